@@ -1,0 +1,26 @@
+#include "testenv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace testenv {
+
+QString binDir()
+{
+    const QString env = qEnvironmentVariable("VX_BIN_DIR");
+    return env.isEmpty() ? QCoreApplication::applicationDirPath() : env;
+}
+
+QString sourceDir()
+{
+    return qEnvironmentVariable("VX_SOURCE_DIR");
+}
+
+Scratch::Scratch() = default;
+
+QString Scratch::file(const QString &name) const
+{
+    return QDir(dir_.path()).filePath(name);
+}
+
+} // namespace testenv

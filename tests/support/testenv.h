@@ -1,0 +1,21 @@
+#pragma once
+// Where a test finds the built program folder and the source tree, and a
+// private scratch folder that lives as long as the test.
+#include <QString>
+#include <QTemporaryDir>
+
+namespace testenv {
+QString binDir();      // build/bin: template, libgridpress.so, pulsefetch
+QString sourceDir();   // the source tree's root
+
+class Scratch
+{
+public:
+    Scratch();
+    QString path() const { return dir_.path(); }
+    QString file(const QString &name) const;
+
+private:
+    QTemporaryDir dir_;
+};
+} // namespace testenv
