@@ -1,0 +1,96 @@
+#pragma once
+// The current printer, over QPrinter.
+//
+// Its coordinates start at the top-left corner of the printable area; the
+// scale is twips until the program sets another (vbMillimeters, a user scale).
+// Width/Height are the paper's size in twips; ScaleWidth/ScaleHeight the
+// printable size in the current scale. The first drawing opens the document;
+// NewPage starts the next sheet, EndDoc sends the document, KillDoc drops it.
+//
+// With no printer installed, the current printer is a PDF printer writing to
+// <documents folder>/<program>-<yyyyMMdd-hhmmss>.pdf, a new name for each
+// document, unless the set-up dialog (or SetOutputFileName) names a file.
+#include "platform/gdi/Surface.h"
+
+#include <QPainter>
+#include <QString>
+#include <memory>
+
+class QPrinter;
+class QWidget;
+
+namespace gdi {
+
+enum PrinterOrientationKind : int { vbPRORPortrait = 1, vbPRORLandscape = 2 };
+
+class Printer : public Surface
+{
+public:
+    Printer();
+    ~Printer() override;
+
+    int PixelWidth() const override;    // printable area in printer pixels
+    int PixelHeight() const override;
+    double TwipsPerPixelX() const override;
+    double TwipsPerPixelY() const override;
+
+    // Paper size in twips.
+    double Width() const;
+    double Height() const;
+    // Paper and printable size in millimetres.
+    double PaperWidthMm() const;
+    double PaperHeightMm() const;
+    double PrintableWidthMm() const;
+    double PrintableHeightMm() const;
+
+    int Orientation() const;
+    void Orientation(int o);            // vbPRORPortrait or vbPRORLandscape
+    QString DeviceName() const;         // the printer's name, "PDF" for the file printer
+    bool IsPdf() const;
+    // File the next PDF document goes to; empty = a fresh default name.
+    QString OutputFileName() const;
+    void SetOutputFileName(const QString &path);
+    // File the last ended PDF document was written to.
+    QString LastOutputFile() const { return lastOutput_; }
+    // Title of the document in the print queue.
+    void DocName(const QString &name) { docName_ = name; }
+
+    // Whether a document is open (something was drawn since the last EndDoc).
+    bool HasDocument() const { return active_; }
+    // Starts a new page (opens the document first when none is open).
+    void NewPage();
+    // Ends the document and sends it; raises 482 when the device fails.
+    void EndDoc();
+    // Drops the open document: nothing is printed, a PDF file is removed.
+    void KillDoc();
+
+    // The printer set-up dialog (QPrintDialog) on this printer; false when the
+    // user cancels. The chosen printer and settings serve the next documents.
+    bool SetupDialog(QWidget *parent = nullptr);
+
+    QPrinter &qprinter() { return *printer_; }
+
+protected:
+    QPainter *painter() override;
+    QPaintDevice *metricsDevice() const override;
+    double dpiX() const override;
+    double dpiY() const override;
+    void clearDevice() override;
+
+private:
+    bool begin();
+    void reset();
+    QString defaultPdfName() const;
+
+    std::unique_ptr<QPrinter> printer_;
+    QPainter painter_;
+    bool active_ = false;
+    bool fixedOutput_ = false;
+    QString lastOutput_;
+    QString docName_;
+};
+
+// The program's one current printer (VB's Printer object).
+Printer &CurrentPrinter();
+
+} // namespace gdi

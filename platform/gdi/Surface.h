@@ -1,0 +1,328 @@
+#pragma once
+// The one drawing surface of the program: the picture box, the printer and the
+// recording surface of the layout tests all speak these members, with the
+// names and the rules of the picture and printer objects the forms draw on.
+//
+// Coordinates: every position and length is in the surface's current scale
+// (ScaleMode): twips by default, or a user scale set by Scale(x1, y1, x2, y2)
+// whose Y may grow upward. Widths of pens (DrawWidth) are device pixels.
+// Colours are RGB numbers with red in the low byte (see Color below).
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QPointF>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <QVector>
+#include <cstdint>
+
+class QPainter;
+class QPaintDevice;
+
+namespace gdi {
+
+// An RGB number: red in the low byte, green in the second, blue in the third
+// (the value the settings file stores as decimal text).
+using Color = std::int32_t;
+
+constexpr Color RGB(int r, int g, int b)
+{
+    return Color((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+constexpr int RedOf(Color c) { return c & 0xFF; }
+constexpr int GreenOf(Color c) { return (c >> 8) & 0xFF; }
+constexpr int BlueOf(Color c) { return (c >> 16) & 0xFF; }
+QColor toQColor(Color c);
+Color fromQColor(const QColor &c);
+
+constexpr Color vbBlack = 0;
+constexpr Color vbWhite = 0xFFFFFF;
+constexpr Color vbRed = 0x0000FF;
+
+enum ScaleModeKind : int {
+    vbUser = 0,
+    vbTwips = 1,
+    vbPoints = 2,
+    vbPixels = 3,
+    vbCharacters = 4,   // 120 twips across, 240 down
+    vbInches = 5,
+    vbMillimeters = 6,
+    vbCentimeters = 7,
+};
+
+// Pen styles; a pen wider than one pixel always draws solid.
+enum DrawStyleKind : int {
+    vbSolid = 0,
+    vbDash = 1,
+    vbDot = 2,
+    vbDashDot = 3,
+    vbDashDotDot = 4,
+    vbInvisible = 5,
+    vbInsideSolid = 6,
+};
+
+// Raster modes in use: copy pen, and pen OR (NOT destination), which shows a
+// mark over any background and vanishes when the picture below is restored.
+enum DrawModeKind : int {
+    vbCopyPen = 13,
+    vbMergePenNot = 14,
+};
+
+enum FillStyleKind : int {
+    vbFSSolid = 0,
+    vbFSTransparent = 1,
+    vbHorizontalLine = 2,
+    vbVerticalLine = 3,
+    vbUpwardDiagonal = 4,
+    vbDownwardDiagonal = 5,
+    vbCross = 6,
+    vbDiagonalCross = 7,
+};
+
+// Line(...) forms: a straight line, a box outline (B), a solid box (BF).
+enum class LineKind { Line, Box, BoxFilled };
+
+// Print(...) endings: stay at the end of the text on the same line (Print t;)
+// or go to the start of the next line (Print t).
+enum class PrintEnd { SameLine, NewLine };
+
+// Mouse buttons and shift state as the mouse events report them.
+enum MouseButtonKind : int { vbLeftButton = 1, vbRightButton = 2, vbMiddleButton = 4 };
+enum ShiftKind : int { vbShiftMask = 1, vbCtrlMask = 2, vbAltMask = 4 };
+
+// Error numbers raised by the surfaces (vb::Error): a bad file name, a missing
+// file, a picture that cannot be read, a value the surface refuses.
+enum GdiError : int {
+    errBadFileName = 52,
+    errFileNotFound = 53,
+    errInvalidPropertyValue = 380,
+    errInvalidPicture = 481,
+    errPrinterError = 482,
+};
+
+// One call on a surface, as a RecordingSurface keeps it (see RecordingSurface.h).
+// State is the surface's drawing state at the moment of the call.
+struct SurfaceState
+{
+    Color foreColor = 0;
+    Color backColor = vbWhite;
+    Color fillColor = 0;
+    int fillStyle = vbFSTransparent;
+    int drawWidth = 1;
+    int drawStyle = vbSolid;
+    int drawMode = vbCopyPen;
+    QString fontName;
+    double fontSize = 8;
+    bool fontBold = false;
+    bool fontItalic = false;
+    bool fontUnderline = false;
+    bool fontStrikethru = false;
+    bool fontTransparent = true;
+    double currentX = 0;
+    double currentY = 0;
+};
+
+struct SurfaceCall
+{
+    QString op;            // member name: "Line", "Print", "ForeColor", "Scale", ...
+    QVector<double> args;  // numbers in call order (scale units unless the member says otherwise)
+    QString text;          // the text of Print/PrintRotated/TextWidth, a font name
+    SurfaceState state;    // state when the call was made (before its own effect)
+};
+
+class Surface
+{
+public:
+    Surface();
+    virtual ~Surface();
+    Surface(const Surface &) = delete;
+    Surface &operator=(const Surface &) = delete;
+
+    // --- Scale -----------------------------------------------------------------
+    // User scale by two corners: (x1, y1) is the top-left corner of the client
+    // area, (x2, y2) the bottom-right one; y2 < y1 makes Y grow upward.
+    void Scale(double x1, double y1, double x2, double y2);
+    // Back to twips with the origin at the top-left corner.
+    void Scale();
+    int ScaleMode() const { return scaleMode_; }
+    void ScaleMode(int mode);                    // a non-user mode resets left/top to 0
+    double ScaleLeft() const { return scaleLeft_; }
+    double ScaleTop() const { return scaleTop_; }
+    double ScaleWidth() const;
+    double ScaleHeight() const;
+    void ScaleLeft(double v);                    // each of these makes the scale a user scale
+    void ScaleTop(double v);
+    void ScaleWidth(double v);
+    void ScaleHeight(double v);
+    // Converts a width (ScaleX) or height (ScaleY) between units; vbUser means
+    // this surface's current user scale.
+    double ScaleX(double value, int fromMode, int toMode) const;
+    double ScaleY(double value, int fromMode, int toMode) const;
+
+    // Client area in device pixels, and the size of one pixel in twips.
+    virtual int PixelWidth() const = 0;
+    virtual int PixelHeight() const = 0;
+    virtual double TwipsPerPixelX() const;
+    virtual double TwipsPerPixelY() const;
+
+    // Position of a point of the current scale in device pixels (fractional)
+    // and back.
+    QPointF toPixels(double x, double y) const;
+    QPointF fromPixels(double px, double py) const;
+
+    // --- State -----------------------------------------------------------------
+    double CurrentX() const { return st_.currentX; }
+    double CurrentY() const { return st_.currentY; }
+    void CurrentX(double v);
+    void CurrentY(double v);
+    Color ForeColor() const { return st_.foreColor; }
+    void ForeColor(Color c);
+    Color BackColor() const { return st_.backColor; }
+    virtual void BackColor(Color c);             // the picture box also clears itself, as VB does
+    Color FillColor() const { return st_.fillColor; }
+    void FillColor(Color c);
+    int FillStyle() const { return st_.fillStyle; }
+    void FillStyle(int s);                       // 0..7, other values raise 380
+    int DrawWidth() const { return st_.drawWidth; }
+    void DrawWidth(int w);                       // below 1 raises 380
+    int DrawStyle() const { return st_.drawStyle; }
+    void DrawStyle(int s);                       // 0..6
+    int DrawMode() const { return st_.drawMode; }
+    void DrawMode(int m);                        // 1..16
+    bool FontTransparent() const { return st_.fontTransparent; }
+    void FontTransparent(bool on);               // off paints the text cell in BackColor
+
+    // --- Font ------------------------------------------------------------------
+    QString FontName() const { return st_.fontName; }
+    // Raises 380 when the surface has no such face (the font keeps its face).
+    void FontName(const QString &name);
+    // The same without the error: false when the face is refused.
+    bool TrySetFontName(const QString &name);
+    // The size the surface really uses, in points (rounded to the device's
+    // whole pixel heights, four decimals), as a font object reads it back.
+    double FontSize() const { return st_.fontSize; }
+    void FontSize(double points);                // 0 or below raises 380
+    bool FontBold() const { return st_.fontBold; }
+    void FontBold(bool on);
+    bool FontItalic() const { return st_.fontItalic; }
+    void FontItalic(bool on);
+    bool FontUnderline() const { return st_.fontUnderline; }
+    void FontUnderline(bool on);
+    bool FontStrikethru() const { return st_.fontStrikethru; }
+    void FontStrikethru(bool on);
+    // The current font as a QFont (face resolved, size as FontSize()).
+    QFont Font() const;
+
+    // --- Drawing ---------------------------------------------------------------
+    // Line (x1, y1)-(x2, y2) [, color] [, B | BF]. A box outline's inside is
+    // painted by FillStyle/FillColor; BF fills with the line's colour. Without a
+    // colour the line takes ForeColor. CurrentX/Y move to (x2, y2).
+    void Line(double x1, double y1, double x2, double y2);
+    void Line(double x1, double y1, double x2, double y2, Color color, LineKind kind = LineKind::Line);
+    void Line(double x1, double y1, double x2, double y2, LineKind kind);
+    // Line -(x2, y2): from the current position.
+    void LineTo(double x2, double y2);
+    void LineTo(double x2, double y2, Color color);
+    // Circle with centre and radius (radius in horizontal units), outline in
+    // ForeColor or color, inside by FillStyle/FillColor.
+    void Circle(double x, double y, double radius);
+    void Circle(double x, double y, double radius, Color color);
+    // A point DrawWidth pixels wide; CurrentX/Y move to it.
+    void PSet(double x, double y);
+    void PSet(double x, double y, Color color);
+    // Closed polygon outlined in ForeColor, filled by FillStyle/FillColor;
+    // points in the current scale or, for the Px form, in device pixels.
+    void Polygon(const QVector<QPointF> &points);
+    void PolygonPx(const QVector<QPoint> &points);
+    // Solid rectangle in device pixels (a brush fill: no outline, no raster mode).
+    void FillRectPx(const QRect &rect, Color color);
+    // Text with its top-left corner at the current position, in ForeColor.
+    // Several lines (\n or \r\n) go one under the other from CurrentX.
+    void Print(const QString &text, PrintEnd end = PrintEnd::NewLine);
+    // Text rotated by angle degrees counter-clockwise around its start at the
+    // current position; the font settings stay as they are, the current
+    // position moves to the end of the text along its direction.
+    void PrintRotated(double angleDegrees, const QString &text);
+    // Width of the longest line and height of all lines in the current font, in
+    // the current scale (positive). The height is the line height, not the ink.
+    double TextWidth(const QString &text) const;
+    double TextHeight(const QString &text) const;
+    // Draws a picture at (x, y) with width w and height h (current scale; a
+    // negative w or h means the picture's own size); the source rectangle is in
+    // the picture's pixels (a negative size means up to the picture's edge).
+    void PaintPicture(const QImage &picture, double x, double y, double w = -1, double h = -1,
+                      double srcX = 0, double srcY = 0, double srcW = -1, double srcH = -1);
+    // Clears to BackColor (and the background picture, where there is one);
+    // CurrentX/Y return to the top-left corner of the scale.
+    virtual void Cls();
+
+    // The calls made so far are kept only by a RecordingSurface.
+    bool IsRecording() const { return recording_; }
+
+protected:
+    // The device behind the surface. painter() gives an active painter on the
+    // layer that drawing goes to now, or nullptr where nothing is painted.
+    virtual QPainter *painter() = 0;
+    // Device used to measure text (a font's pixel size depends on it).
+    virtual QPaintDevice *metricsDevice() const = 0;
+    virtual double dpiX() const;
+    virtual double dpiY() const;
+    // Called after something was drawn over the rectangle (device pixels).
+    virtual void touched(const QRect &) {}
+    // Clears the drawing to the background.
+    virtual void clearDevice() = 0;
+    // Size of a text in device pixels: width of the longest line and the line
+    // height times the number of lines.
+    virtual QSizeF measurePx(const QString &text) const;
+    // Whether a face exists on this device.
+    virtual bool acceptsFace(const QString &name) const;
+    // The point size this device really renders for a requested size.
+    virtual double realizedSize(double points) const;
+    // Keeps a call when recording.
+    virtual void record(SurfaceCall &&) {}
+    void setRecording(bool on) { recording_ = on; }
+    void rec(const char *op, std::initializer_list<double> args, const QString &text = QString());
+    const SurfaceState &state() const { return st_; }
+    // A font changed: the cached QFont is rebuilt at the next use.
+    void fontChanged() { fontDirty_ = true; }
+
+private:
+    void drawLinePx(QPointF a, QPointF b, Color color);
+    void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
+    void preparePen(QPainter &p, Color color) const;
+    void prepareBrush(QPainter &p, bool fill, Color solid) const;
+    void applyMode(QPainter &p) const;
+    double unitTwipsX(int mode) const;
+    double unitTwipsY(int mode) const;
+
+    SurfaceState st_;
+    int scaleMode_ = vbTwips;
+    double scaleLeft_ = 0;
+    double scaleTop_ = 0;
+    double userWidth_ = 1;
+    double userHeight_ = 1;
+    bool recording_ = false;
+    mutable bool fontDirty_ = true;
+    mutable QFont font_;
+};
+
+// Loads a picture file for a surface (bmp, gif, jpg, png, ico and what else
+// Qt reads). Raises 52 for a malformed path, 53 when the file does not exist
+// and 481 when it is not a picture Qt can read (metafiles included).
+QImage LoadPicture(const QString &path);
+
+// Writes a picture as a 24-bit Windows bitmap. The file is written beside the
+// target and renamed over it only when complete; a failure leaves any old file
+// as it was and raises a vb::Error (number 75, with the reason).
+void SavePicture(const QImage &picture, const QString &path);
+
+// Twips per pixel of the screen (15 at 96 dpi).
+double ScreenTwipsPerPixelX();
+double ScreenTwipsPerPixelY();
+
+// The face that a program font name stands for on this system ("Arial" is
+// drawn with its metric twin where the original face is missing).
+QString ResolveFace(const QString &name);
+
+} // namespace gdi
