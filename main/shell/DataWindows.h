@@ -13,6 +13,12 @@ namespace datawindows {
 // "frmRiepilogo") with its emptiness checks; failures end in the error box.
 void OpenDataWindow(const QString &formName);
 
+// Unloads every data window, in the order frmDatiPers, frmDatiPerc, frmAltimetria,
+// frmDatiSal, frmPrestAll, frmRiepilogo, frmAngolo, frmTempiAll, frmTempiSal,
+// frmHitGrimpeur; windows not loaded are skipped. Before an open, a new
+// database, "Chiudi tabella" and at exit.
+void UnloadDataForms();
+
 // File menu "&Stampa..." and the toolbar key "Print".
 void mnuPrint_Click();
 // Strumenti menu "Salva in &formato TXT".
