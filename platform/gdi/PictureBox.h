@@ -64,6 +64,10 @@ public:
     // Asks for a Paint signal and repaints.
     void Refresh();
 
+    // Sets the size in pixels and runs the Resize signal at once when the size
+    // changed, also while the box is hidden (Qt would wait until it is shown).
+    void SetSize(int width, int height);
+
 signals:
     void Resize();
     void Paint();
@@ -77,6 +81,8 @@ protected:
     QPainter *painter() override;
     QPaintDevice *metricsDevice() const override;
     void touched(const QRect &r) override;
+    double dpiX() const override;
+    double dpiY() const override;
     void clearDevice() override;
 
     void paintEvent(QPaintEvent *) override;
@@ -92,6 +98,10 @@ private:
     void syncScreen() const;
     void fillBackground(QImage &img) const;
     int buttonState(Qt::MouseButtons b) const;
+    void handleResize();
+    void requestUpdate();
+    QSize lastSize_;
+    bool updateQueued_ = false;
     int shiftState(Qt::KeyboardModifiers m) const;
 
     bool autoRedraw_ = false;

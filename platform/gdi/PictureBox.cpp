@@ -1,0 +1,330 @@
+#include "platform/gdi/PictureBox.h"
+
+#include "platform/vb/vb.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QResizeEvent>
+
+namespace gdi {
+
+namespace {
+
+QImage makeImage(QSize size, double dpiX, double dpiY)
+{
+    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // Fonts given in points must come out as many pixels as on the screen.
+    img.setDotsPerMeterX(int(std::nearbyint(dpiX / 0.0254)));
+    img.setDotsPerMeterY(int(std::nearbyint(dpiY / 0.0254)));
+    return img;
+}
+
+} // namespace
+
+PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    Surface::BackColor(vbWhite);
+    image_ = makeImage(QSize(1, 1), dpiX(), dpiY());
+    fillBackground(image_);
+    lastSize_ = QSize(-1, -1);
+}
+
+PictureBox::~PictureBox()
+{
+    endPainting();
+}
+
+double PictureBox::dpiX() const { return 1440.0 / ScreenTwipsPerPixelX(); }
+double PictureBox::dpiY() const { return 1440.0 / ScreenTwipsPerPixelY(); }
+
+int PictureBox::PixelWidth() const { return contentsRect().width(); }
+int PictureBox::PixelHeight() const { return contentsRect().height(); }
+
+void PictureBox::endPainting() const
+{
+    if (painter_.isActive())
+        painter_.end();
+    painterTarget_ = nullptr;
+}
+
+void PictureBox::fillBackground(QImage &img) const
+{
+    img.fill(toQColor(BackColor()));
+    if (!picture_.isNull()) {
+        QPainter p(&img);
+        p.drawImage(0, 0, picture_);
+    }
+}
+
+void PictureBox::ensureSize()
+{
+    const QSize want(std::max(1, PixelWidth()), std::max(1, PixelHeight()));
+    if (image_.size() == want)
+        return;
+    endPainting();
+    QImage grown = makeImage(want, dpiX(), dpiY());
+    fillBackground(grown);
+    {
+        // What was drawn stays where it was; new room gets the background.
+        QPainter p(&grown);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, image_);
+    }
+    image_ = grown;
+    screenStale_ = true;
+    dirty_.clear();
+}
+
+void PictureBox::syncScreen() const
+{
+    if (!screenStale_)
+        return;
+    if (painterTarget_ == &screen_)
+        endPainting();
+    screen_ = image_.copy();
+    dirty_.clear();
+    screenStale_ = false;
+}
+
+QPainter *PictureBox::painter()
+{
+    ensureSize();
+    QImage *target = autoRedraw_ ? &image_ : &screen_;
+    if (!autoRedraw_)
+        syncScreen();
+    if (painterTarget_ != target || !painter_.isActive()) {
+        endPainting();
+        painter_.begin(target);
+        painterTarget_ = target;
+    }
+    return &painter_;
+}
+
+QPaintDevice *PictureBox::metricsDevice() const
+{
+    return &image_;
+}
+
+void PictureBox::requestUpdate()
+{
+    if (!updateQueued_) {
+        updateQueued_ = true;
+        update();
+    }
+}
+
+void PictureBox::touched(const QRect &r)
+{
+    if (painterTarget_ == &screen_)
+        dirty_ << r.intersected(screen_.rect());
+    else
+        screenStale_ = true;
+    requestUpdate();
+}
+
+void PictureBox::clearDevice()
+{
+    ensureSize();
+    if (autoRedraw_) {
+        endPainting();
+        fillBackground(image_);
+        screenStale_ = true;
+        dirty_.clear();
+    } else if (!screenStale_ && !dirty_.isEmpty()) {
+        // Only what was drawn over the retained image goes back to it.
+        if (painterTarget_ != &screen_ || !painter_.isActive()) {
+            endPainting();
+            painter_.begin(&screen_);
+            painterTarget_ = &screen_;
+        }
+        painter_.save();
+        painter_.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect &r : std::as_const(dirty_))
+            if (!r.isEmpty())
+                painter_.drawImage(r.topLeft(), image_, r);
+        painter_.restore();
+        dirty_.clear();
+    }
+    requestUpdate();
+}
+
+void PictureBox::Cls()
+{
+    Surface::Cls();
+}
+
+void PictureBox::AutoRedraw(bool on)
+{
+    if (autoRedraw_ == on)
+        return;
+    endPainting();
+    autoRedraw_ = on;
+    if (!on)
+        screenStale_ = true;   // the screen now shows the retained image as drawn
+}
+
+void PictureBox::BackColor(Color c)
+{
+    Surface::BackColor(c);
+    endPainting();
+    ensureSize();
+    fillBackground(image_);
+    screenStale_ = true;
+    dirty_.clear();
+    requestUpdate();
+}
+
+void PictureBox::Picture(const QImage &picture)
+{
+    endPainting();
+    picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
+    ensureSize();
+    fillBackground(image_);
+    screenStale_ = true;
+    dirty_.clear();
+    requestUpdate();
+}
+
+void PictureBox::LoadBackground(const QString &path)
+{
+    Picture(LoadPicture(path));
+}
+
+QImage PictureBox::Image() const
+{
+    endPainting();
+    return image_.copy();
+}
+
+QImage PictureBox::ScreenImage() const
+{
+    syncScreen();
+    endPainting();
+    return screen_.copy();
+}
+
+void PictureBox::MousePointer(int pointer)
+{
+    mousePointer_ = pointer;
+    switch (pointer) {
+    case 0: unsetCursor(); break;
+    case 1: setCursor(Qt::ArrowCursor); break;
+    case 2: setCursor(Qt::CrossCursor); break;
+    case 3: setCursor(Qt::IBeamCursor); break;
+    case 11: setCursor(Qt::WaitCursor); break;
+    case 15: setCursor(Qt::SizeAllCursor); break;
+    default: setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+void PictureBox::BorderStyle(int style)
+{
+    borderStyle_ = style;
+    setContentsMargins(style ? 1 : 0, style ? 1 : 0, style ? 1 : 0, style ? 1 : 0);
+    handleResize();
+    update();
+}
+
+void PictureBox::Refresh()
+{
+    paintPending_ = true;
+    update();
+}
+
+void PictureBox::SetSize(int width, int height)
+{
+    resize(width, height);
+    handleResize();
+}
+
+void PictureBox::handleResize()
+{
+    if (size() == lastSize_)
+        return;
+    lastSize_ = size();
+    ensureSize();
+    paintPending_ = true;
+    emit Resize();
+}
+
+void PictureBox::resizeEvent(QResizeEvent *)
+{
+    handleResize();
+}
+
+void PictureBox::paintEvent(QPaintEvent *ev)
+{
+    updateQueued_ = false;
+    if (paintPending_ && !autoRedraw_ && !inPaint_) {
+        paintPending_ = false;
+        inPaint_ = true;
+        try {
+            emit Paint();
+        } catch (...) {
+        }
+        inPaint_ = false;
+    }
+    endPainting();
+    syncScreen();
+    QPainter wp(this);
+    const QPoint off = contentsRect().topLeft();
+    const QRect r = ev->rect().translated(-off).intersected(screen_.rect());
+    if (!r.isEmpty())
+        wp.drawImage(r.topLeft() + off, screen_, r);
+    if (borderStyle_) {
+        wp.setPen(QColor(0, 0, 0));
+        wp.setBrush(Qt::NoBrush);
+        wp.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+int PictureBox::buttonState(Qt::MouseButtons b) const
+{
+    int r = 0;
+    if (b & Qt::LeftButton)
+        r |= vbLeftButton;
+    if (b & Qt::RightButton)
+        r |= vbRightButton;
+    if (b & Qt::MiddleButton)
+        r |= vbMiddleButton;
+    return r;
+}
+
+int PictureBox::shiftState(Qt::KeyboardModifiers m) const
+{
+    int r = 0;
+    if (m & Qt::ShiftModifier)
+        r |= vbShiftMask;
+    if (m & Qt::ControlModifier)
+        r |= vbCtrlMask;
+    if (m & Qt::AltModifier)
+        r |= vbAltMask;
+    return r;
+}
+
+void PictureBox::mousePressEvent(QMouseEvent *e)
+{
+    const QPointF p = fromPixels(e->position().x() - contentsRect().left(), e->position().y() - contentsRect().top());
+    emit MouseDown(buttonState(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+}
+
+void PictureBox::mouseMoveEvent(QMouseEvent *e)
+{
+    const QPointF p = fromPixels(e->position().x() - contentsRect().left(), e->position().y() - contentsRect().top());
+    emit MouseMove(buttonState(e->buttons()), shiftState(e->modifiers()), p.x(), p.y());
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent *e)
+{
+    const QPointF p = fromPixels(e->position().x() - contentsRect().left(), e->position().y() - contentsRect().top());
+    emit MouseUp(buttonState(e->button()), shiftState(e->modifiers()), p.x(), p.y());
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent *)
+{
+    emit DblClick();
+}
+
+} // namespace gdi

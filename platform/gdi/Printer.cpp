@@ -1,0 +1,237 @@
+#include "platform/gdi/Printer.h"
+
+#include "platform/vb/vb.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QStandardPaths>
+
+namespace gdi {
+
+namespace {
+
+constexpr int kResolution = 600;
+
+[[noreturn]] void printerError(const QString &why)
+{
+    throw vb::Error(errPrinterError, QStringLiteral("Errore della stampante") +
+                                         (why.isEmpty() ? QString() : QStringLiteral(": ") + why));
+}
+
+} // namespace
+
+Printer::Printer() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution))
+{
+    reset();
+}
+
+Printer::~Printer()
+{
+    if (painter_.isActive())
+        painter_.end();
+}
+
+void Printer::reset()
+{
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        printer_->setOutputFormat(QPrinter::NativeFormat);
+        const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+        if (!def.isNull())
+            printer_->setPrinterName(def.printerName());
+    }
+    printer_->setResolution(kResolution);
+    printer_->setFullPage(false);
+}
+
+bool Printer::IsPdf() const
+{
+    return printer_->outputFormat() == QPrinter::PdfFormat;
+}
+
+QString Printer::DeviceName() const
+{
+    if (IsPdf())
+        return QStringLiteral("PDF");
+    return printer_->printerName();
+}
+
+int Printer::PixelWidth() const { return printer_->width(); }
+int Printer::PixelHeight() const { return printer_->height(); }
+double Printer::dpiX() const { return printer_->logicalDpiX() > 0 ? printer_->logicalDpiX() : kResolution; }
+double Printer::dpiY() const { return printer_->logicalDpiY() > 0 ? printer_->logicalDpiY() : kResolution; }
+double Printer::TwipsPerPixelX() const { return 1440.0 / dpiX(); }
+double Printer::TwipsPerPixelY() const { return 1440.0 / dpiY(); }
+
+double Printer::Width() const
+{
+    return printer_->pageLayout().fullRectPoints().width() * 20.0;
+}
+
+double Printer::Height() const
+{
+    return printer_->pageLayout().fullRectPoints().height() * 20.0;
+}
+
+double Printer::PaperWidthMm() const { return printer_->pageLayout().fullRect(QPageLayout::Millimeter).width(); }
+double Printer::PaperHeightMm() const { return printer_->pageLayout().fullRect(QPageLayout::Millimeter).height(); }
+double Printer::PrintableWidthMm() const { return PixelWidth() * 25.4 / dpiX(); }
+double Printer::PrintableHeightMm() const { return PixelHeight() * 25.4 / dpiY(); }
+
+int Printer::Orientation() const
+{
+    return printer_->pageLayout().orientation() == QPageLayout::Landscape ? vbPRORLandscape : vbPRORPortrait;
+}
+
+void Printer::Orientation(int o)
+{
+    rec("Orientation", {double(o)});
+    if (o != vbPRORPortrait && o != vbPRORLandscape)
+        throw vb::Error(errInvalidPropertyValue, QStringLiteral("Valore di proprietà non valido"));
+    printer_->setPageOrientation(o == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+QString Printer::OutputFileName() const
+{
+    return fixedOutput_ ? printer_->outputFileName() : QString();
+}
+
+void Printer::SetOutputFileName(const QString &path)
+{
+    fixedOutput_ = !path.isEmpty();
+    printer_->setOutputFileName(path);
+    if (!path.isEmpty() && !active_)
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+    else if (path.isEmpty())
+        reset();
+}
+
+QString Printer::defaultPdfName() const
+{
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    QDir().mkpath(dir);
+    QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    if (program.isEmpty())
+        program = QCoreApplication::applicationName();
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = QDir(dir).filePath(program + QLatin1Char('-') + stamp + QStringLiteral(".pdf"));
+    // Two documents in the same second keep both files.
+    for (int n = 2; QFileInfo::exists(name); ++n)
+        name = QDir(dir).filePath(program + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n) +
+                                  QStringLiteral(".pdf"));
+    return name;
+}
+
+bool Printer::begin()
+{
+    if (active_)
+        return true;
+    if (IsPdf() && !fixedOutput_)
+        printer_->setOutputFileName(defaultPdfName());
+    if (!docName_.isEmpty())
+        printer_->setDocName(docName_);
+    if (!painter_.begin(printer_.get()))
+        printerError(IsPdf() ? printer_->outputFileName() : printer_->printerName());
+    active_ = true;
+    return true;
+}
+
+QPainter *Printer::painter()
+{
+    begin();
+    return &painter_;
+}
+
+QPaintDevice *Printer::metricsDevice() const
+{
+    return printer_.get();
+}
+
+void Printer::clearDevice()
+{
+    // A sheet of paper cannot be cleared; the position still returns home.
+}
+
+void Printer::NewPage()
+{
+    rec("NewPage", {});
+    begin();
+    if (!printer_->newPage())
+        printerError(QString());
+    CurrentX(ScaleLeft());
+    CurrentY(ScaleTop());
+}
+
+void Printer::EndDoc()
+{
+    rec("EndDoc", {});
+    if (!active_)
+        return;
+    const bool ok = painter_.end();
+    active_ = false;
+    lastOutput_ = IsPdf() ? printer_->outputFileName() : QString();
+    if (IsPdf() && !fixedOutput_)
+        printer_->setOutputFileName(QString());
+    CurrentX(ScaleLeft());
+    CurrentY(ScaleTop());
+    if (!ok || printer_->printerState() == QPrinter::Error)
+        printerError(QString());
+}
+
+void Printer::KillDoc()
+{
+    rec("KillDoc", {});
+    if (!active_)
+        return;
+    printer_->abort();
+    if (painter_.isActive())
+        painter_.end();
+    active_ = false;
+    if (IsPdf()) {
+        const QString f = printer_->outputFileName();
+        // Only the file this document was writing goes away.
+        if (!f.isEmpty())
+            QFile::remove(f);
+        if (!fixedOutput_)
+            printer_->setOutputFileName(QString());
+    }
+    CurrentX(ScaleLeft());
+    CurrentY(ScaleTop());
+}
+
+bool Printer::SetupDialog(QWidget *parent)
+{
+    if (active_)
+        return false;
+    const bool wasPdf = IsPdf();
+    QPrintDialog dlg(printer_.get(), parent);
+    dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    if (IsPdf() && !printer_->outputFileName().isEmpty())
+        fixedOutput_ = true;
+    else if (!IsPdf())
+        fixedOutput_ = false;
+    (void)wasPdf;
+    printer_->setResolution(kResolution);
+    return true;
+}
+
+Printer &CurrentPrinter()
+{
+    // Lives for the whole run; never destroyed after the application object.
+    static Printer *printer = new Printer;
+    return *printer;
+}
+
+} // namespace gdi

@@ -1,0 +1,788 @@
+#include "platform/gdi/Surface.h"
+
+#include "platform/vb/vb.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImageReader>
+#include <QPainter>
+#include <QSaveFile>
+#include <QScreen>
+#include <QSet>
+#include <cmath>
+
+namespace gdi {
+
+namespace {
+
+[[noreturn]] void fail(int number, const QString &text)
+{
+    throw vb::Error(number, text);
+}
+
+[[noreturn]] void badValue()
+{
+    fail(errInvalidPropertyValue, QStringLiteral("Valore di proprietà non valido"));
+}
+
+int whole(double v)
+{
+    return int(std::nearbyint(v));
+}
+
+QPoint px(QPointF p)
+{
+    return QPoint(whole(p.x()), whole(p.y()));
+}
+
+const QSet<QString> &knownFamilies()
+{
+    static QSet<QString> fams;
+    static bool done = false;
+    if (!done && QGuiApplication::instance()) {
+        for (const QString &f : QFontDatabase::families())
+            fams.insert(f.toLower());
+        done = true;
+    }
+    return fams;
+}
+
+} // namespace
+
+QColor toQColor(Color c)
+{
+    return QColor(RedOf(c), GreenOf(c), BlueOf(c));
+}
+
+Color fromQColor(const QColor &c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}
+
+QString ResolveFace(const QString &name)
+{
+    // Faces of the original platform and their metric twins on this system.
+    static const QHash<QString, QString> twins = {
+        {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("ms sans serif"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("small fonts"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("tahoma"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("verdana"), QStringLiteral("Liberation Sans")},
+        {QStringLiteral("times new roman"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("times"), QStringLiteral("Liberation Serif")},
+        {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
+        {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
+    };
+    const QString key = name.trimmed().toLower();
+    const auto &fams = knownFamilies();
+    if (fams.contains(key))
+        return name.trimmed();
+    auto it = twins.find(key);
+    if (it != twins.end() && fams.contains(it.value().toLower()))
+        return it.value();
+    return name.trimmed();
+}
+
+double ScreenTwipsPerPixelX()
+{
+    if (auto *s = QGuiApplication::primaryScreen()) {
+        const double dpi = s->logicalDotsPerInchX();
+        if (dpi > 0)
+            return 1440.0 / dpi;
+    }
+    return 15.0;
+}
+
+double ScreenTwipsPerPixelY()
+{
+    if (auto *s = QGuiApplication::primaryScreen()) {
+        const double dpi = s->logicalDotsPerInchY();
+        if (dpi > 0)
+            return 1440.0 / dpi;
+    }
+    return 15.0;
+}
+
+QImage LoadPicture(const QString &path)
+{
+    if (path.isEmpty())
+        return QImage();
+    static const QString badChars = QStringLiteral("<>|\"*?");
+    for (QChar ch : path) {
+        if (ch.unicode() < 32 || badChars.contains(ch))
+            fail(errBadFileName, QStringLiteral("Nome o numero di file non valido"));
+    }
+    QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        fail(errFileNotFound, QStringLiteral("Impossibile trovare il file"));
+    const QString ext = fi.suffix().toLower();
+    // Metafiles have no reader here: they take the bad-picture road.
+    if (ext == QLatin1String("wmf") || ext == QLatin1String("emf"))
+        fail(errInvalidPicture, QStringLiteral("Immagine non valida"));
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage img = reader.read();
+    if (img.isNull())
+        fail(errInvalidPicture, QStringLiteral("Immagine non valida"));
+    return img;
+}
+
+void SavePicture(const QImage &picture, const QString &path)
+{
+    if (picture.isNull())
+        fail(errInvalidPicture, QStringLiteral("Immagine non valida"));
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(75, QStringLiteral("Errore di accesso al percorso/file: ") + out.errorString());
+    // No alpha channel, so the bitmap is written with 24 bits per pixel.
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    if (!rgb.save(&out, "BMP") || !out.commit())
+        fail(75, QStringLiteral("Errore di accesso al percorso/file: ") + out.errorString());
+}
+
+// ---------------------------------------------------------------------------
+
+Surface::Surface()
+{
+    st_.fontName = QStringLiteral("Arial");
+    st_.fontSize = 8;
+}
+
+Surface::~Surface() = default;
+
+void Surface::rec(const char *op, std::initializer_list<double> args, const QString &text)
+{
+    if (!recording_)
+        return;
+    SurfaceCall c;
+    c.op = QString::fromLatin1(op);
+    c.args = QVector<double>(args);
+    c.text = text;
+    c.state = st_;
+    record(std::move(c));
+}
+
+double Surface::TwipsPerPixelX() const { return 1440.0 / dpiX(); }
+double Surface::TwipsPerPixelY() const { return 1440.0 / dpiY(); }
+double Surface::dpiX() const { return 96.0; }
+double Surface::dpiY() const { return 96.0; }
+
+double Surface::unitTwipsX(int mode) const
+{
+    switch (mode) {
+    case vbUser:
+        return PixelWidth() * TwipsPerPixelX() / userWidth_;
+    case vbPoints: return 20.0;
+    case vbPixels: return TwipsPerPixelX();
+    case vbCharacters: return 120.0;
+    case vbInches: return 1440.0;
+    case vbMillimeters: return 1440.0 / 25.4;
+    case vbCentimeters: return 1440.0 / 2.54;
+    default: return 1.0;
+    }
+}
+
+double Surface::unitTwipsY(int mode) const
+{
+    switch (mode) {
+    case vbUser:
+        return PixelHeight() * TwipsPerPixelY() / userHeight_;
+    case vbPoints: return 20.0;
+    case vbPixels: return TwipsPerPixelY();
+    case vbCharacters: return 240.0;
+    case vbInches: return 1440.0;
+    case vbMillimeters: return 1440.0 / 25.4;
+    case vbCentimeters: return 1440.0 / 2.54;
+    default: return 1.0;
+    }
+}
+
+void Surface::Scale(double x1, double y1, double x2, double y2)
+{
+    rec("Scale", {x1, y1, x2, y2});
+    if (x2 == x1 || y2 == y1 || !std::isfinite(x2 - x1) || !std::isfinite(y2 - y1))
+        fail(vb::errInvalidProcedureCall, QStringLiteral("Chiamata di routine o argomento non validi"));
+    scaleMode_ = vbUser;
+    scaleLeft_ = x1;
+    scaleTop_ = y1;
+    userWidth_ = x2 - x1;
+    userHeight_ = y2 - y1;
+}
+
+void Surface::Scale()
+{
+    rec("Scale", {});
+    ScaleMode(vbTwips);
+}
+
+void Surface::ScaleMode(int mode)
+{
+    rec("ScaleMode", {double(mode)});
+    if (mode < vbUser || mode > vbCentimeters)
+        badValue();
+    if (mode == vbUser) {
+        if (scaleMode_ != vbUser) {
+            userWidth_ = ScaleWidth();
+            userHeight_ = ScaleHeight();
+            if (userWidth_ == 0)
+                userWidth_ = 1;
+            if (userHeight_ == 0)
+                userHeight_ = 1;
+        }
+        scaleMode_ = vbUser;
+        return;
+    }
+    scaleMode_ = mode;
+    scaleLeft_ = 0;
+    scaleTop_ = 0;
+}
+
+double Surface::ScaleWidth() const
+{
+    if (scaleMode_ == vbUser)
+        return userWidth_;
+    return PixelWidth() * TwipsPerPixelX() / unitTwipsX(scaleMode_);
+}
+
+double Surface::ScaleHeight() const
+{
+    if (scaleMode_ == vbUser)
+        return userHeight_;
+    return PixelHeight() * TwipsPerPixelY() / unitTwipsY(scaleMode_);
+}
+
+void Surface::ScaleLeft(double v)
+{
+    if (scaleMode_ != vbUser)
+        ScaleMode(vbUser);
+    scaleLeft_ = v;
+}
+
+void Surface::ScaleTop(double v)
+{
+    if (scaleMode_ != vbUser)
+        ScaleMode(vbUser);
+    scaleTop_ = v;
+}
+
+void Surface::ScaleWidth(double v)
+{
+    if (v == 0)
+        badValue();
+    if (scaleMode_ != vbUser)
+        ScaleMode(vbUser);
+    userWidth_ = v;
+}
+
+void Surface::ScaleHeight(double v)
+{
+    if (v == 0)
+        badValue();
+    if (scaleMode_ != vbUser)
+        ScaleMode(vbUser);
+    userHeight_ = v;
+}
+
+double Surface::ScaleX(double value, int fromMode, int toMode) const
+{
+    return value * unitTwipsX(fromMode) / unitTwipsX(toMode);
+}
+
+double Surface::ScaleY(double value, int fromMode, int toMode) const
+{
+    return value * unitTwipsY(fromMode) / unitTwipsY(toMode);
+}
+
+QPointF Surface::toPixels(double x, double y) const
+{
+    const double ux = unitTwipsX(scaleMode_) / TwipsPerPixelX();
+    const double uy = unitTwipsY(scaleMode_) / TwipsPerPixelY();
+    return QPointF((x - scaleLeft_) * ux, (y - scaleTop_) * uy);
+}
+
+QPointF Surface::fromPixels(double pxX, double pxY) const
+{
+    const double ux = unitTwipsX(scaleMode_) / TwipsPerPixelX();
+    const double uy = unitTwipsY(scaleMode_) / TwipsPerPixelY();
+    return QPointF(scaleLeft_ + pxX / ux, scaleTop_ + pxY / uy);
+}
+
+// --- state -------------------------------------------------------------------
+
+void Surface::CurrentX(double v) { rec("CurrentX", {v}); st_.currentX = v; }
+void Surface::CurrentY(double v) { rec("CurrentY", {v}); st_.currentY = v; }
+void Surface::ForeColor(Color c) { rec("ForeColor", {double(c)}); st_.foreColor = c; }
+void Surface::BackColor(Color c) { rec("BackColor", {double(c)}); st_.backColor = c; }
+void Surface::FillColor(Color c) { rec("FillColor", {double(c)}); st_.fillColor = c; }
+
+void Surface::FillStyle(int s)
+{
+    rec("FillStyle", {double(s)});
+    if (s < vbFSSolid || s > vbDiagonalCross)
+        badValue();
+    st_.fillStyle = s;
+}
+
+void Surface::DrawWidth(int w)
+{
+    rec("DrawWidth", {double(w)});
+    if (w < 1 || w > 32767)
+        badValue();
+    st_.drawWidth = w;
+}
+
+void Surface::DrawStyle(int s)
+{
+    rec("DrawStyle", {double(s)});
+    if (s < vbSolid || s > vbInsideSolid)
+        badValue();
+    st_.drawStyle = s;
+}
+
+void Surface::DrawMode(int m)
+{
+    rec("DrawMode", {double(m)});
+    if (m < 1 || m > 16)
+        badValue();
+    st_.drawMode = m;
+}
+
+void Surface::FontTransparent(bool on) { rec("FontTransparent", {double(on)}); st_.fontTransparent = on; }
+
+// --- font --------------------------------------------------------------------
+
+bool Surface::acceptsFace(const QString &name) const
+{
+    if (name.trimmed().isEmpty())
+        return false;
+    const auto &fams = knownFamilies();
+    if (fams.isEmpty())
+        return true;
+    return fams.contains(ResolveFace(name).toLower());
+}
+
+double Surface::realizedSize(double points) const
+{
+    // Fonts come in whole device pixels; the size read back is the one drawn.
+    const double dpi = dpiY();
+    double pixels = std::floor(points * dpi / 72.0 + 0.5);
+    if (pixels < 1)
+        pixels = 1;
+    return std::nearbyint(pixels * 72.0 / dpi * 10000.0) / 10000.0;
+}
+
+bool Surface::TrySetFontName(const QString &name)
+{
+    rec("FontName", {}, name);
+    if (!acceptsFace(name))
+        return false;
+    st_.fontName = name.trimmed();
+    fontChanged();
+    return true;
+}
+
+void Surface::FontName(const QString &name)
+{
+    if (!TrySetFontName(name))
+        badValue();
+}
+
+void Surface::FontSize(double points)
+{
+    rec("FontSize", {points});
+    if (!(points > 0) || points > 2160)
+        badValue();
+    st_.fontSize = realizedSize(points);
+    fontChanged();
+}
+
+void Surface::FontBold(bool on) { rec("FontBold", {double(on)}); st_.fontBold = on; fontChanged(); }
+void Surface::FontItalic(bool on) { rec("FontItalic", {double(on)}); st_.fontItalic = on; fontChanged(); }
+void Surface::FontUnderline(bool on) { rec("FontUnderline", {double(on)}); st_.fontUnderline = on; fontChanged(); }
+void Surface::FontStrikethru(bool on) { rec("FontStrikethru", {double(on)}); st_.fontStrikethru = on; fontChanged(); }
+
+QFont Surface::Font() const
+{
+    if (fontDirty_) {
+        QFont f(ResolveFace(st_.fontName));
+        f.setPointSizeF(st_.fontSize);
+        f.setBold(st_.fontBold);
+        f.setItalic(st_.fontItalic);
+        f.setUnderline(st_.fontUnderline);
+        f.setStrikeOut(st_.fontStrikethru);
+        font_ = f;
+        fontDirty_ = false;
+    }
+    return font_;
+}
+
+QSizeF Surface::measurePx(const QString &text) const
+{
+    QPaintDevice *dev = metricsDevice();
+    const QFont f = Font();
+    QFontMetricsF fm = dev ? QFontMetricsF(f, dev) : QFontMetricsF(f);
+    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    double w = 0;
+    for (const QString &l : lines)
+        w = std::max(w, fm.horizontalAdvance(l));
+    return QSizeF(w, fm.height() * lines.size());
+}
+
+double Surface::TextWidth(const QString &text) const
+{
+    const double pxW = measurePx(text).width();
+    return std::abs(pxW * TwipsPerPixelX() / unitTwipsX(scaleMode_));
+}
+
+double Surface::TextHeight(const QString &text) const
+{
+    const double pxH = measurePx(text).height();
+    return std::abs(pxH * TwipsPerPixelY() / unitTwipsY(scaleMode_));
+}
+
+// --- drawing -----------------------------------------------------------------
+
+void Surface::applyMode(QPainter &p) const
+{
+    switch (st_.drawMode) {
+    case vbMergePenNot: p.setCompositionMode(QPainter::RasterOp_SourceOrNotDestination); break;
+    case 6: p.setCompositionMode(QPainter::RasterOp_NotDestination); break;
+    case 7: p.setCompositionMode(QPainter::RasterOp_SourceXorDestination); break;
+    case 4: p.setCompositionMode(QPainter::RasterOp_NotSource); break;
+    case 9: p.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;
+    case 15: p.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
+    case 10: p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination); break;
+    default: p.setCompositionMode(QPainter::CompositionMode_SourceOver); break;
+    }
+}
+
+void Surface::preparePen(QPainter &p, Color color) const
+{
+    const int w = st_.drawWidth;
+    QPen pen(toQColor(color));
+    pen.setWidth(w);
+    Qt::PenStyle style = Qt::SolidLine;
+    if (st_.drawStyle == vbInvisible) {
+        style = Qt::NoPen;
+    } else if (w == 1) {
+        switch (st_.drawStyle) {
+        case vbDash: style = Qt::DashLine; break;
+        case vbDot: style = Qt::DotLine; break;
+        case vbDashDot: style = Qt::DashDotLine; break;
+        case vbDashDotDot: style = Qt::DashDotDotLine; break;
+        default: break;
+        }
+    }
+    pen.setStyle(style);
+    pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::FlatCap);
+    pen.setJoinStyle(w > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    p.setPen(pen);
+    applyMode(p);
+}
+
+void Surface::prepareBrush(QPainter &p, bool fill, Color solid) const
+{
+    if (!fill) {
+        p.setBrush(Qt::NoBrush);
+        return;
+    }
+    if (solid >= 0) {
+        p.setBrush(toQColor(solid));
+        return;
+    }
+    Qt::BrushStyle bs = Qt::NoBrush;
+    switch (st_.fillStyle) {
+    case vbFSSolid: bs = Qt::SolidPattern; break;
+    case vbHorizontalLine: bs = Qt::HorPattern; break;
+    case vbVerticalLine: bs = Qt::VerPattern; break;
+    case vbUpwardDiagonal: bs = Qt::BDiagPattern; break;
+    case vbDownwardDiagonal: bs = Qt::FDiagPattern; break;
+    case vbCross: bs = Qt::CrossPattern; break;
+    case vbDiagonalCross: bs = Qt::DiagCrossPattern; break;
+    default: bs = Qt::NoBrush; break;
+    }
+    p.setBrush(QBrush(toQColor(st_.fillColor), bs));
+}
+
+static QRect spanRect(QPoint a, QPoint b, int pad)
+{
+    return QRect(QPoint(std::min(a.x(), b.x()) - pad, std::min(a.y(), b.y()) - pad),
+                 QPoint(std::max(a.x(), b.x()) + pad, std::max(a.y(), b.y()) + pad));
+}
+
+void Surface::drawLinePx(QPointF a, QPointF b, Color color)
+{
+    QPainter *p = painter();
+    if (!p)
+        return;
+    preparePen(*p, color);
+    const QPoint pa = px(a), pb = px(b);
+    if (pa == pb)
+        p->drawPoint(pa);
+    else
+        p->drawLine(pa, pb);
+    touched(spanRect(pa, pb, st_.drawWidth + 1));
+}
+
+void Surface::drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind)
+{
+    QPainter *p = painter();
+    if (!p)
+        return;
+    const QPoint pa = px(a), pb = px(b);
+    const QRect r(QPoint(std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y())),
+                  QPoint(std::max(pa.x(), pb.x()), std::max(pa.y(), pb.y())));
+    if (kind == LineKind::BoxFilled) {
+        preparePen(*p, color);
+        p->setPen(Qt::NoPen);
+        p->setBrush(toQColor(color));
+        p->drawRect(QRect(r.topLeft(), QSize(r.width(), r.height())));
+    } else {
+        preparePen(*p, color);
+        prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
+        p->drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
+    }
+    touched(r.adjusted(-st_.drawWidth - 1, -st_.drawWidth - 1, st_.drawWidth + 1, st_.drawWidth + 1));
+}
+
+void Surface::Line(double x1, double y1, double x2, double y2)
+{
+    rec("Line", {x1, y1, x2, y2});
+    drawLinePx(toPixels(x1, y1), toPixels(x2, y2), st_.foreColor);
+    st_.currentX = x2;
+    st_.currentY = y2;
+}
+
+void Surface::Line(double x1, double y1, double x2, double y2, Color color, LineKind kind)
+{
+    rec(kind == LineKind::Line ? "Line" : kind == LineKind::Box ? "LineB" : "LineBF",
+        {x1, y1, x2, y2, double(color)});
+    if (kind == LineKind::Line)
+        drawLinePx(toPixels(x1, y1), toPixels(x2, y2), color);
+    else
+        drawBoxPx(toPixels(x1, y1), toPixels(x2, y2), color, kind);
+    st_.currentX = x2;
+    st_.currentY = y2;
+}
+
+void Surface::Line(double x1, double y1, double x2, double y2, LineKind kind)
+{
+    Line(x1, y1, x2, y2, st_.foreColor, kind);
+}
+
+void Surface::LineTo(double x2, double y2) { Line(st_.currentX, st_.currentY, x2, y2); }
+void Surface::LineTo(double x2, double y2, Color color) { Line(st_.currentX, st_.currentY, x2, y2, color); }
+
+void Surface::Circle(double x, double y, double radius)
+{
+    Circle(x, y, radius, st_.foreColor);
+}
+
+void Surface::Circle(double x, double y, double radius, Color color)
+{
+    rec("Circle", {x, y, radius, double(color)});
+    st_.currentX = x;
+    st_.currentY = y;
+    QPainter *p = painter();
+    if (!p)
+        return;
+    const QPoint c = px(toPixels(x, y));
+    const double r = std::abs(radius * unitTwipsX(scaleMode_) / TwipsPerPixelX());
+    preparePen(*p, color);
+    prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
+    p->drawEllipse(QPointF(c), r, r);
+    const int ri = int(std::ceil(r)) + st_.drawWidth + 1;
+    touched(QRect(c.x() - ri, c.y() - ri, 2 * ri + 1, 2 * ri + 1));
+}
+
+void Surface::PSet(double x, double y)
+{
+    PSet(x, y, st_.foreColor);
+}
+
+void Surface::PSet(double x, double y, Color color)
+{
+    rec("PSet", {x, y, double(color)});
+    st_.currentX = x;
+    st_.currentY = y;
+    QPainter *p = painter();
+    if (!p)
+        return;
+    const QPoint c = px(toPixels(x, y));
+    const int w = st_.drawWidth;
+    applyMode(*p);
+    p->setPen(Qt::NoPen);
+    p->setBrush(toQColor(color));
+    if (w <= 1) {
+        QPen pen(toQColor(color));
+        pen.setWidth(1);
+        p->setPen(pen);
+        p->drawPoint(c);
+    } else {
+        p->drawEllipse(QRect(c.x() - w / 2, c.y() - w / 2, w, w));
+    }
+    touched(QRect(c.x() - w, c.y() - w, 2 * w + 1, 2 * w + 1));
+}
+
+void Surface::Polygon(const QVector<QPointF> &points)
+{
+    if (recording_) {
+        SurfaceCall c;
+        c.op = QStringLiteral("Polygon");
+        for (const QPointF &pt : points) {
+            c.args << pt.x() << pt.y();
+        }
+        c.state = st_;
+        record(std::move(c));
+    }
+    QVector<QPoint> pts;
+    pts.reserve(points.size());
+    for (const QPointF &pt : points)
+        pts << px(toPixels(pt.x(), pt.y()));
+    QPainter *p = painter();
+    if (!p || pts.isEmpty())
+        return;
+    preparePen(*p, st_.foreColor);
+    prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
+    p->drawPolygon(pts.constData(), int(pts.size()));
+    touched(QPolygon(pts).boundingRect().adjusted(-st_.drawWidth - 1, -st_.drawWidth - 1, st_.drawWidth + 1,
+                                                  st_.drawWidth + 1));
+}
+
+void Surface::PolygonPx(const QVector<QPoint> &points)
+{
+    if (recording_) {
+        SurfaceCall c;
+        c.op = QStringLiteral("PolygonPx");
+        for (const QPoint &pt : points)
+            c.args << pt.x() << pt.y();
+        c.state = st_;
+        record(std::move(c));
+    }
+    QPainter *p = painter();
+    if (!p || points.isEmpty())
+        return;
+    preparePen(*p, st_.foreColor);
+    prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
+    p->drawPolygon(points.constData(), int(points.size()));
+    touched(QPolygon(points).boundingRect().adjusted(-st_.drawWidth - 1, -st_.drawWidth - 1, st_.drawWidth + 1,
+                                                     st_.drawWidth + 1));
+}
+
+void Surface::FillRectPx(const QRect &rect, Color color)
+{
+    rec("FillRectPx", {double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height()),
+                       double(color)});
+    QPainter *p = painter();
+    if (!p)
+        return;
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->fillRect(rect, toQColor(color));
+    touched(rect);
+}
+
+void Surface::Print(const QString &text, PrintEnd end)
+{
+    rec("Print", {double(end == PrintEnd::NewLine)}, text);
+    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const double lineHpx = measurePx(QStringLiteral("Z")).height();
+    const double toScaleY = TwipsPerPixelY() / unitTwipsY(scaleMode_);   // signed
+    const double toScaleX = TwipsPerPixelX() / unitTwipsX(scaleMode_);
+    QPainter *p = painter();
+    const double startX = st_.currentX;
+    double y = st_.currentY;
+    double lastW = 0;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString &l = lines.at(i);
+        const QSizeF sz = measurePx(l);
+        lastW = sz.width();
+        if (p && !l.isEmpty()) {
+            const QPointF tl = toPixels(startX, y);
+            const QFont f = Font();
+            p->setFont(f);
+            QFontMetricsF fm(f, metricsDevice() ? metricsDevice() : p->device());
+            applyMode(*p);
+            const QRect box(px(tl), QSize(int(std::ceil(sz.width())), int(std::ceil(fm.height()))));
+            if (!st_.fontTransparent)
+                p->fillRect(box, toQColor(st_.backColor));
+            p->setPen(toQColor(st_.foreColor));
+            p->drawText(QPointF(px(tl)) + QPointF(0, fm.ascent()), l);
+            touched(box.adjusted(-2, -2, 2, 2));
+        }
+        if (i + 1 < lines.size())
+            y += lineHpx * toScaleY;
+    }
+    if (end == PrintEnd::NewLine) {
+        st_.currentX = scaleLeft_;
+        st_.currentY = y + lineHpx * toScaleY;
+    } else {
+        st_.currentX = (lines.size() > 1 ? startX : startX) + lastW * toScaleX;
+        st_.currentY = y;
+    }
+}
+
+void Surface::PrintRotated(double angleDegrees, const QString &text)
+{
+    rec("PrintRotated", {angleDegrees}, text);
+    const QSizeF sz = measurePx(text);
+    const double a = angleDegrees * M_PI / 180.0;
+    QPainter *p = painter();
+    const QPointF start = toPixels(st_.currentX, st_.currentY);
+    if (p && !text.isEmpty()) {
+        const QFont f = Font();
+        QFontMetricsF fm(f, metricsDevice() ? metricsDevice() : p->device());
+        p->save();
+        applyMode(*p);
+        p->setFont(f);
+        p->setPen(toQColor(st_.foreColor));
+        p->translate(QPointF(px(start)));
+        p->rotate(-angleDegrees);
+        if (!st_.fontTransparent)
+            p->fillRect(QRectF(0, 0, sz.width(), fm.height()), toQColor(st_.backColor));
+        p->drawText(QPointF(0, fm.ascent()), text);
+        p->restore();
+        const int ext = int(std::ceil(sz.width() + fm.height())) + 2;
+        touched(QRect(px(start).x() - ext, px(start).y() - ext, 2 * ext + 1, 2 * ext + 1));
+    }
+    const QPointF endPx = start + QPointF(sz.width() * std::cos(a), -sz.width() * std::sin(a));
+    const QPointF endScale = fromPixels(endPx.x(), endPx.y());
+    st_.currentX = endScale.x();
+    st_.currentY = endScale.y();
+}
+
+void Surface::PaintPicture(const QImage &picture, double x, double y, double w, double h, double srcX,
+                           double srcY, double srcW, double srcH)
+{
+    rec("PaintPicture", {x, y, w, h, srcX, srcY, srcW, srcH, double(picture.width()), double(picture.height())});
+    QPainter *p = painter();
+    if (!p || picture.isNull())
+        return;
+    const QPointF tl = toPixels(x, y);
+    const double wpx = w < 0 ? picture.width() : w * unitTwipsX(scaleMode_) / TwipsPerPixelX();
+    const double hpx = h < 0 ? picture.height() : h * unitTwipsY(scaleMode_) / TwipsPerPixelY();
+    const double sw = srcW < 0 ? picture.width() - srcX : srcW;
+    const double sh = srcH < 0 ? picture.height() - srcY : srcH;
+    QRectF target(tl, QSizeF(wpx, hpx));
+    target = target.normalized();
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p->drawImage(target, picture, QRectF(srcX, srcY, sw, sh));
+    p->restore();
+    touched(target.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void Surface::Cls()
+{
+    rec("Cls", {});
+    clearDevice();
+    st_.currentX = scaleLeft_;
+    st_.currentY = scaleTop_;
+}
+
+} // namespace gdi
