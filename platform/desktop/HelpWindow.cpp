@@ -1,0 +1,217 @@
+#include "platform/desktop/HelpWindow.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSplitter>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace desktop {
+
+namespace {
+QPointer<HelpWindow> g_help;
+
+QString readText(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(f.readAll());
+}
+} // namespace
+
+HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
+    : QWidget(parent, Qt::Window), folder_(folder)
+{
+    setObjectName(QStringLiteral("HelpWindow"));
+    setWindowTitle(QStringLiteral("Guida Veloxia"));
+    resize(760, 520);
+
+    txtSearch = new QLineEdit(this);
+    txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    txtSearch->setPlaceholderText(QStringLiteral("Cerca nella guida..."));
+    txtSearch->setClearButtonEnabled(true);
+    lstTopics = new QListWidget(this);
+    lstTopics->setObjectName(QStringLiteral("lstTopics"));
+    txtPage = new QTextBrowser(this);
+    txtPage->setObjectName(QStringLiteral("txtPage"));
+    txtPage->setOpenLinks(false);
+
+    auto *left = new QWidget(this);
+    auto *lv = new QVBoxLayout(left);
+    lv->setContentsMargins(0, 0, 0, 0);
+    auto *lbl = new QLabel(QStringLiteral("Argomenti"), left);
+    lbl->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    lv->addWidget(txtSearch);
+    lv->addWidget(lbl);
+    lv->addWidget(lstTopics, 1);
+
+    auto *split = new QSplitter(this);
+    split->addWidget(left);
+    split->addWidget(txtPage);
+    split->setStretchFactor(1, 1);
+    split->setSizes({220, 540});
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(split);
+
+    loadPages();
+    showTopics(pages_);
+
+    connect(txtSearch, &QLineEdit::textChanged, this, [this](const QString &t) {
+        if (t.trimmed().isEmpty())
+            showTopics(pages_);
+        else
+            Search(t);
+    });
+    connect(lstTopics, &QListWidget::currentItemChanged, this, [this](QListWidgetItem *item) {
+        if (item)
+            ShowPage(item->data(Qt::UserRole).toString());
+    });
+    connect(txtPage, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
+        // Only our own pages open here; nothing outside the help folder is followed.
+        if (url.isRelative() && !url.path().isEmpty())
+            ShowPage(QFileInfo(url.path()).fileName());
+    });
+}
+
+void HelpWindow::loadPages()
+{
+    pages_.clear();
+    QDir dir(folder_);
+    const QStringList files = dir.entryList({QStringLiteral("*.html")}, QDir::Files, QDir::Name);
+    static const QRegularExpression titleRe(QStringLiteral("<title>(.*?)</title>"),
+                                            QRegularExpression::CaseInsensitiveOption
+                                                | QRegularExpression::DotMatchesEverythingOption);
+    for (const QString &f : files) {
+        const QString html = readText(dir.filePath(f));
+        QTextDocument doc;
+        doc.setHtml(html);
+        Page p{f, titleRe.match(html).captured(1).trimmed(), doc.toPlainText()};
+        if (p.title.isEmpty())
+            p.title = QFileInfo(f).completeBaseName();
+        // The contents page leads the list.
+        if (f == QLatin1String("index.html"))
+            pages_.prepend(p);
+        else
+            pages_.append(p);
+    }
+}
+
+void HelpWindow::showTopics(const QList<Page> &pages)
+{
+    const QSignalBlocker block(lstTopics);
+    lstTopics->clear();
+    for (const Page &p : pages) {
+        auto *item = new QListWidgetItem(p.title, lstTopics);
+        item->setData(Qt::UserRole, p.file);
+        if (p.file == current_)
+            lstTopics->setCurrentItem(item);
+    }
+}
+
+bool HelpWindow::ShowPage(const QString &fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const QString path = QDir(folder_).filePath(name);
+    if (name.isEmpty() || !QFileInfo::exists(path))
+        return false;
+    txtPage->setSearchPaths({folder_});
+    txtPage->setSource(QUrl::fromLocalFile(path));
+    current_ = name;
+    const QSignalBlocker block(lstTopics);
+    for (int i = 0; i < lstTopics->count(); ++i) {
+        if (lstTopics->item(i)->data(Qt::UserRole).toString() == name)
+            lstTopics->setCurrentRow(i);
+    }
+    return true;
+}
+
+QStringList HelpWindow::Search(const QString &text)
+{
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QList<Page> found;
+    QStringList names;
+    for (const Page &p : pages_) {
+        bool all = true;
+        for (const QString &w : words) {
+            if (!p.title.contains(w, Qt::CaseInsensitive) && !p.text.contains(w, Qt::CaseInsensitive)) {
+                all = false;
+                break;
+            }
+        }
+        if (all) {
+            found.append(p);
+            names.append(p.file);
+        }
+    }
+    showTopics(found);
+    return names;
+}
+
+QString HelpFolder(const QString &helpFile)
+{
+    const QFileInfo fi(helpFile.isEmpty() ? QStringLiteral("Veloxia.hlp") : helpFile);
+    return QDir(fi.absolutePath()).filePath(QStringLiteral("help"));
+}
+
+HelpWindow *CurrentHelpWindow()
+{
+    return g_help.data();
+}
+
+bool ShowHelp(const QString &helpFile, int command, const QString &key, int context)
+{
+    if (command == HelpQuit) {
+        if (g_help)
+            g_help->close();
+        delete g_help.data();
+        return true;
+    }
+    const QString folder = HelpFolder(helpFile);
+    if (!QFileInfo::exists(QDir(folder).filePath(QStringLiteral("index.html"))))
+        return false;
+    if (g_help && g_help->Folder() != folder)
+        delete g_help.data();
+    if (!g_help) {
+        g_help = new HelpWindow(folder);
+        g_help->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    HelpWindow *w = g_help;
+    switch (command) {
+    case HelpPartialKey:
+        w->ShowPage(QStringLiteral("index.html"));
+        w->txtSearch->setText(key);
+        w->txtSearch->setFocus();
+        break;
+    case HelpKey: {
+        const QStringList hits = w->Search(key);
+        w->ShowPage(hits.isEmpty() ? QStringLiteral("index.html") : hits.first());
+        break;
+    }
+    case HelpContext: {
+        // Context pages are named topic<number>.html.
+        if (!w->ShowPage(QStringLiteral("topic%1.html").arg(context)))
+            w->ShowPage(QStringLiteral("index.html"));
+        break;
+    }
+    default:
+        w->ShowPage(QStringLiteral("index.html"));
+        break;
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return true;
+}
+
+} // namespace desktop
