@@ -1,0 +1,824 @@
+#include "pulsefetch/frmPlimport.h"
+
+#include "platform/dao/password.h"
+#include "platform/desktop/desktop.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/registry/registry.h"
+#include "platform/vb/vb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+namespace pulsefetch {
+
+namespace {
+
+// Window geometry is laid out in twips, 15 to a pixel at 96 dpi.
+int tw(int twips) { return (twips + 7) / 15; }
+QRect twRect(int x, int y, int w, int h) { return QRect(tw(x), tw(y), tw(w), tw(h)); }
+
+const int kMaxName = 250;
+const char *kMakerUrl = "https://www.polar.com/";
+const char *kHomeUrl = "https://veloxia.example/";
+
+QString setting(const QString &key, const QString &def)
+{
+    return registry::GetSetting(frmPlimport::kApp, frmPlimport::kSection, key, def);
+}
+
+void saveSetting(const QString &key, const QString &value)
+{
+    registry::SaveSetting(frmPlimport::kApp, frmPlimport::kSection, key, value);
+}
+
+QLabel *label(QWidget *parent, const QString &text, const QRect &r, const QString &name = QString())
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(r);
+    if (!name.isEmpty())
+        l->setObjectName(name);
+    return l;
+}
+
+QLabel *valueLabel(QWidget *parent, const QString &name, const QRect &r, bool right)
+{
+    auto *l = label(parent, QString(), r, name);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    return l;
+}
+
+void makeLink(QLabel *l)
+{
+    l->setCursor(Qt::PointingHandCursor);
+}
+
+} // namespace
+
+frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
+{
+    setObjectName("frmPlimport");
+    setWindowTitle(QStringLiteral("Import Cardio-Data Wizard"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(tw(5280), tw(3225));
+    CommonDialog1 = new forms::CommonDialog(this);
+    CommonDialog1->setObjectName("CommonDialog1");
+
+    QGroupBox *frame = nullptr;
+
+    // Step 1: welcome.
+    Picture1[0] = makePage("Picture1(0)", QStringLiteral("Import Wizard - Step 1"), &frame);
+    Image1 = label(frame, QStringLiteral("\u2665"), twRect(240, 360, 1200, 1200), "Image1");
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setStyleSheet("color: #c00000; font-size: 48px;");
+    Image1->setToolTip(setting("MakerUrl", kMakerUrl));
+    makeLink(Image1);
+    label(frame, QStringLiteral("Utilty per l'importazione dei dati relativi \n"
+                                "all'altimetria memorizzati con il \ncardiofrequenzimetro."),
+          twRect(1560, 360, 3360, 720), "Text1");
+    lblLegal = label(frame, QString(), twRect(1560, 1080, 3360, 300), "lblLegal");
+    lblVersion = label(frame, QString(), twRect(1560, 1380, 3360, 270), "lblVersion");
+    Label8 = label(frame, QStringLiteral("Polar e il logo Polar, come il nome del suo software, "
+                                         "sono marchi registrati di Polar Electro Oy."),
+                   twRect(120, 1680, 4815, 420), "Label8");
+    Label8->setWordWrap(true);
+    Label8->setAlignment(Qt::AlignCenter);
+    Label8->setStyleSheet("color: red;");
+    Label8->setToolTip(setting("MakerUrl", kMakerUrl));
+    makeLink(Label8);
+    cmdStep1Exit = makeButton(Picture1[0], "cmdStep1Exit", QStringLiteral("&Esci"), 120);
+    cmdStep1Ffw = makeButton(Picture1[0], "cmdStep1Ffw", QStringLiteral("&Avanti >>"), 3720);
+
+    // Step 2: the file.
+    Picture1[1] = makePage("Picture1(1)", QStringLiteral("Import Wizard - Step 2"), &frame);
+    auto *t2 = label(frame, QStringLiteral("Digitare il nome del file che si desidera importare oppure "
+                                           "effetuare la scelta aprendo la finestra di dialogo."),
+                     twRect(240, 360, 4575, 720), "Text2");
+    t2->setWordWrap(true);
+    label(frame, QStringLiteral("Importa:"), twRect(240, 1320, 900, 315));
+    txtStep2FileName = new QLineEdit(frame);
+    txtStep2FileName->setObjectName("txtStep2FileName");
+    txtStep2FileName->setGeometry(twRect(1140, 1290, 3255, 315));
+    cmdStep2ShowDlg = new QPushButton(QStringLiteral("..."), frame);
+    cmdStep2ShowDlg->setObjectName("cmdStep2ShowDlg");
+    cmdStep2ShowDlg->setGeometry(twRect(4455, 1290, 435, 315));
+    cmdStep2Exit = makeButton(Picture1[1], "cmdStep2Exit", QStringLiteral("&Esci"), 120);
+    cmdStep2Rew = makeButton(Picture1[1], "cmdStep2Rew", QStringLiteral("<< &Indietro"), 1920);
+    cmdStep2Ffw = makeButton(Picture1[1], "cmdStep2Ffw", QStringLiteral("&Avanti >>"), 3720);
+
+    // Step 3: name and kind of the ride.
+    Picture1[2] = makePage("Picture1(2)", QStringLiteral("Import Wizard - Step 3"), &frame);
+    label(frame, QStringLiteral("Nome:"), twRect(240, 330, 900, 285));
+    txtStep3Name = new QLineEdit(frame);
+    txtStep3Name->setObjectName("txtStep3Name");
+    txtStep3Name->setGeometry(twRect(1140, 300, 3735, 315));
+    label(frame, QStringLiteral("Lunghezza:"), twRect(240, 720, 900, 285));
+    lblStep3Lunghezza = valueLabel(frame, "lblStep3Lunghezza", twRect(1140, 690, 1095, 285), true);
+    label(frame, QStringLiteral("Tempo:"), twRect(240, 1080, 900, 285));
+    lblStep3Time = valueLabel(frame, "lblStep3Time", twRect(1140, 1050, 1095, 285), true);
+    lblStep3LegQini = label(frame, QStringLiteral("Quota Iniziale:"), twRect(2520, 720, 1200, 285), "lblStep3LegQini");
+    lblStep3Qini = valueLabel(frame, "lblStep3Qini", twRect(3780, 690, 1095, 285), true);
+    lblStep3LegQfin = label(frame, QStringLiteral("Quota Finale:"), twRect(2520, 1080, 1200, 285), "lblStep3LegQfin");
+    lblStep3Qfin = valueLabel(frame, "lblStep3Qfin", twRect(3780, 1050, 1095, 285), true);
+    for (QWidget *w : {static_cast<QWidget *>(lblStep3LegQini), static_cast<QWidget *>(lblStep3Qini),
+                       static_cast<QWidget *>(lblStep3LegQfin), static_cast<QWidget *>(lblStep3Qfin)})
+        w->hide();
+    auto *kind = new QGroupBox(QStringLiteral("Tipo di Percorso"), frame);
+    kind->setObjectName("Frame2");
+    kind->setGeometry(twRect(240, 1410, 2895, 690));
+    Option1[0] = new QRadioButton(QStringLiteral("Esclusivamente &Salita"), kind);
+    Option1[0]->setObjectName("Option1(0)");
+    Option1[0]->setGeometry(twRect(120, 210, 2655, 225));
+    Option1[1] = new QRadioButton(QStringLiteral("&Misto o pianeggiante"), kind);
+    Option1[1]->setObjectName("Option1(1)");
+    Option1[1]->setGeometry(twRect(120, 435, 2655, 225));
+    Option1[1]->setChecked(true);
+    Check1 = new QCheckBox(QStringLiteral("Importa tempo"), frame);
+    Check1->setObjectName("Check1");
+    Check1->setLayoutDirection(Qt::RightToLeft);
+    Check1->setGeometry(twRect(3360, 1680, 1515, 285));
+    Check1->setToolTip(QStringLiteral("Selezionare la casella se si desidera importare anche il tempo."));
+    cmdStep3Exit = makeButton(Picture1[2], "cmdStep3Exit", QStringLiteral("&Esci"), 120);
+    cmdStep3Rew = makeButton(Picture1[2], "cmdStep3Rew", QStringLiteral("<< &Indietro"), 1920);
+    cmdStep3Ffw = makeButton(Picture1[2], "cmdStep3Ffw", QStringLiteral("&Avanti >>"), 3720);
+
+    // Extra page: data of the time record.
+    pctExtraData = makePage("pctExtraData", QStringLiteral("Dati Aggiuntivi"), &frame);
+    const char *extraCaptions[] = {"Nome:", "Lunghezza:", "Data:", "Tempo:", "Velocità:"};
+    QLabel **extra[] = {&lblExtraName, &lblExtraLung, &lblExtraDate, &lblExtraTime, &lblExtraVel};
+    const char *extraNames[] = {"lblExtraName", "lblExtraLung", "lblExtraDate", "lblExtraTime", "lblExtraVel"};
+    for (int i = 0; i < 5; ++i) {
+        const int y = 300 + i * 360;
+        label(frame, QString::fromUtf8(extraCaptions[i]), twRect(240, y + 30, 900, 285));
+        const int w = i == 0 ? 3735 : 1095;
+        *extra[i] = valueLabel(frame, extraNames[i], twRect(1140, y, w, 285), i != 0);
+    }
+    Frame9 = new QGroupBox(QStringLiteral("Rapporti Usati"), frame);
+    Frame9->setObjectName("Frame9");
+    Frame9->setGeometry(twRect(2400, 660, 2475, 1200));
+    label(Frame9, QStringLiteral("Rapporto Anteriore:"), twRect(120, 300, 1560, 285));
+    txtAnt = new QLineEdit(Frame9);
+    txtAnt->setObjectName("txtAnt");
+    txtAnt->setGeometry(twRect(1740, 270, 615, 315));
+    txtAnt->setToolTip(QStringLiteral("Inserire il rapporto anteriore mediamente usato."));
+    label(Frame9, QStringLiteral("Rapporto Posteriore:"), twRect(120, 750, 1560, 285));
+    txtPost = new QLineEdit(Frame9);
+    txtPost->setObjectName("txtPost");
+    txtPost->setGeometry(twRect(1740, 720, 615, 315));
+    txtPost->setToolTip(QStringLiteral("Inserire il rapporto posteriore mediamente usato."));
+    txtAnt->installEventFilter(this);
+    txtPost->installEventFilter(this);
+    cmdExtraExit = makeButton(pctExtraData, "cmdExtraExit", QStringLiteral("&Esci"), 120);
+    cmdExtraRew = makeButton(pctExtraData, "cmdExtraRew", QStringLiteral("<< &Indietro"), 1920);
+    cmdExtraFwd = makeButton(pctExtraData, "cmdExtraFwd", QStringLiteral("&Avanti >>"), 3720);
+
+    // Step 4: the destination.
+    Picture1[3] = makePage("Picture1(3)", QStringLiteral("Import Wizard - Step 4"), &frame);
+    label(frame, QStringLiteral("Digitare il nome della tabella di destinazione oppure \n"
+                                "effetuare la scelta aprendo la finestra di dialogo."),
+          twRect(240, 360, 4575, 720), "Text3");
+    label(frame, QStringLiteral("Destinazione:"), twRect(240, 1320, 1080, 315));
+    txtStep4FileName = new QLineEdit(frame);
+    txtStep4FileName->setObjectName("txtStep4FileName");
+    txtStep4FileName->setGeometry(twRect(1320, 1290, 3075, 315));
+    cmdStep4ShowDlg = new QPushButton(QStringLiteral("..."), frame);
+    cmdStep4ShowDlg->setObjectName("cmdStep4ShowDlg");
+    cmdStep4ShowDlg->setGeometry(twRect(4455, 1290, 435, 315));
+    cmdStep4Exit = makeButton(Picture1[3], "cmdStep4Exit", QStringLiteral("&Esci"), 120);
+    cmdStep4Rew = makeButton(Picture1[3], "cmdStep4Rew", QStringLiteral("<< &Indietro"), 1920);
+    cmdStep4Ffw = makeButton(Picture1[3], "cmdStep4Ffw", QStringLiteral("&Avanti >>"), 3720);
+
+    // Step 5: adjustment and import.
+    Picture1[4] = makePage("Picture1(4)", QStringLiteral("Import Wizard - Step 5"), &frame);
+    label(frame, QStringLiteral("Altezza iniziale:"), twRect(240, 360, 1320, 285));
+    lblAdj = valueLabel(frame, "lblAdj", twRect(1620, 330, 900, 315), false);
+    lblAdj->setAlignment(Qt::AlignCenter);
+    lblAdj->setToolTip(QStringLiteral("Altezza iniziale"));
+    cmdAdjP = new QPushButton(QStringLiteral("+"), frame);
+    cmdAdjP->setObjectName("cmdAdjP");
+    cmdAdjP->setGeometry(twRect(2580, 330, 315, 315));
+    cmdAdjP->setToolTip(QStringLiteral("Incremeta l'altezza iniziale"));
+    cmdAdjM = new QPushButton(QStringLiteral("-"), frame);
+    cmdAdjM->setObjectName("cmdAdjM");
+    cmdAdjM->setGeometry(twRect(2940, 330, 315, 315));
+    cmdAdjM->setToolTip(QStringLiteral("Decremeta l'altezza iniziale"));
+    label(frame, QStringLiteral("Applica Filtro:"), twRect(240, 810, 1320, 285));
+    cmbFilter = new QComboBox(frame);
+    cmbFilter->setObjectName("cmbFilter");
+    cmbFilter->setGeometry(twRect(1620, 780, 1635, 315));
+    cmbFilter->addItems({QStringLiteral("0- Nessun Filtro"), QStringLiteral("1- 100 m"), QStringLiteral("2- 200 m"),
+                         QStringLiteral("3- 250 m"), QStringLiteral("4- 500 m"), QStringLiteral("5- 1000 m")});
+    cmbFilter->setToolTip(QStringLiteral("Impostare il periodo di campionamento minimo. "));
+    lblIdPers = label(frame, QStringLiteral("Codice Personale:"), twRect(3420, 300, 1455, 285), "lblIdPers");
+    List1 = new QListWidget(frame);
+    List1->setObjectName("List1");
+    List1->setGeometry(twRect(3420, 600, 1455, 1080));
+    List1->setToolTip(QStringLiteral("Selezionare il proprio codice."));
+    ProgressBar1 = new QProgressBar(frame);
+    ProgressBar1->setObjectName("ProgressBar1");
+    ProgressBar1->setGeometry(twRect(240, 1800, 4635, 255));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    cmdStep5Exit = makeButton(Picture1[4], "cmdStep5Exit", QStringLiteral("&Esci"), 120);
+    cmdStep5Rew = makeButton(Picture1[4], "cmdStep5Rew", QStringLiteral("<< &Indietro"), 1920);
+    cmdStep5Import = makeButton(Picture1[4], "cmdStep5Import", QStringLiteral("Im&porta"), 3720);
+
+    // End page.
+    Picture1[5] = makePage("Picture1(5)", QStringLiteral("Import Wizard - Fine"), &frame);
+    auto *pic = label(frame, QStringLiteral("\u2714"), twRect(240, 360, 900, 900), "Image2");
+    pic->setAlignment(Qt::AlignCenter);
+    pic->setStyleSheet("color: #008000; font-size: 40px;");
+    Label1 = label(frame, QStringLiteral("Importazione terminata con successo !!!"), twRect(1260, 480, 3615, 285),
+                   "Label1");
+    Label5 = label(frame, QString(), twRect(1260, 900, 3615, 570), "Label5");
+    Label5->setWordWrap(true);
+    Label9 = label(frame, App::ProductName() + QStringLiteral(" Home Page"), twRect(120, 1740, 4815, 285),
+                   "Label9");
+    Label9->setAlignment(Qt::AlignCenter);
+    Label9->setStyleSheet("color: blue;");
+    Label9->setToolTip(QStringLiteral("Visit Home page"));
+    makeLink(Label9);
+    cmdFineExit = makeButton(Picture1[5], "cmdFineExit", QStringLiteral("&Esci"), 120);
+
+    for (QLabel *l : {Image1, Label8, Label9})
+        l->installEventFilter(this);
+
+    // Wiring
+    for (QPushButton *b : {cmdStep1Exit, cmdStep2Exit, cmdStep3Exit, cmdExtraExit, cmdStep4Exit, cmdStep5Exit,
+                           cmdFineExit})
+        connect(b, &QPushButton::clicked, this, &frmPlimport::cmdExit_Click);
+    connect(cmdStep1Ffw, &QPushButton::clicked, this, &frmPlimport::cmdStep1Ffw_Click);
+    connect(cmdStep2Rew, &QPushButton::clicked, this, &frmPlimport::cmdStep2Rew_Click);
+    connect(cmdStep2Ffw, &QPushButton::clicked, this, &frmPlimport::cmdStep2Ffw_Click);
+    connect(cmdStep3Rew, &QPushButton::clicked, this, &frmPlimport::cmdStep3Rew_Click);
+    connect(cmdStep3Ffw, &QPushButton::clicked, this, &frmPlimport::cmdStep3Ffw_Click);
+    connect(cmdExtraRew, &QPushButton::clicked, this, &frmPlimport::cmdExtraRew_Click);
+    connect(cmdExtraFwd, &QPushButton::clicked, this, &frmPlimport::cmdExtraFwd_Click);
+    connect(cmdStep4Rew, &QPushButton::clicked, this, &frmPlimport::cmdStep4Rew_Click);
+    connect(cmdStep4Ffw, &QPushButton::clicked, this, &frmPlimport::cmdStep4Ffw_Click);
+    connect(cmdStep5Rew, &QPushButton::clicked, this, &frmPlimport::cmdStep5Rew_Click);
+    connect(cmdStep5Import, &QPushButton::clicked, this, &frmPlimport::cmdStep5Import_Click);
+    connect(Option1[0], &QRadioButton::clicked, this, [this] { Option1_Click(0); });
+    connect(Option1[1], &QRadioButton::clicked, this, [this] { Option1_Click(1); });
+    connect(cmdAdjP, &QPushButton::clicked, this, &frmPlimport::cmdAdjP_Click);
+    connect(cmdAdjM, &QPushButton::clicked, this, &frmPlimport::cmdAdjM_Click);
+    connect(cmdStep2ShowDlg, &QPushButton::clicked, this, &frmPlimport::cmdStep2ShowDlg_Click);
+    connect(cmdStep4ShowDlg, &QPushButton::clicked, this, &frmPlimport::cmdStep4ShowDlg_Click);
+
+    Form_Load();
+}
+
+frmPlimport::~frmPlimport() = default;
+
+QWidget *frmPlimport::makePage(const QString &name, const QString &caption, QGroupBox **frame)
+{
+    auto *page = new QWidget(this);
+    page->setObjectName(name);
+    page->setGeometry(twRect(0, 0, 5295, 3135));
+    page->hide();
+    auto *f = new QGroupBox(page);
+    f->setObjectName(name + "_Frame");
+    f->setGeometry(twRect(120, 120, 5055, 2175));
+    auto *title = new QLabel(caption, f);
+    title->setObjectName(name + "_Caption");
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPointSizeF(8.25);
+    font.setUnderline(true);
+    title->setFont(font);
+    title->setStyleSheet("color: blue;");
+    title->move(tw(120), 0);
+    title->adjustSize();
+    *frame = f;
+    return page;
+}
+
+QPushButton *frmPlimport::makeButton(QWidget *page, const QString &name, const QString &caption, int xTwips)
+{
+    auto *b = new QPushButton(caption, page);
+    b->setObjectName(name);
+    b->setGeometry(twRect(xTwips, 2520, 1455, 495));
+    b->setAutoDefault(false);
+    return b;
+}
+
+void frmPlimport::Form_Load()
+{
+    Picture1[0]->show();
+    lblVersion->setText("Versione: " + QString::number(App::Major()) + "." + QString::number(App::Minor()));
+    lblLegal->setText(App::LegalCopyright());
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect s = screen->availableGeometry();
+        move(s.center() - rect().center());
+    }
+}
+
+void frmPlimport::Form_Unload(bool &cancel)
+{
+    // While an import runs its buttons are disabled, and the window stays.
+    if (!cmdStep5Import->isEnabled()) {
+        forms::Beep();
+        cancel = true;
+        return;
+    }
+    writer_.CloseWorkspace();
+}
+
+void frmPlimport::closeEvent(QCloseEvent *event)
+{
+    bool cancel = false;
+    Form_Unload(cancel);
+    if (cancel)
+        event->ignore();
+    else
+        event->accept();
+}
+
+void frmPlimport::reject()
+{
+    // Escape closes the window by the same rule as its close box.
+    close();
+}
+
+bool frmPlimport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && (watched == txtAnt || watched == txtPost)) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // A box that is leaving the screen or a window losing activation is not
+        // the user moving on from the box.
+        if (static_cast<QWidget *>(watched)->isVisible() && reason != Qt::ActiveWindowFocusReason
+            && reason != Qt::PopupFocusReason) {
+            if (watched == txtAnt)
+                txtAnt_LostFocus();
+            else
+                txtPost_LostFocus();
+        }
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == Image1 || watched == Label8) {
+            Label8_Click();
+            return true;
+        }
+        if (watched == Label9) {
+            Label9_Click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmPlimport::ShowErrMsg(const QString &description)
+{
+    forms::MsgBox(description, forms::vbExclamation);
+}
+
+void frmPlimport::setBusy(bool busy)
+{
+    if (busy && !busy_)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else if (!busy && busy_)
+        QApplication::restoreOverrideCursor();
+    busy_ = busy;
+}
+
+void frmPlimport::showPage(QWidget *hide, QWidget *show)
+{
+    hide->hide();
+    show->show();
+}
+
+void frmPlimport::cmdExit_Click()
+{
+    close();
+}
+
+void frmPlimport::cmdStep1Ffw_Click()
+{
+    showPage(Picture1[0], Picture1[1]);
+    txtStep2FileName->setFocus();
+}
+
+void frmPlimport::cmdStep2Rew_Click()
+{
+    showPage(Picture1[1], Picture1[0]);
+    cmdStep1Ffw->setFocus();
+}
+
+void frmPlimport::cmdStep2Ffw_Click()
+{
+    setBusy(true);
+    try {
+        const HrmReader::Outcome out = reader_.Load(txtStep2FileName->text());
+        if (out.kind != HrmReader::Outcome::Ok) {
+            setBusy(false);
+            if (out.kind != HrmReader::Outcome::Nothing)
+                forms::MsgBox(out.message, forms::vbExclamation);
+            return;
+        }
+        txtStep3Name->setText(reader_.TripName.section(QChar(0), 0, 0));
+        lblStep3Lunghezza->setText(vb::Format(reader_.TripLength, QStringLiteral("0.#0")));
+        lblStep3Time->setText(reader_.TripTime);
+        lblStep3Qini->setText(QString::number(reader_.StartAltitude));
+        lblStep3Qfin->setText(QString::number(reader_.EndAltitude));
+        const qint16 rise = vb::SubI(reader_.EndAltitude, reader_.StartAltitude);
+        slope_ = vb::DivSng(vb::DivSng(rise, 10.0f), reader_.TripLength);
+        const int index = slope_ > 2 ? 0 : 1;
+        Option1[index]->setChecked(true);
+        Option1_Click(index);
+        showPage(Picture1[1], Picture1[2]);
+        cmdStep3Ffw->setFocus();
+        setBusy(false);
+    } catch (const vb::Error &e) {
+        setBusy(false);
+        ShowErrMsg(e.Description());
+    }
+}
+
+void frmPlimport::Option1_Click(int index)
+{
+    const bool climb = index == 0;
+    for (QWidget *w : {static_cast<QWidget *>(lblStep3LegQini), static_cast<QWidget *>(lblStep3Qini),
+                       static_cast<QWidget *>(lblStep3LegQfin), static_cast<QWidget *>(lblStep3Qfin)})
+        w->setVisible(climb);
+    if (climb && slope_ <= 2)
+        forms::MsgBox(QStringLiteral("Attenzione! Il percorso selezionato non è classificabile\n"
+                                     "come Salita (la pendenza è minore del 2%).\n"
+                                     "Importando i dati nella tabella Dati Salite verranno\n"
+                                     "calcolati dei dati errati. Si consiglia di mantenere\n"
+                                     "l'opzione predefinita."),
+                      forms::vbExclamation);
+}
+
+void frmPlimport::cmdStep3Rew_Click()
+{
+    showPage(Picture1[2], Picture1[1]);
+    txtStep2FileName->setFocus();
+}
+
+void frmPlimport::cmdStep3Ffw_Click()
+try {
+    reader_.TripName = txtStep3Name->text();
+    if (reader_.TripName.isEmpty()) {
+        forms::MsgBox("Il nome del percorso non può essere vuoto!\n"
+                      "Digitare un nome identificativo utilizzando\n"
+                      "non più di " + QString::number(kMaxName) + " caratteri. Ulteriori note potranno\n"
+                      "essere aggiunte in seguito.",
+                      forms::vbExclamation);
+        return;
+    }
+    if (reader_.TripName.size() > kMaxName) {
+        forms::MsgBox("La lunghezza del nome percorso non può\neccedere i " + QString::number(kMaxName)
+                          + " caratteri.",
+                      forms::vbExclamation);
+        return;
+    }
+    if (Check1->isChecked() && !reader_.TripTimeValid) {
+        // A recording without a readable duration would store a made-up time.
+        forms::MsgBox(QStringLiteral("La durata della registrazione non è leggibile:\n"
+                                     "il tempo dell'allenamento non verrà importato."),
+                      forms::vbExclamation);
+        Check1->setChecked(false);
+    }
+    if (Check1->isChecked()) {
+        Frame9->setVisible(Option1[0]->isChecked());
+        lblExtraName->setText(reader_.TripName);
+        lblExtraLung->setText(vb::Format(reader_.TripLength, QStringLiteral("0.#0")));
+        lblExtraDate->setText(reader_.TripDate);
+        lblExtraTime->setText(reader_.TripTime);
+        const qint32 span = vb::MulL(reader_.SampleInterval, reader_.HrmSampleCount);
+        const double speed = vb::Div(static_cast<double>(vb::ToSingle(reader_.TripLength * 1000.0)), span) * 3.6;
+        lblExtraVel->setText(vb::Format(speed, QStringLiteral("0.#0")));
+        showPage(Picture1[2], pctExtraData);
+        return;
+    }
+    Picture1[2]->hide();
+    enterStep4();
+} catch (const vb::Error &e) {
+    ShowErrMsg(e.Description());
+}
+
+void frmPlimport::cmdExtraRew_Click()
+{
+    showPage(pctExtraData, Picture1[2]);
+    cmdStep3Rew->setFocus();
+}
+
+void frmPlimport::cmdExtraFwd_Click()
+try {
+    if (!Frame9->isHidden()) {
+        if (txtAnt->text().isEmpty() || txtPost->text().isEmpty()) {
+            forms::Beep();
+            forms::MsgBox(QStringLiteral("Inserire i rapporti usati!"), forms::vbExclamation);
+            return;
+        }
+        FrontGear = vb::CInt(QVariant(txtAnt->text()));
+        RearGear = vb::CInt(QVariant(txtPost->text()));
+    }
+    pctExtraData->hide();
+    enterStep4();
+} catch (const vb::Error &e) {
+    ShowErrMsg(e.Description());
+}
+
+void frmPlimport::gearLostFocus(QLineEdit *box, int max)
+{
+    const QVariant text(box->text());
+    if (vb::IsNumeric(text)) {
+        qint16 n = 0;
+        bool inRange = false;
+        try {
+            n = vb::CInt(text);
+            inRange = n >= 1 && n <= max;
+        } catch (const vb::Error &) {
+            inRange = false;
+        }
+        if (inRange) {
+            box->setText(QString::number(n));
+            return;
+        }
+        forms::Beep();
+        box->clear();
+        forms::MsgBox(QStringLiteral("Valore non valido!"), forms::vbExclamation);
+        return;
+    }
+    forms::Beep();
+    box->clear();
+    forms::MsgBox(QStringLiteral("Inserire un numero intero!"), forms::vbExclamation);
+}
+
+void frmPlimport::txtAnt_LostFocus()
+{
+    gearLostFocus(txtAnt, 60);
+}
+
+void frmPlimport::txtPost_LostFocus()
+{
+    gearLostFocus(txtPost, 40);
+}
+
+void frmPlimport::enterStep4()
+{
+    txtStep4FileName->setText(setting("RecentMdb", QString()));
+    Picture1[3]->show();
+    txtStep4FileName->setFocus();
+}
+
+void frmPlimport::cmdStep4Rew_Click()
+{
+    if (Check1->isChecked()) {
+        showPage(Picture1[3], pctExtraData);
+    } else {
+        showPage(Picture1[3], Picture1[2]);
+        cmdStep3Rew->setFocus();
+    }
+}
+
+void frmPlimport::cmdStep4Ffw_Click()
+{
+    setBusy(true);
+    try {
+        writer_.OverwriteData = false;
+        cmbFilter->setCurrentIndex(0);
+        const QString path = txtStep4FileName->text();
+        if (path.isEmpty()) {
+            setBusy(false);
+            return;
+        }
+        if (path.right(3) != QLatin1String("mdb")) {
+            setBusy(false);
+            forms::MsgBox(QStringLiteral("Formato del file errato."), forms::vbExclamation);
+            return;
+        }
+        if (!QFileInfo(path).isFile()) {
+            setBusy(false);
+            forms::MsgBox(QStringLiteral("Il file non esiste!"), forms::vbExclamation);
+            return;
+        }
+        writer_.DestDbFile = path;
+        HrmWriter::Message msg;
+        const QString password = setting("DatabasePassword", dao::DefaultDatabasePassword());
+        if (!writer_.OpenVeloxDbFile(path, password, &msg)) {
+            setBusy(false);
+            if (msg.errorBox)
+                ShowErrMsg(msg.text);
+            else if (!msg.text.isEmpty())
+                forms::MsgBox(msg.text, forms::vbCritical, msg.title);
+            return;
+        }
+        writer_.SetTables(Option1[0]->isChecked() ? HrmWriter::Climb : HrmWriter::Route);
+        qint32 n = 0;
+        try {
+            n = writer_.FindDbCode(reader_.TripName);
+        } catch (const vb::Error &e) {
+            // Without a count we cannot tell a new name from an existing one, and
+            // guessing "new" would write samples without a header: stop here.
+            writer_.CloseWorkspace();
+            setBusy(false);
+            ShowErrMsg(e.Description());
+            return;
+        }
+        if (n >= 1) {
+            setBusy(false);
+            const int answer = forms::MsgBox(
+                "Attenzione! Nella tabella " + writer_.HeaderTable + " il nome: \n" + reader_.TripName
+                    + " è già esistente!\n"
+                      "Se si prosegue nell'importazione eventuali dati altimetrici preesistenti verranno "
+                      "sovrascritti.\nSi desidera proseguire?",
+                forms::vbYesNo | forms::vbQuestion);
+            if (answer != forms::vbYes) {
+                writer_.CloseDatabase();
+                return;
+            }
+            writer_.OverwriteData = true;
+            setBusy(true);
+        }
+        prepareStep5();
+        setBusy(false);
+    } catch (const vb::Error &e) {
+        setBusy(false);
+        ShowErrMsg(e.Description());
+    }
+}
+
+void frmPlimport::prepareStep5()
+{
+    Picture1[3]->hide();
+    lblAdj->setText(QString::number(reader_.samples.at(0).Altitude));
+    Picture1[4]->show();
+    if (Check1->isChecked()) {
+        List1->clear();
+        List1->addItems(writer_.AthleteCodes());
+        if (List1->count() == 0) {
+            lblIdPers->hide();
+            List1->hide();
+            setBusy(false);
+            forms::MsgBox(QStringLiteral("Poichè nella tabella selezionata non è presente alcun Atleta,\n"
+                                         "non sarà possibile importare il tempo dell'allenamento!"),
+                          forms::vbExclamation);
+        } else {
+            lblIdPers->show();
+            List1->show();
+            List1->setCurrentRow(0);
+        }
+    } else {
+        lblIdPers->hide();
+        List1->hide();
+    }
+    cmdStep5Import->setFocus();
+}
+
+void frmPlimport::cmdAdjP_Click()
+try {
+    lblAdj->setText(QString::number(vb::AddI(vb::CInt(QVariant(lblAdj->text())), 1)));
+} catch (const vb::Error &) {
+    // The start altitude stays at the end of its range.
+    forms::Beep();
+}
+
+void frmPlimport::cmdAdjM_Click()
+try {
+    lblAdj->setText(QString::number(vb::SubI(vb::CInt(QVariant(lblAdj->text())), 1)));
+} catch (const vb::Error &) {
+    forms::Beep();
+}
+
+void frmPlimport::cmdStep5Rew_Click()
+{
+    if (cmdStep5Rew->text() == QLatin1String("&Annulla")) {
+        writer_.CancelImport = true;
+        return;
+    }
+    writer_.CloseWorkspace();
+    showPage(Picture1[4], Picture1[3]);
+    txtStep4FileName->setFocus();
+}
+
+void frmPlimport::cmdStep5Import_Click()
+{
+    cmdStep5Import->setEnabled(false);
+    cmdStep5Exit->setEnabled(false);
+    cmdStep5Rew->setText(QStringLiteral("&Annulla"));
+    cmdStep5Rew->setFocus();
+    writer_.CancelImport = false;
+
+    const auto restore = [this] {
+        ProgressBar1->hide();
+        ProgressBar1->setValue(ProgressBar1->minimum());
+        cmdStep5Rew->setText(QStringLiteral("<< &Indietro"));
+        cmdStep5Import->setEnabled(true);
+        cmdStep5Exit->setEnabled(true);
+    };
+    try {
+        HrmWriter::ImportInput in;
+        in.TripName = reader_.TripName;
+        in.type = Option1[0]->isChecked() ? HrmWriter::Climb : HrmWriter::Route;
+        in.filterIndex = cmbFilter->currentIndex();
+        in.startAltitudeCaption = lblAdj->text();
+        in.withTime = Check1->isChecked() && List1->count() > 0 && List1->currentItem();
+        if (in.withTime)
+            in.athleteCode = List1->currentItem()->text();
+        in.FrontGear = FrontGear;
+        in.RearGear = RearGear;
+
+        ProgressBar1->setRange(0, std::max(0, reader_.HrmSampleCount - 1));
+        ProgressBar1->setValue(0);
+        ProgressBar1->show();
+        pumpTimer_.invalidate();
+        const auto progress = [this](qint32 i) {
+            // Pending events run often enough for "&Annulla" to answer at once,
+            // without a repaint for every one of tens of thousands of samples.
+            if (!pumpTimer_.isValid() || pumpTimer_.elapsed() >= 15) {
+                ProgressBar1->setValue(i);
+                QCoreApplication::processEvents();
+                pumpTimer_.start();
+            }
+        };
+        const HrmWriter::ImportResult result = writer_.Import(reader_, in, progress);
+        restore();
+        if (result == HrmWriter::ImportResult::Cancelled) {
+            forms::MsgBox(QStringLiteral("Operazione annullata dall'utente."), forms::vbExclamation);
+            return;
+        }
+        Picture1[4]->hide();
+        Label5->setText(App::LegalCopyright());
+        Picture1[5]->show();
+        cmdFineExit->setFocus();
+    } catch (const vb::Error &e) {
+        restore();
+        ShowErrMsg(e.Description());
+    } catch (const std::exception &e) {
+        restore();
+        ShowErrMsg(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void frmPlimport::cmdStep2ShowDlg_Click()
+try {
+    CommonDialog1->CancelError = true;
+    CommonDialog1->InitDir = setting("HrmDir", App::Path());
+    CommonDialog1->DialogTitle = QStringLiteral("Importa...");
+    CommonDialog1->DefaultExt = QStringLiteral("hrm");
+    CommonDialog1->Filter = QStringLiteral("Cardio (*.hrm)|*.hrm");
+    CommonDialog1->Flags = 529412;
+    CommonDialog1->ShowOpen();
+    saveSetting("HrmDir", QFileInfo(CommonDialog1->FileName).absolutePath());
+    txtStep2FileName->setText(CommonDialog1->FileName);
+} catch (const vb::Error &) {
+    // Cancel or a failure of the dialog: nothing changes.
+}
+
+void frmPlimport::cmdStep4ShowDlg_Click()
+try {
+    CommonDialog1->CancelError = true;
+    CommonDialog1->InitDir = setting("MdbDir", App::Path());
+    CommonDialog1->DialogTitle = QStringLiteral("Apri Tabella Veloxia...");
+    CommonDialog1->DefaultExt = QStringLiteral("mdb");
+    CommonDialog1->FileName.clear();
+    CommonDialog1->Filter = QStringLiteral("Veloxdb (*.mdb)|*.mdb");
+    CommonDialog1->Flags = 529412;
+    CommonDialog1->ShowOpen();
+    saveSetting("MdbDir", QFileInfo(CommonDialog1->FileName).absolutePath());
+    saveSetting("RecentMdb", CommonDialog1->FileName);
+    txtStep4FileName->setText(CommonDialog1->FileName);
+} catch (const vb::Error &) {
+}
+
+void frmPlimport::openLink(const QString &address)
+try {
+    const int r = desktop::ShellExecute(this, QStringLiteral("Open"), address, QString(), App::Path(), 1);
+    if (r > 32)
+        return;
+    if (r == 31)
+        forms::MsgBox(QStringLiteral("Non esiste alcuna associazione!"), forms::vbCritical);
+    else if (r == 0)
+        forms::MsgBox(QStringLiteral("Out of memory!"), forms::vbCritical);
+    else
+        forms::MsgBox(QStringLiteral("Errore. Impossibile eseguire l'applicazione!"), forms::vbCritical);
+} catch (const vb::Error &e) {
+    ShowErrMsg(e.Description());
+}
+
+void frmPlimport::Label8_Click()
+{
+    openLink(setting("MakerUrl", kMakerUrl));
+}
+
+void frmPlimport::Label9_Click()
+{
+    openLink(setting("HomePageUrl", kHomeUrl));
+}
+
+} // namespace pulsefetch
