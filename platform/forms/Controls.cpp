@@ -1,0 +1,191 @@
+#include "platform/forms/Controls.h"
+
+#include "platform/forms/Forms.h"
+#include "platform/vb/vb.h"
+
+namespace forms {
+
+// ---- Slider ---------------------------------------------------------------------------
+
+Slider::Slider(Qt::Orientation orientation, QWidget *parent) : QSlider(orientation, parent)
+{
+    setOrientationVb(orientation);
+    setTickPosition(QSlider::TicksBelow);
+    // Every user movement passes through an action before the value is set;
+    // a value set by code does not.
+    connect(this, &QAbstractSlider::actionTriggered, this, [this](int) {
+        userAction_ = true;
+        QMetaObject::invokeMethod(this, [this] { userAction_ = false; }, Qt::QueuedConnection);
+    });
+    connect(this, &QSlider::valueChanged, this, [this](int) {
+        const bool user = userAction_;
+        userAction_ = false;
+        if (user)
+            emit Scroll();
+        emit Change();
+    });
+}
+
+void Slider::setOrientationVb(Qt::Orientation o)
+{
+    setOrientation(o);
+    setInvertedAppearance(o == Qt::Vertical);
+    setInvertedControls(o == Qt::Vertical);
+}
+
+// ---- Status bar -----------------------------------------------------------------------
+
+StatusPanel::StatusPanel(const QString &key, QWidget *parent) : QLabel(parent), key_(key)
+{
+    setFrameStyle(QFrame::Panel | QFrame::Sunken);
+}
+
+void StatusPanel::setAutoSize(int mode)
+{
+    autoSize_ = mode;
+    if (mode == sbrContents) {
+        setMinimumWidth(0);
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    } else if (mode == sbrSpring) {
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    }
+}
+
+double StatusPanel::Width() const
+{
+    return PixelsToTwipsX(width());
+}
+
+void StatusPanel::setWidthTwips(double twips)
+{
+    const int px = TwipsToPixelsX(twips);
+    if (autoSize_ == sbrNoAutoSize)
+        setFixedWidth(px);
+    else
+        setMinimumWidth(px);
+}
+
+StatusBar::StatusBar(QWidget *parent) : QStatusBar(parent)
+{
+    setSizeGripEnabled(false);
+}
+
+StatusPanel *StatusBar::addPanel(const QString &key, const QString &text, int autoSize)
+{
+    auto *p = new StatusPanel(key, this);
+    p->setObjectName(key.isEmpty() ? QStringLiteral("Panel%1").arg(panels_.size() + 1) : key);
+    p->setText(text);
+    p->setAutoSize(autoSize);
+    addPermanentWidget(p, autoSize == sbrSpring ? 1 : 0);
+    panels_ << p;
+    return p;
+}
+
+StatusPanel *StatusBar::Panels(int index) const
+{
+    return index >= 1 && index <= panels_.size() ? panels_.at(index - 1) : nullptr;
+}
+
+StatusPanel *StatusBar::Panels(const QString &key) const
+{
+    for (StatusPanel *p : panels_)
+        if (p->Key().compare(key, Qt::CaseInsensitive) == 0)
+            return p;
+    return nullptr;
+}
+
+// ---- Image list -----------------------------------------------------------------------
+
+ImageList::ImageList(QObject *parent, int imageWidth, int imageHeight)
+    : QObject(parent), w_(imageWidth), h_(imageHeight)
+{
+}
+
+int ImageList::Add(const QString &key, const QIcon &icon)
+{
+    keys_ << key;
+    icons_ << icon;
+    return int(icons_.size());
+}
+
+QIcon ImageList::ListImages(const QString &key) const
+{
+    const int i = keys_.indexOf(key);
+    return i >= 0 ? icons_.at(i) : QIcon();
+}
+
+QIcon ImageList::ListImages(int index) const
+{
+    return index >= 1 && index <= icons_.size() ? icons_.at(index - 1) : QIcon();
+}
+
+QPixmap ImageList::Picture(const QString &key) const
+{
+    return ListImages(key).pixmap(w_, h_);
+}
+
+// ---- Toolbar --------------------------------------------------------------------------
+
+ToolbarButton::ToolbarButton(const QString &key, QObject *parent) : QAction(parent), key_(key)
+{
+    setObjectName(key);
+}
+
+void ToolbarButton::setStyle(int style)
+{
+    style_ = style;
+    setCheckable(style == tbrCheck || style == tbrButtonGroup);
+    setSeparator(style == tbrSeparator);
+}
+
+Toolbar::Toolbar(QWidget *parent) : QToolBar(parent)
+{
+    setMovable(false);
+}
+
+ToolbarButton *Toolbar::addButton(const QString &key, const QString &caption, int style,
+                                  const QString &image, const QString &toolTip)
+{
+    auto *b = new ToolbarButton(key, this);
+    b->setText(caption);
+    b->setStyle(style);
+    b->setImageKey(image);
+    if (images_ && !image.isEmpty())
+        b->setIcon(images_->ListImages(image));
+    if (!toolTip.isEmpty())
+        b->setToolTip(toolTip);
+    addAction(b);
+    // QAction toggles a check button before triggered, so the handler sees the new state.
+    connect(b, &QAction::triggered, this, [this, b] { emit ButtonClick(b); });
+    if (!key.isEmpty())
+        buttons_.insert(key, b);
+    order_ << b;
+    return b;
+}
+
+void Toolbar::addSeparatorButton()
+{
+    addSeparator();
+}
+
+ToolbarButton *Toolbar::Buttons(int index) const
+{
+    return index >= 1 && index <= order_.size() ? order_.at(index - 1) : nullptr;
+}
+
+// ---- Progress bar ---------------------------------------------------------------------
+
+ProgressBar::ProgressBar(QWidget *parent) : QProgressBar(parent)
+{
+    setTextVisible(false);
+}
+
+void ProgressBar::setValueVb(int v)
+{
+    if (v < minimum() || v > maximum())
+        vb::Raise(380, QStringLiteral("Valore della proprietà non valido."));
+    setValue(v);
+}
+
+} // namespace forms

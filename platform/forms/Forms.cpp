@@ -1,0 +1,455 @@
+#include "platform/forms/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaMethod>
+#include <QPointer>
+#include <QScreen>
+#include <cmath>
+#include <map>
+
+namespace forms {
+
+namespace {
+
+struct Entry
+{
+    std::type_index type;
+    QPointer<QWidget> form;
+    QString name;
+    std::function<bool()> unloadFn;
+    bool unloading = false;
+};
+
+std::vector<Entry> &registry()
+{
+    static std::vector<Entry> r;
+    return r;
+}
+
+QPointer<QMdiArea> &mdi()
+{
+    static QPointer<QMdiArea> area;
+    return area;
+}
+
+void prune()
+{
+    auto &r = registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [](const Entry &e) { return e.form.isNull(); }),
+            r.end());
+}
+
+Entry *entryOf(QWidget *form)
+{
+    for (Entry &e : registry())
+        if (e.form == form)
+            return &e;
+    return nullptr;
+}
+
+// Closing a registered form's window is an unload: Form_Unload may cancel it.
+class CloseWatcher : public QObject
+{
+public:
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::Close)
+            return false;
+        auto *w = qobject_cast<QWidget *>(obj);
+        Entry *e = entryOf(w);
+        if (!e || e->unloading)
+            return false;
+        if (!Forms::unload(w)) {
+            ev->ignore();
+            return true;
+        }
+        return false;
+    }
+};
+
+CloseWatcher &closeWatcher()
+{
+    static CloseWatcher *watcher = new CloseWatcher;
+    return *watcher;
+}
+
+double logicalDpiX()
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchX() : 96.0;
+}
+
+double logicalDpiY()
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->logicalDotsPerInchY() : 96.0;
+}
+
+int g_pointer = 0;
+
+} // namespace
+
+QWidget *Forms::entry(std::type_index type)
+{
+    prune();
+    for (const Entry &e : registry())
+        if (e.type == type && !e.unloading)
+            return e.form;
+    return nullptr;
+}
+
+void Forms::add(std::type_index type, QWidget *form, const char *name,
+                std::function<bool()> unloadFn)
+{
+    prune();
+    QString n = QString::fromLatin1(name);
+    const int colons = n.lastIndexOf(QLatin1String("::"));
+    if (colons >= 0)
+        n = n.mid(colons + 2);
+    if (form->objectName().isEmpty())
+        form->setObjectName(n);
+    registry().push_back(Entry{type, form, form->objectName(), std::move(unloadFn)});
+    form->installEventFilter(&closeWatcher());
+}
+
+void Forms::discard(QWidget *form)
+{
+    auto &r = registry();
+    r.erase(std::remove_if(r.begin(), r.end(), [form](const Entry &e) { return e.form == form; }),
+            r.end());
+    QWidget *frame = frameOf(form);
+    frame->hide();
+    frame->deleteLater();
+}
+
+bool Forms::unload(QWidget *form)
+{
+    prune();
+    Entry *e = entryOf(form);
+    if (!e || e->unloading)
+        return true;
+    e->unloading = true;
+    bool ok = false;
+    try {
+        ok = e->unloadFn();
+    } catch (...) {
+        if ((e = entryOf(form)))
+            e->unloading = false;
+        throw;
+    }
+    if (!ok) {
+        if ((e = entryOf(form)))
+            e->unloading = false;
+        return false;
+    }
+    // The form is gone for the program at once; the widget itself goes when
+    // control returns to the event loop, since the unload may run inside one
+    // of its own handlers.
+    discard(form);
+    return true;
+}
+
+QWidget *Forms::byName(const QString &name)
+{
+    prune();
+    for (const Entry &e : registry())
+        if (!e.unloading && e.name.compare(name, Qt::CaseInsensitive) == 0)
+            return e.form;
+    return nullptr;
+}
+
+QStringList Forms::names()
+{
+    prune();
+    QStringList out;
+    for (const Entry &e : registry())
+        if (!e.unloading)
+            out << e.name;
+    return out;
+}
+
+QList<QWidget *> Forms::loaded()
+{
+    prune();
+    QList<QWidget *> out;
+    for (const Entry &e : registry())
+        if (!e.unloading)
+            out << e.form;
+    return out;
+}
+
+bool Forms::call(QWidget *form, const char *member, QVariantList args, QVariant *result)
+{
+    if (!form)
+        return false;
+    const QMetaObject *mo = form->metaObject();
+    for (int i = 0; i < mo->methodCount(); ++i) {
+        QMetaMethod m = mo->method(i);
+        if (m.name() != member || m.parameterCount() != args.size())
+            continue;
+        QGenericArgument ga[10];
+        for (int a = 0; a < args.size() && a < 10; ++a) {
+            if (!args[a].convert(QMetaType(m.parameterType(a))))
+                return false;
+            ga[a] = QGenericArgument(args[a].typeName(), args[a].constData());
+        }
+        QVariant ret;
+        QGenericReturnArgument gr;
+        if (m.returnType() != QMetaType::Void) {
+            ret = QVariant(QMetaType(m.returnType()));
+            gr = QGenericReturnArgument(ret.typeName(), ret.data());
+        }
+        const bool ok = m.invoke(form, Qt::DirectConnection, gr, ga[0], ga[1], ga[2], ga[3],
+                                 ga[4], ga[5], ga[6], ga[7], ga[8], ga[9]);
+        if (ok && result)
+            *result = ret;
+        return ok;
+    }
+    return false;
+}
+
+QVariant Forms::property(QWidget *form, const QString &path)
+{
+    if (!form)
+        return QVariant();
+    const QStringList parts = path.split(QLatin1Char('.'));
+    QObject *obj = form;
+    for (int i = 0; i + 1 < parts.size(); ++i) {
+        obj = obj->findChild<QObject *>(parts.at(i));
+        if (!obj)
+            return QVariant();
+    }
+    const QString prop = parts.last();
+    if (auto *w = qobject_cast<QWidget *>(obj)) {
+        if (prop == QLatin1String("Visible"))
+            return w->isVisible();
+        if (prop == QLatin1String("Enabled"))
+            return w->isEnabled();
+    }
+    return obj->property(prop.toLatin1().constData());
+}
+
+void Forms::setMdiArea(QMdiArea *area)
+{
+    mdi() = area;
+}
+
+QMdiArea *Forms::mdiArea()
+{
+    return mdi();
+}
+
+QWidget *Forms::activeMdiChild()
+{
+    QMdiArea *area = mdi();
+    if (!area)
+        return nullptr;
+    QMdiSubWindow *sub = area->activeSubWindow();
+    if (!sub) {
+        // The offscreen platform may not activate windows; the top sub-window is the active one.
+        const auto list = area->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if ((*it)->isVisible()) {
+                sub = *it;
+                break;
+            }
+    }
+    return sub ? sub->widget() : nullptr;
+}
+
+void setMDIChild(QWidget *form, bool on)
+{
+    form->setProperty("MDIChild", on);
+}
+
+bool isMDIChild(QWidget *form)
+{
+    return form->property("MDIChild").toBool();
+}
+
+QWidget *frameOf(QWidget *form)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        return sub;
+    return form;
+}
+
+void Show(QWidget *form, int style, QWidget *owner)
+{
+    if (style == vbModal) {
+        if (auto *dlg = qobject_cast<QDialog *>(form)) {
+            dlg->exec();
+            return;
+        }
+        QPointer<QWidget> guard(form);
+        if (owner && !form->parentWidget())
+            form->setParent(owner, Qt::Window);
+        form->setWindowModality(Qt::ApplicationModal);
+        form->show();
+        QEventLoop loop;
+        // Hidden, closed or deleted: the modal show returns.
+        class HideWatcher : public QObject
+        {
+        public:
+            explicit HideWatcher(QEventLoop *l) : loop_(l) {}
+            bool eventFilter(QObject *, QEvent *e) override
+            {
+                if (e->type() == QEvent::Hide)
+                    loop_->quit();
+                return false;
+            }
+            QEventLoop *loop_;
+        } watcher(&loop);
+        form->installEventFilter(&watcher);
+        QObject::connect(form, &QObject::destroyed, &loop, &QEventLoop::quit);
+        if (form->isVisible())
+            loop.exec(QEventLoop::DialogExec);
+        if (guard) {
+            guard->removeEventFilter(&watcher);
+            guard->setWindowModality(Qt::NonModal);
+        }
+        return;
+    }
+    if (isMDIChild(form) && mdi() && !qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
+        QMdiSubWindow *sub = mdi()->addSubWindow(form);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        sub->show();
+    }
+    frameOf(form)->show();
+    form->show();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
+        if (mdi())
+            mdi()->setActiveSubWindow(sub);
+    frameOf(form)->raise();
+    form->activateWindow();
+}
+
+// ---- Screen ------------------------------------------------------------------------------
+
+namespace Screen {
+double TwipsPerPixelX() { return 1440.0 / logicalDpiX(); }
+double TwipsPerPixelY() { return 1440.0 / logicalDpiY(); }
+
+double Width()
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().width() * TwipsPerPixelX() : 0.0;
+}
+
+double Height()
+{
+    QScreen *s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().height() * TwipsPerPixelY() : 0.0;
+}
+
+int MousePointer() { return g_pointer; }
+
+void setMousePointer(int pointer)
+{
+    if (pointer == g_pointer)
+        return;
+    const bool had = g_pointer != vbDefault;
+    g_pointer = pointer;
+    if (pointer == vbDefault) {
+        if (had)
+            QGuiApplication::restoreOverrideCursor();
+    } else if (had) {
+        QGuiApplication::changeOverrideCursor(QCursor(CursorOf(pointer)));
+    } else {
+        QGuiApplication::setOverrideCursor(QCursor(CursorOf(pointer)));
+    }
+}
+} // namespace Screen
+
+int TwipsToPixelsX(double twips) { return int(std::lround(twips / Screen::TwipsPerPixelX())); }
+int TwipsToPixelsY(double twips) { return int(std::lround(twips / Screen::TwipsPerPixelY())); }
+double PixelsToTwipsX(int pixels) { return pixels * Screen::TwipsPerPixelX(); }
+double PixelsToTwipsY(int pixels) { return pixels * Screen::TwipsPerPixelY(); }
+
+Qt::CursorShape CursorOf(int pointer)
+{
+    switch (pointer) {
+    case vbCrosshair: return Qt::CrossCursor;
+    case vbIbeam: return Qt::IBeamCursor;
+    case vbSizePointer:
+    case vbSizeAll: return Qt::SizeAllCursor;
+    case vbSizeNESW: return Qt::SizeBDiagCursor;
+    case vbSizeNS: return Qt::SizeVerCursor;
+    case vbSizeNWSE: return Qt::SizeFDiagCursor;
+    case vbSizeWE: return Qt::SizeHorCursor;
+    case vbUpArrow: return Qt::UpArrowCursor;
+    case vbHourglass: return Qt::WaitCursor;
+    case vbNoDrop: return Qt::ForbiddenCursor;
+    case vbArrowHourglass: return Qt::BusyCursor;
+    case vbArrowQuestion: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+// ---- Form --------------------------------------------------------------------------------
+
+Form::Form(QWidget *parent) : QWidget(parent) {}
+
+double Form::Left() const { return PixelsToTwipsX(frameOf(const_cast<Form *>(this))->frameGeometry().x()); }
+double Form::Top() const { return PixelsToTwipsY(frameOf(const_cast<Form *>(this))->frameGeometry().y()); }
+double Form::Width() const { return PixelsToTwipsX(frameOf(const_cast<Form *>(this))->frameGeometry().width()); }
+double Form::Height() const { return PixelsToTwipsY(frameOf(const_cast<Form *>(this))->frameGeometry().height()); }
+
+void Form::setLeft(double twips) { Move(twips, Top()); }
+void Form::setTop(double twips) { Move(Left(), twips); }
+void Form::setWidth(double twips) { Move(Left(), Top(), twips, Height()); }
+void Form::setHeight(double twips) { Move(Left(), Top(), Width(), twips); }
+
+void Form::Move(double left, double top, double width, double height)
+{
+    QWidget *frame = frameOf(this);
+    frame->move(TwipsToPixelsX(left), TwipsToPixelsY(top));
+    if (width >= 0 || height >= 0) {
+        // Outer size: take off what the frame adds around the client area.
+        const QRect fg = frame->frameGeometry();
+        const QRect g = frame->geometry();
+        const int w = width >= 0 ? TwipsToPixelsX(width) - (fg.width() - g.width()) : g.width();
+        const int h = height >= 0 ? TwipsToPixelsY(height) - (fg.height() - g.height()) : g.height();
+        frame->resize(qMax(0, w), qMax(0, h));
+    }
+}
+
+double Form::ScaleWidth() const { return PixelsToTwipsX(width()); }
+double Form::ScaleHeight() const { return PixelsToTwipsY(height()); }
+
+void Form::setMousePointer(int pointer)
+{
+    mousePointer_ = pointer;
+    if (pointer == vbDefault)
+        unsetCursor();
+    else
+        setCursor(CursorOf(pointer));
+}
+
+int Form::WindowState() const
+{
+    const Qt::WindowStates s = frameOf(const_cast<Form *>(this))->windowState();
+    if (s & Qt::WindowMinimized)
+        return 1;
+    if (s & Qt::WindowMaximized)
+        return 2;
+    return 0;
+}
+
+void Form::setWindowState(int state)
+{
+    QWidget *frame = frameOf(this);
+    switch (state) {
+    case 1: frame->setWindowState(Qt::WindowMinimized); break;
+    case 2: frame->setWindowState(Qt::WindowMaximized); break;
+    default: frame->setWindowState(Qt::WindowNoState); break;
+    }
+}
+
+} // namespace forms

@@ -1,0 +1,266 @@
+#include "platform/forms/Keys.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace forms {
+
+int16_t ShiftOf(Qt::KeyboardModifiers m)
+{
+    int16_t s = 0;
+    if (m & Qt::ShiftModifier)
+        s |= vbShiftMask;
+    if (m & Qt::ControlModifier)
+        s |= vbCtrlMask;
+    if (m & Qt::AltModifier)
+        s |= vbAltMask;
+    return s;
+}
+
+int16_t ButtonOf(Qt::MouseButtons b)
+{
+    int16_t out = 0;
+    if (b & Qt::LeftButton)
+        out |= vbLeftButton;
+    if (b & Qt::RightButton)
+        out |= vbRightButton;
+    if (b & Qt::MiddleButton)
+        out |= vbMiddleButton;
+    return out;
+}
+
+int16_t KeyCodeOf(const QKeyEvent *e)
+{
+    const int k = e->key();
+    const bool keypad = e->modifiers() & Qt::KeypadModifier;
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return int16_t(vbKeyA + (k - Qt::Key_A));
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return int16_t((keypad ? vbKeyNumpad0 : vbKey0) + (k - Qt::Key_0));
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return int16_t(vbKeyF1 + (k - Qt::Key_F1));
+    switch (k) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vbKeyReturn;
+    case Qt::Key_Backspace: return vbKeyBack;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return vbKeyTab;
+    case Qt::Key_Escape: return vbKeyEscape;
+    case Qt::Key_Space: return vbKeySpace;
+    case Qt::Key_PageUp: return vbKeyPageUp;
+    case Qt::Key_PageDown: return vbKeyPageDown;
+    case Qt::Key_End: return vbKeyEnd;
+    case Qt::Key_Home: return vbKeyHome;
+    case Qt::Key_Left: return vbKeyLeft;
+    case Qt::Key_Up: return vbKeyUp;
+    case Qt::Key_Right: return vbKeyRight;
+    case Qt::Key_Down: return vbKeyDown;
+    case Qt::Key_Insert: return vbKeyInsert;
+    case Qt::Key_Delete: return vbKeyDelete;
+    case Qt::Key_Shift: return vbKeyShift;
+    case Qt::Key_Control: return vbKeyControl;
+    case Qt::Key_Alt: return vbKeyMenu;
+    case Qt::Key_Pause: return vbKeyPause;
+    case Qt::Key_CapsLock: return vbKeyCapital;
+    case Qt::Key_Asterisk: return keypad ? vbKeyMultiply : 0;
+    case Qt::Key_Plus: return keypad ? vbKeyAdd : 187;
+    case Qt::Key_Minus: return keypad ? vbKeySubtract : 189;
+    case Qt::Key_Period: return keypad ? vbKeyDecimal : 190;
+    case Qt::Key_Comma: return keypad ? vbKeyDecimal : 188;   // the keypad key of a comma locale
+    case Qt::Key_Slash: return keypad ? vbKeyDivide : 191;
+    default: return 0;
+    }
+}
+
+int16_t KeyAsciiOf(const QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return vbKeyReturn;
+    case Qt::Key_Backspace: return vbKeyBack;
+    case Qt::Key_Escape: return vbKeyEscape;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Delete: return 0;   // they move or delete, they type nothing
+    default: break;
+    }
+    const QString t = e->text();
+    if (t.isEmpty())
+        return 0;
+    const ushort c = t.at(0).unicode();
+    if (c == 0x7F || c > 0x7FFF)
+        return 0;
+    return int16_t(c);
+}
+
+void SendTab()
+{
+    QWidget *fw = QApplication::focusWidget();
+    if (!fw)
+        return;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(fw, &press);
+    if (QWidget *now = QApplication::focusWidget()) {
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QApplication::sendEvent(now, &release);
+    }
+}
+
+// ---- ControlEvents -------------------------------------------------------------------------
+
+ControlEvents::ControlEvents(QWidget *control) : QObject(control), control_(control)
+{
+    setObjectName(QStringLiteral("ControlEvents"));
+    control->installEventFilter(this);
+}
+
+ControlEvents *ControlEvents::of(QWidget *control)
+{
+    if (auto *existing = control->findChild<ControlEvents *>(QStringLiteral("ControlEvents"),
+                                                             Qt::FindDirectChildrenOnly))
+        return existing;
+    return new ControlEvents(control);
+}
+
+void ControlEvents::addSource(QWidget *w)
+{
+    if (w && w != control_)
+        w->installEventFilter(this);
+}
+
+bool ControlEvents::eventFilter(QObject *obj, QEvent *ev)
+{
+    auto *target = qobject_cast<QWidget *>(obj);
+    if (!target)
+        return false;
+    switch (ev->type()) {
+    case QEvent::KeyPress:
+        return keyPress(target, static_cast<QKeyEvent *>(ev));
+    case QEvent::KeyRelease:
+        if (!reinjecting_) {
+            auto *ke = static_cast<QKeyEvent *>(ev);
+            int16_t code = KeyCodeOf(ke);
+            if (code) {
+                emit KeyUp(&code, ShiftOf(ke->modifiers()));
+                if (!code)
+                    return true;
+            }
+        }
+        return false;
+    case QEvent::FocusIn:
+        if (target == control_) {
+            const auto reason = static_cast<QFocusEvent *>(ev)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                emit GotFocus();
+        }
+        return false;
+    case QEvent::FocusOut:
+        if (target == control_)
+            return focusOut(target, static_cast<QFocusEvent *>(ev));
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool ControlEvents::keyPress(QWidget *target, QKeyEvent *e)
+{
+    if (reinjecting_)
+        return false;
+    int16_t code = KeyCodeOf(e);
+    if (code) {
+        emit KeyDown(&code, ShiftOf(e->modifiers()));
+        if (!code)
+            return true;
+    }
+    const int16_t original = KeyAsciiOf(e);
+    if (!original)
+        return false;
+    int16_t ascii = original;
+    QPointer<QWidget> guard(target);
+    emit KeyPress(&ascii);
+    if (!ascii)
+        return true;
+    if (ascii == original || !guard)
+        return !guard;
+    // The handler replaced the character: the control gets the new one.
+    Qt::Key key;
+    const QString text{QChar(ushort(ascii))};
+    switch (ascii) {
+    case vbKeyReturn: key = Qt::Key_Return; break;
+    case vbKeyBack: key = Qt::Key_Backspace; break;
+    case vbKeyTab: key = Qt::Key_Tab; break;
+    case vbKeyEscape: key = Qt::Key_Escape; break;
+    default: {
+        const QChar up = QChar(ushort(ascii)).toUpper();
+        key = up.unicode() < 0x80 ? Qt::Key(up.unicode()) : Qt::Key_unknown;
+        break;
+    }
+    }
+    QKeyEvent replaced(QEvent::KeyPress, key, e->modifiers() & ~Qt::KeypadModifier, text);
+    reinjecting_ = true;
+    QApplication::sendEvent(target, &replaced);
+    reinjecting_ = false;
+    return true;
+}
+
+bool ControlEvents::focusOut(QWidget *target, QFocusEvent *e)
+{
+    // Switching to another program or opening a menu is no leaving.
+    const auto reason = e->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || validating_)
+        return false;
+    {
+        bool cancel = false;
+        validating_ = true;
+        emit Validate(&cancel);
+        validating_ = false;
+        if (cancel) {
+            QPointer<QWidget> back(control_);
+            QTimer::singleShot(0, control_, [back] {
+                if (back)
+                    back->setFocus(Qt::OtherFocusReason);
+            });
+            return false;
+        }
+    }
+    emit LostFocus();
+    return false;
+}
+
+// ---- Control arrays -------------------------------------------------------------------------
+
+QString IndexedName(const QString &name, int index)
+{
+    return name + QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+}
+
+namespace {
+const QRegularExpression &indexedRe()
+{
+    static const QRegularExpression re(QStringLiteral("^(.*)\\((-?\\d+)\\)$"));
+    return re;
+}
+} // namespace
+
+int IndexOf(const QObject *control)
+{
+    if (!control)
+        return -1;
+    const auto m = indexedRe().match(control->objectName());
+    return m.hasMatch() ? m.captured(2).toInt() : -1;
+}
+
+QString ArrayNameOf(const QObject *control)
+{
+    if (!control)
+        return QString();
+    const auto m = indexedRe().match(control->objectName());
+    return m.hasMatch() ? m.captured(1) : control->objectName();
+}
+
+} // namespace forms
