@@ -158,6 +158,7 @@ struct Locale
     QString longTimeFormat = QStringLiteral("HH:mm:ss");
     QString amDesignator = QStringLiteral("AM");
     QString pmDesignator = QStringLiteral("PM");
+    QString name = QStringLiteral("it_IT");   // month and day names come from this language
 
     static Locale italian();   // "," "." "/" ":" dd/MM/yyyy HH:mm:ss
     static Locale usEnglish(); // "." "," "/" ":" M/d/yyyy h:mm:ss tt
@@ -229,7 +230,7 @@ QString Str(double v);
 // decimal separator), , (thousands grouping, or scaling by 1000 just before the
 // point), % (times 100), E+/E- exponents, literals in double quotes or after a
 // backslash, sections "positive;negative;zero;null". Named: "General Number",
-// "Currency", "Fixed", "Standard", "Percent", "Scientific", "Yes/No",
+// "Fixed", "Standard", "Percent", "Scientific", "Yes/No",
 // "True/False", "On/Off".
 // Date patterns: d dd ddd dddd ddddd dddddd, w ww, m mm mmm mmmm (minutes right
 // after h or before s), q, y yy yyyy, h hh, n nn, s ss, ttttt, c, AM/PM am/pm
@@ -267,6 +268,12 @@ QString String(int n, QChar c);
 QString Chr(int code);               // Windows-1252 code 0..255
 int Asc(const QString &s);           // Windows-1252 code of the first character; empty raises errInvalidProcedureCall
 QStringList Split(const QString &s, const QString &delimiter);
+
+// Text in the Windows code page 1252 (files of the Windows programs of the
+// field): every byte maps to one character; on the way out a character the code
+// page lacks becomes '?'.
+QString FromWindows1252(const QByteArray &bytes);
+QByteArray ToWindows1252(const QString &text);
 
 // ---- The user and the machine ------------------------------------------------------------
 QString UserName();       // the logged-on user's login name; empty when unknown
