@@ -1,11 +1,34 @@
+#include "main/shell/MDIfrmBike.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/QtDialogs.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QStringList>
+#include <QTranslator>
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Veloxia ");
+    QApplication::setApplicationName(QStringLiteral("Veloxia"));
+    QApplication::setOrganizationName(QStringLiteral("Veloxia"));
+
+    // The standard dialogs speak Italian like the rest of the program.
+    QTranslator qtbase;
+    if (qtbase.load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                    QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtbase);
+
+    static forms::QtDialogs dialogs;
+    forms::setDialogHandler(&dialogs);
+
+    // The whole command line after the program's name is one database path.
+    const QStringList args = QApplication::arguments().mid(1);
+    const QString commandLine = args.join(QLatin1Char(' '));
+
+    MDIfrmBike w;
+    w.MDIForm_Load(commandLine);
     w.show();
     return app.exec();
 }

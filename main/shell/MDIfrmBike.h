@@ -19,9 +19,7 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 
-#if __has_include("platform/forms/CommonDialog.h")
-#include "platform/forms/CommonDialog.h"
-#endif
+namespace forms { class CommonDialog; }
 
 class MDIfrmBike : public QMainWindow
 {
@@ -78,9 +76,8 @@ public:
     QLabel *Panel(int index) const;
     void setPanelVisible(int index, bool visible);
 
-#if __has_include("platform/forms/CommonDialog.h")
+    // The one common dialog of the program (CancelError on, help file "Veloxia.hlp").
     forms::CommonDialog *cmDlg1 = nullptr;
-#endif
 
     // ImageList1: the 16 x 16 pictures by key (toolbar images and the
     // animation frames "n_vimo", "l_vimo", "b_vimo").
@@ -146,6 +143,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *e) override;
+    QMenu *createPopupMenu() override;
 
 private:
     void buildImages();
@@ -153,8 +151,7 @@ private:
     void buildToolbar();
     void buildPanel();
     void buildStatusBar();
-    bool chooseToolFile(const QString &title, bool setDefaultExt);
-    void showTool(const char *formName);
+    void chooseToolFile(const QString &title, bool setDefaultExt);
 
     QMap<QString, QIcon> images_;
     QMap<QString, QAction *> buttons_;

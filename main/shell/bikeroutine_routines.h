@@ -3,6 +3,8 @@
 // each typed character, checks run when a box loses the focus, recordset
 // lookups, text and time conversions, the status text, the error box and the
 // placement of dialogs. They keep no state of their own.
+#include "platform/profile/profile.h"
+
 #include <QString>
 #include <cstdint>
 #include <exception>
@@ -15,13 +17,11 @@ namespace dao { class Recordset; }
 namespace bikeroutine {
 
 // ---- Settings file (profile format) -----------------------------------------
-// The stored value of key in section of file, or def when the key is missing
-// or stored empty. The whole value is returned (no 126-character cut).
-QString GetIniString(const QString &file, const QString &section, const QString &key,
-                     const QString &def);
-// Writes key=value into section of file, creating what is missing; silent on failure.
-void WriteIniString(const QString &file, const QString &section, const QString &key,
-                    const QString &value);
+// GetIniString(file, section, key, def): the stored value, or def when the key is
+// missing or stored empty; the whole value comes back. WriteIniString(file,
+// section, key, value): creates what is missing; silent on failure.
+using profile::GetIniString;
+using profile::WriteIniString;
 
 // ---- Key filters --------------------------------------------------------------
 // KeyAscii is the character code of the key press; a refused key beeps and is
@@ -92,6 +92,14 @@ void ShowError();
 void SetStatus(const QString &text, bool busy = false);
 // Middle of the screen horizontally, middle of the top 85 % vertically.
 void CenterForm(QWidget *form);
+
+// The configured links of section "Settings": HomePageUrl and ContactMailAddress.
+QString HomePageUrl();
+QString ContactMailAddress();
+// Opens a web or mail link with the user's program for it; a failure shows
+// "Non esiste alcuna associazione!", "Out of memory!" or "Errore. Impossibile
+// eseguire l'applicazione!" with the critical icon.
+void OpenShellLink(QWidget *owner, const QString &target);
 
 // ---- Start and end of the program ----------------------------------------------
 // Writes the program's font resource `id` to path unless a file is there: 1 when
