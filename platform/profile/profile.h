@@ -27,8 +27,8 @@ QStringList GetPrivateProfileSectionNames(const QString &file, Encoding encoding
 QStringList GetPrivateProfileKeys(const QString &section, const QString &file,
                                   Encoding encoding = Encoding::Utf8);
 // The leading whole number of the value (decimal, or hexadecimal after "0x"), with
-// an optional sign; def when the key is missing; 0 when the value does not start
-// with a number.
+// an optional sign; def when the key is missing or empty; 0 when the value does
+// not start with a number.
 int GetPrivateProfileInt(const QString &section, const QString &key, int def, const QString &file,
                          Encoding encoding = Encoding::Utf8);
 // The lines of a section in file order, trimmed, blank lines left out:
@@ -39,7 +39,9 @@ QStringList GetPrivateProfileSection(const QString &section, const QString &file
 
 // Writes key=value into section of file, creating the file, the section or the
 // key as needed. A null key (QString()) deletes the whole section, a null value
-// deletes the key. False when the file cannot be written.
+// deletes the key. False when the file cannot be written, or when a name or the
+// value holds a line break (or the key an '=', the section a ']'), which would
+// change other lines than its own.
 bool WritePrivateProfileString(const QString &section, const QString &key, const QString &value,
                                const QString &file, Encoding encoding = Encoding::Utf8);
 
