@@ -15,9 +15,16 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <stdio.h>
 #include <vector>
+
+// Recordset::EOF keeps DAO's name; the C library's EOF macro (-1) gives way to
+// it in every file that includes this header. Code that needs the C value
+// compares with std::char_traits<char>::eof().
+#undef EOF
 
 namespace dao {
 
@@ -299,6 +306,9 @@ public:
 
     // Password of the file (empty: none). Changing it needs the old one.
     void NewPassword(const QString &oldPassword, const QString &newPassword);
+
+    // The connection underneath (for the layer itself).
+    const std::shared_ptr<detail::DbCore> &core_() const { return d; }
 
 private:
     friend class Workspace;

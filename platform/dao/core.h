@@ -1,0 +1,196 @@
+#pragma once
+// Inner workings shared by the database and the recordsets: the connection,
+// its statement cache and error mapping, the keysets and row caches.
+#include "platform/dao/dao.h"
+
+#include <QHash>
+#include <map>
+#include <memory>
+#include <set>
+#include <unordered_set>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace dao::detail {
+
+inline constexpr int kApplicationId = 0x564C5831;   // "VLX1": a database of ours
+
+// A prepared statement owned by its user (not cached).
+struct Stmt
+{
+    sqlite3_stmt *st = nullptr;
+    Stmt() = default;
+    explicit Stmt(sqlite3_stmt *s) : st(s) {}
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    void reset(sqlite3_stmt *s = nullptr);
+};
+
+struct DbCore;
+
+// The row ids of a keyed recordset, read as far as needed; shared by clones.
+struct Keyset
+{
+    std::vector<long long> ids;
+    unsigned long long version = 0;   // bumped when ids change other than by reading on
+    std::unique_ptr<Stmt> pending;    // the keyset query, while not read to its end
+    DbCore *db = nullptr;
+    bool ensure(size_t index);        // true when ids[index] exists
+    void drain();
+    size_t known() const { return ids.size(); }
+    bool done() const { return !pending; }
+    long long indexOf(long long rowid) const;
+    void remove(size_t index);
+    void append(long long rowid);
+};
+
+// Rows of a read-only recordset, read as far as needed; shared by clones.
+struct RowCache
+{
+    std::vector<std::vector<QVariant>> rows;
+    std::unique_ptr<Stmt> pending;
+    std::vector<int> types;
+    DbCore *db = nullptr;
+    bool ensure(size_t index);
+    void drain();
+    bool done() const { return !pending; }
+};
+
+struct DbCore : std::enable_shared_from_this<DbCore>
+{
+    sqlite3 *db = nullptr;
+    QString path;
+    QString connect;
+    bool exclusive = false;
+    bool readOnly = false;
+    int schemaVersion = 0;
+    int transLevel = 0;
+    int recordsAffected = 0;
+    unsigned long long dataVersion = 1;   // bumped by every write, commit and rollback
+    QHash<QString, sqlite3_stmt *> cache;
+    std::set<RsCore *> recordsets;
+    std::vector<std::weak_ptr<Keyset>> pendingKeysets;
+    std::vector<std::weak_ptr<RowCache>> pendingCaches;
+    struct Column { QString name; QString decl; int type; int size; bool notNull; };
+    QHash<QString, std::vector<Column>> columnsCache;
+
+    ~DbCore();
+    bool isOpen() const { return db != nullptr; }
+    void requireOpen() const;
+    // A cached statement, reset and unbound, ready for use.
+    sqlite3_stmt *cached(const QString &sql);
+    sqlite3_stmt *prepareOwned(const QString &sql);
+    // Raises the engine error for an SQLite result code.
+    [[noreturn]] void fail(int rc, const QString &context = QString()) const;
+    void exec(const char *sql);
+    // Reads every pending keyset and row cache to its end (before a write or a
+    // rollback, so no half-read query sees the change).
+    void settlePending();
+    void wrote() { ++dataVersion; }
+    bool isTable(const QString &name) const;
+    bool isView(const QString &name) const;
+    QString objectName(const QString &name) const;   // the stored spelling of a table or view, empty when none
+    const std::vector<Column> &columns(const QString &table);
+    void close();
+    // Transactions of the workspace.
+    void begin(int level);
+    void commit(int level);
+    void rollback(int level);
+};
+
+// Maps an SQLite error to the engine's number and raises it.
+[[noreturn]] void RaiseSqlite(sqlite3 *db, int rc, const QString &context = QString());
+
+struct ColInfo
+{
+    QString name;
+    int type = dbText;
+    int size = 0;
+    QString table;      // base table, empty when computed
+    QString origin;     // base column
+    bool updatable = false;
+    bool required = false;
+    bool typeFromValue = false;
+};
+
+// What a recordset and its clones share.
+struct Shared
+{
+    enum Kind { Keyed, Lazy } kind = Keyed;
+    QString source;
+    QString sql;              // translated SQL of the rows
+    int type = dbOpenDynaset;
+    bool updatable = false;
+    QString table;            // keyed: the base table
+    QString fromTable;        // keyed: FROM clause naming the table (with alias)
+    QString tableRef;         // keyed: how columns are qualified
+    QString projection;
+    QString keysetSql;
+    QString fetchSql;
+    QVariantList params;
+    std::vector<ColInfo> cols;
+    QHash<QString, int> byName;   // lower-case name -> first column with it
+    std::shared_ptr<Keyset> keyset;
+    std::shared_ptr<RowCache> cache;
+    // The last criteria searched and its matching row ids (keyed).
+    QString findCriteria;
+    unsigned long long findVersion = 0;
+    std::unordered_set<long long> findSet;
+    // Prepared criteria (lazy).
+    QString lazyCriteria;
+    std::unique_ptr<Stmt> lazyStmt;
+};
+
+struct RsCore
+{
+    std::shared_ptr<DbCore> db;
+    std::shared_ptr<Shared> sh;
+    Recordset *owner = nullptr;
+    bool open = true;
+
+    enum class Pos { None, Bof, Eof, Row, Deleted };
+    Pos pos = Pos::Bof;
+    long long idx = -1;           // index in the keyset or cache
+    long long rowid = 0;          // keyed: the current row's id
+    unsigned long long ksVersion = 0;
+
+    std::vector<QVariant> row;    // the current row's values
+    bool rowValid = false;
+    long long rowFor = -1;
+    unsigned long long rowVersion = 0;
+
+    int editMode = dbEditNone;
+    std::vector<QVariant> buf;    // stored forms
+    std::vector<bool> dirty;
+    QByteArray lastModified;
+    bool noMatch = false;
+
+    std::vector<std::unique_ptr<Field>> fields;
+    std::map<int, Recordset::Listener> listeners;
+    int nextListener = 1;
+
+    void requireOpen() const;
+    void notify(Recordset::Event e);
+    void sync();
+    size_t count(bool all);
+    bool isCurrent();
+    void requireCurrent();
+    void loadRow();
+    bool rowExists(long long id);
+    void settle(long long target, int dir);
+    void goBof();
+    void goEof();
+    QByteArray bookmarkOf(long long index) const;
+    void cancelEdit() { editMode = dbEditNone; buf.clear(); dirty.clear(); }
+    QVariant value(int col);
+    void setValue(int col, const QVariant &v);
+    void buildFields(Recordset *rs);
+    bool matches(const QString &criteria, long long index);
+    void find(const QString &criteria, bool forward, bool fromEnd);
+    void closeCore();
+};
+
+} // namespace dao::detail

@@ -1,0 +1,969 @@
+#include "platform/dao/core.h"
+#include "platform/dao/dialect.h"
+#include "platform/dao/native.h"
+#include "platform/dao/values.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace dao {
+namespace detail {
+
+// ---- Statements and errors ----------------------------------------------------------
+
+Stmt::~Stmt()
+{
+    if (st)
+        sqlite3_finalize(st);
+}
+
+void Stmt::reset(sqlite3_stmt *s)
+{
+    if (st)
+        sqlite3_finalize(st);
+    st = s;
+}
+
+namespace {
+
+// "no such column: T.x" -> x
+QString afterColon(const QString &msg)
+{
+    QString s = msg.section(QLatin1Char(':'), 1).trimmed();
+    if (s.contains(QLatin1Char('.')))
+        s = s.section(QLatin1Char('.'), -1);
+    return s;
+}
+
+} // namespace
+
+void RaiseSqlite(sqlite3 *db, int rc, const QString &context)
+{
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        switch (ext) {
+        case SQLITE_CONSTRAINT_FOREIGNKEY: throw Error(errRelatedRecordRequired);
+        case SQLITE_CONSTRAINT_NOTNULL: throw Error(errRequiredField, afterColon(msg));
+        default: throw Error(errDuplicateKey);
+        }
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: throw Error(3050, context);
+    case SQLITE_READONLY: throw Error(errNotUpdatable);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: throw Error(errCorrupt, context);
+    case SQLITE_FULL: throw Error(3026);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR: throw Error(errReadOnlyFile, context);
+    default: break;
+    }
+    if (msg.startsWith(QLatin1String("vx:"))) {
+        // A conversion inside one of our SQL functions.
+        const int n = msg.section(QLatin1Char(':'), 1, 1).toInt();
+        if (n == vb::errTypeMismatch)
+            throw Error(errTypeMismatchInCriteria);
+        throw Error(n, msg.section(QLatin1Char(':'), 2), QStringLiteral("DAO"));
+    }
+    if (msg.startsWith(QLatin1String("no such table")) || msg.startsWith(QLatin1String("no such view")))
+        throw Error(errTableNotFound, afterColon(msg));
+    if (msg.startsWith(QLatin1String("no such column")))
+        throw Error(errUnknownName, afterColon(msg));
+    if (msg.contains(QLatin1String("already exists")))
+        throw Error(3010, msg.section(QLatin1Char(' '), 1, 1));
+    throw Error(errSyntax, context.isEmpty() ? msg : context);
+}
+
+// ---- Keysets and row caches --------------------------------------------------------------
+
+bool Keyset::ensure(size_t index)
+{
+    while (index >= ids.size() && pending) {
+        const int rc = sqlite3_step(pending->st);
+        if (rc == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(pending->st, 0));
+        } else {
+            pending.reset();
+            if (rc != SQLITE_DONE && db)
+                RaiseSqlite(db->db, rc);
+        }
+    }
+    return index < ids.size();
+}
+
+void Keyset::drain()
+{
+    ensure(size_t(-1) / 2);
+}
+
+long long Keyset::indexOf(long long rowid) const
+{
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == rowid)
+            return static_cast<long long>(i);
+    return -1;
+}
+
+void Keyset::remove(size_t index)
+{
+    if (index < ids.size()) {
+        ids.erase(ids.begin() + static_cast<long>(index));
+        ++version;
+    }
+}
+
+void Keyset::append(long long rowid)
+{
+    drain();
+    ids.push_back(rowid);
+    ++version;
+}
+
+bool RowCache::ensure(size_t index)
+{
+    while (index >= rows.size() && pending) {
+        sqlite3_stmt *st = pending->st;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const int n = sqlite3_column_count(st);
+            std::vector<QVariant> r(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                const int t = c < static_cast<int>(types.size()) ? types[static_cast<size_t>(c)] : 0;
+                r[static_cast<size_t>(c)] = t ? values::FromColumn(st, c, t) : values::FromStorage(st, c);
+            }
+            rows.push_back(std::move(r));
+        } else {
+            pending.reset();
+            if (rc != SQLITE_DONE && db)
+                RaiseSqlite(db->db, rc);
+        }
+    }
+    return index < rows.size();
+}
+
+void RowCache::drain()
+{
+    ensure(size_t(-1) / 2);
+}
+
+// ---- Connection ------------------------------------------------------------------------
+
+DbCore::~DbCore()
+{
+    close();
+}
+
+void DbCore::requireOpen() const
+{
+    if (!db)
+        throw Error(errObjectClosed);
+}
+
+sqlite3_stmt *DbCore::cached(const QString &sql)
+{
+    requireOpen();
+    auto it = cache.constFind(sql);
+    if (it != cache.constEnd()) {
+        sqlite3_reset(it.value());
+        sqlite3_clear_bindings(it.value());
+        return it.value();
+    }
+    sqlite3_stmt *st = prepareOwned(sql);
+    cache.insert(sql, st);
+    return st;
+}
+
+sqlite3_stmt *DbCore::prepareOwned(const QString &sql)
+{
+    requireOpen();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray u = sql.toUtf8();
+    const int rc = sqlite3_prepare_v3(db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    if (rc != SQLITE_OK) {
+        if (st)
+            sqlite3_finalize(st);
+        RaiseSqlite(db, rc);
+    }
+    if (!st)
+        throw Error(errSyntax, sql);
+    return st;
+}
+
+void DbCore::fail(int rc, const QString &context) const
+{
+    RaiseSqlite(db, rc, context);
+}
+
+void DbCore::exec(const char *sql)
+{
+    requireOpen();
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        RaiseSqlite(db, rc);
+}
+
+void DbCore::settlePending()
+{
+    for (auto &w : pendingKeysets)
+        if (auto k = w.lock())
+            k->drain();
+    pendingKeysets.clear();
+    for (auto &w : pendingCaches)
+        if (auto c = w.lock())
+            c->drain();
+    pendingCaches.clear();
+}
+
+QString DbCore::objectName(const QString &name) const
+{
+    requireOpen();
+    sqlite3_stmt *st = const_cast<DbCore *>(this)->cached(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"));
+    values::Bind(st, 1, name);
+    QString out;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+    return out;
+}
+
+bool DbCore::isTable(const QString &name) const
+{
+    requireOpen();
+    sqlite3_stmt *st = const_cast<DbCore *>(this)->cached(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    values::Bind(st, 1, name);
+    const bool r = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    return r;
+}
+
+bool DbCore::isView(const QString &name) const
+{
+    requireOpen();
+    sqlite3_stmt *st = const_cast<DbCore *>(this)->cached(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"));
+    values::Bind(st, 1, name);
+    const bool r = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    return r;
+}
+
+const std::vector<DbCore::Column> &DbCore::columns(const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = columnsCache.constFind(key);
+    if (it != columnsCache.constEnd())
+        return it.value();
+    std::vector<Column> cols;
+    sqlite3_stmt *st = prepareOwned(QStringLiteral("PRAGMA table_info(%1)").arg(dialect::QuoteIdent(table)));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Column c;
+        c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        c.decl = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+        c.type = values::DaoTypeFromDecl(c.decl, &c.size);
+        c.notNull = sqlite3_column_int(st, 3) != 0;
+        cols.push_back(c);
+    }
+    sqlite3_finalize(st);
+    return columnsCache.insert(key, cols).value();
+}
+
+void DbCore::close()
+{
+    if (!db)
+        return;
+    // Recordsets first: their statements must go before the connection.
+    const std::set<RsCore *> rs = recordsets;
+    for (RsCore *r : rs)
+        r->closeCore();
+    recordsets.clear();
+    for (auto &w : pendingKeysets)
+        if (auto k = w.lock())
+            k->pending.reset();
+    for (auto &w : pendingCaches)
+        if (auto c = w.lock())
+            c->pending.reset();
+    pendingKeysets.clear();
+    pendingCaches.clear();
+    for (sqlite3_stmt *st : std::as_const(cache))
+        sqlite3_finalize(st);
+    cache.clear();
+    if (transLevel > 0)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    transLevel = 0;
+    sqlite3_close_v2(db);
+    db = nullptr;
+}
+
+void DbCore::begin(int level)
+{
+    requireOpen();
+    settlePending();
+    if (level == 0)
+        exec(readOnly || exclusive ? "BEGIN" : "BEGIN IMMEDIATE");
+    else
+        exec(QStringLiteral("SAVEPOINT vx_t%1").arg(level).toUtf8().constData());
+    transLevel = level + 1;
+}
+
+void DbCore::commit(int level)
+{
+    requireOpen();
+    if (transLevel != level)
+        return;
+    settlePending();
+    if (level == 1)
+        exec("COMMIT");
+    else
+        exec(QStringLiteral("RELEASE vx_t%1").arg(level - 1).toUtf8().constData());
+    transLevel = level - 1;
+    wrote();
+}
+
+void DbCore::rollback(int level)
+{
+    requireOpen();
+    if (transLevel != level)
+        return;
+    settlePending();
+    if (level == 1)
+        exec("ROLLBACK");
+    else {
+        const QByteArray n = QByteArray::number(level - 1);
+        exec(("ROLLBACK TO vx_t" + n).constData());
+        exec(("RELEASE vx_t" + n).constData());
+    }
+    transLevel = level - 1;
+    // Rows added and removed under the transaction: keysets read anew on demand.
+    wrote();
+}
+
+} // namespace detail
+
+using detail::DbCore;
+
+// ---- Password -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kIterations = 10000;
+
+QString passwordOf(const QString &connect)
+{
+    const int at = connect.indexOf(QLatin1String("PWD="), 0, Qt::CaseInsensitive);
+    if (at < 0)
+        return QString();
+    return connect.mid(at + 4);
+}
+
+// PBKDF2 is slow by design; an open of the same file with the same password
+// in this process does not pay for it twice.
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    static QMutex mutex;
+    static QHash<QByteArray, QByteArray> memo;
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(salt);
+    h.addData(QByteArray::number(iterations));
+    h.addData(password.toUtf8());
+    const QByteArray key = h.result();
+    QMutexLocker lock(&mutex);
+    auto it = memo.constFind(key);
+    if (it != memo.constEnd())
+        return it.value();
+    const QByteArray out = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+                                                              iterations, 32);
+    memo.insert(key, out);
+    return out;
+}
+
+bool sameBytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char d = 0;
+    for (int i = 0; i < a.size(); ++i)
+        d |= static_cast<unsigned char>(a[i] ^ b[i]);
+    return d == 0;
+}
+
+QString metaValue(DbCore &c, const char *key)
+{
+    if (!c.isTable(QStringLiteral("vx_meta")))
+        return QString();
+    sqlite3_stmt *st = c.cached(QStringLiteral("SELECT Valore FROM vx_meta WHERE Chiave = ?1"));
+    values::Bind(st, 1, QString::fromLatin1(key));
+    QString v;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+    return v;
+}
+
+bool checkPassword(DbCore &c, const QString &password)
+{
+    const QString hash = metaValue(c, "pwd_hash");
+    if (hash.isEmpty())
+        return true;   // a file without a password opens with any
+    const QByteArray salt = QByteArray::fromHex(metaValue(c, "pwd_salt").toLatin1());
+    const int iter = metaValue(c, "pwd_iter").toInt();
+    if (iter <= 0 || salt.isEmpty())
+        return false;
+    return sameBytes(derive(password, salt, iter), QByteArray::fromHex(hash.toLatin1()));
+}
+
+void writePassword(DbCore &c, const QString &password)
+{
+    c.exec("CREATE TABLE IF NOT EXISTS vx_meta (Chiave TEXT PRIMARY KEY, Valore TEXT)");
+    c.exec("DELETE FROM vx_meta WHERE Chiave IN ('pwd_hash','pwd_salt','pwd_iter')");
+    if (password.isEmpty())
+        return;
+    QByteArray salt(16, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(salt.data()), 4);
+    const QByteArray hash = derive(password, salt, kIterations);
+    sqlite3_stmt *st = c.cached(QStringLiteral("INSERT INTO vx_meta (Chiave, Valore) VALUES (?1, ?2)"));
+    const std::pair<const char *, QString> rows[] = {
+        {"pwd_salt", QString::fromLatin1(salt.toHex())},
+        {"pwd_iter", QString::number(kIterations)},
+        {"pwd_hash", QString::fromLatin1(hash.toHex())},
+    };
+    for (const auto &r : rows) {
+        sqlite3_reset(st);
+        values::Bind(st, 1, QString::fromLatin1(r.first));
+        values::Bind(st, 2, r.second);
+        const int rc = sqlite3_step(st);
+        if (rc != SQLITE_DONE)
+            c.fail(rc);
+    }
+    sqlite3_reset(st);
+}
+
+int pragmaInt(DbCore &c, const char *sql)
+{
+    sqlite3_stmt *st = nullptr;
+    int rc = sqlite3_prepare_v2(c.db, sql, -1, &st, nullptr);
+    int v = 0;
+    if (rc == SQLITE_OK) {
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            v = sqlite3_column_int(st, 0);
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        c.fail(rc);
+    return v;
+}
+
+quint32 be32(const uchar *p)
+{
+    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
+}
+
+// The file must look like a whole SQLite database before SQLite touches it:
+// SQLite would take an empty file for a new database and a short one for a
+// database that is merely small.
+void checkFileShape(const QString &path, qint64 size)
+{
+    if (size < 512)
+        throw Error(errNotADatabase, path);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw Error(errReadOnlyFile, path);
+    const QByteArray h = f.read(100);
+    if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        throw Error(errNotADatabase, path);
+    const uchar *p = reinterpret_cast<const uchar *>(h.constData());
+    qint64 pageSize = (p[16] << 8) | p[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0 || size % pageSize != 0)
+        throw Error(errNotADatabase, path);
+    const quint32 change = be32(p + 24), pages = be32(p + 28), validFor = be32(p + 92);
+    if (pages != 0 && change == validFor && static_cast<qint64>(pages) * pageSize > size)
+        throw Error(errNotADatabase, path);
+}
+
+} // namespace
+
+// ---- Workspace --------------------------------------------------------------------------
+
+struct Workspace::Impl
+{
+    QString name;
+    std::vector<std::weak_ptr<DbCore>> dbs;
+    int level = 0;
+
+    std::vector<std::shared_ptr<DbCore>> live()
+    {
+        std::vector<std::shared_ptr<DbCore>> out;
+        std::vector<std::weak_ptr<DbCore>> keep;
+        for (auto &w : dbs)
+            if (auto c = w.lock(); c && c->isOpen()) {
+                out.push_back(c);
+                keep.push_back(w);
+            }
+        dbs = std::move(keep);
+        return out;
+    }
+};
+
+Workspace::Workspace(const QString &name) : d(std::make_unique<Impl>())
+{
+    d->name = name;
+}
+
+Workspace::~Workspace()
+{
+    Close();
+}
+
+QString Workspace::Name() const
+{
+    return d->name;
+}
+
+namespace {
+std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readOnly, const QString &connect,
+                                 bool checkPwd)
+{
+    if (path.trimmed().isEmpty())
+        throw Error(errInvalidPath, path);
+    const QFileInfo fi(path);
+    if (!fi.exists()) {
+        if (!fi.absoluteDir().exists())
+            throw Error(errInvalidPath, path);
+        throw Error(errFileNotFound, path);
+    }
+    if (fi.isDir())
+        throw Error(errInvalidPath, path);
+    if (!fi.isReadable())
+        throw Error(errReadOnlyFile, path);
+    checkFileShape(path, fi.size());
+    if (!readOnly && (!fi.isWritable() || ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0))
+        throw Error(errReadOnlyFile, path);
+
+    auto core = std::make_shared<DbCore>();
+    core->path = fi.absoluteFilePath();
+    core->connect = connect;
+    core->exclusive = exclusive;
+    core->readOnly = readOnly;
+    const QByteArray p = QFile::encodeName(core->path);
+    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    int rc = sqlite3_open_v2(p.constData(), &core->db, flags, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            throw Error(rc == SQLITE_NOTADB ? errNotADatabase : errReadOnlyFile, path);
+        sqlite3_extended_result_codes(core->db, 1);
+        sqlite3_busy_timeout(core->db, 0);
+        if (exclusive)
+            core->exec("PRAGMA locking_mode = EXCLUSIVE");
+        core->exec("PRAGMA foreign_keys = ON");
+        core->exec("PRAGMA synchronous = FULL");
+        dialect::RegisterFunctions(core->db);
+        // Take the lock now: an exclusive open holds the file until Close.
+        rc = sqlite3_exec(core->db, exclusive && !readOnly ? "BEGIN EXCLUSIVE" : "BEGIN", nullptr, nullptr, nullptr);
+        if (rc == SQLITE_OK) {
+            // The first read of the file: it also takes the shared lock of a read-only open.
+            sqlite3_stmt *st = nullptr;
+            rc = sqlite3_prepare_v2(core->db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
+            if (rc == SQLITE_OK) {
+                rc = sqlite3_step(st);
+                if (rc == SQLITE_ROW)
+                    rc = SQLITE_OK;
+            }
+            sqlite3_finalize(st);
+        }
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            throw Error(errFileInUse, path);
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            throw Error(errNotADatabase, path);
+        if (rc != SQLITE_OK)
+            throw Error(errReadOnlyFile, path);
+        if (pragmaInt(*core, "PRAGMA application_id") != detail::kApplicationId)
+            throw Error(errNotADatabase, path);
+        core->schemaVersion = pragmaInt(*core, "PRAGMA user_version");
+        if (core->schemaVersion > kSchemaVersion)
+            throw Error(errNewerFormat, path);
+        if (checkPwd && !checkPassword(*core, passwordOf(connect)))
+            throw Error(errWrongPassword);
+        core->exec("COMMIT");
+    } catch (...) {
+        core->close();
+        throw;
+    }
+    return core;
+}
+} // namespace
+
+std::shared_ptr<Database> Workspace::OpenDatabase(const QString &path, bool exclusive, bool readOnly,
+                                                  const QString &connect)
+{
+    auto core = openCore(path, exclusive, readOnly, connect, true);
+    d->dbs.push_back(core);
+    return std::shared_ptr<Database>(new Database(core));
+}
+
+std::shared_ptr<Database> Workspace::CreateDatabase(const QString &path, const QString &connect)
+{
+    const QFileInfo fi(path);
+    if (fi.exists())
+        throw Error(errDatabaseExists, path);
+    if (!fi.absoluteDir().exists())
+        throw Error(errInvalidPath, path);
+    // Built under a name of its own beside the target, renamed when complete.
+    const QString tmp = fi.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.vxnew").arg(fi.fileName()).arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+    {
+        DbCore c;
+        const QByteArray p = QFile::encodeName(tmp);
+        int rc = sqlite3_open_v2(p.constData(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr);
+        try {
+            if (rc != SQLITE_OK)
+                throw Error(errReadOnlyFile, path);
+            c.exec("BEGIN");
+            c.exec(QStringLiteral("PRAGMA application_id = %1").arg(detail::kApplicationId).toUtf8().constData());
+            c.exec("PRAGMA user_version = 0");
+            writePassword(c, passwordOf(connect));
+            c.exec("COMMIT");
+            c.close();
+        } catch (...) {
+            c.close();
+            QFile::remove(tmp);
+            QFile::remove(tmp + QStringLiteral("-journal"));
+            throw;
+        }
+    }
+    if (!QFile::rename(tmp, path)) {
+        QFile::remove(tmp);
+        throw Error(errDatabaseExists, path);
+    }
+    return OpenDatabase(path, true, false, connect);
+}
+
+void Workspace::BeginTrans()
+{
+    for (auto &c : d->live())
+        c->begin(d->level);
+    ++d->level;
+}
+
+void Workspace::CommitTrans()
+{
+    if (d->level == 0)
+        throw Error(errNoTransaction);
+    for (auto &c : d->live())
+        c->commit(d->level);
+    --d->level;
+}
+
+void Workspace::Rollback()
+{
+    if (d->level == 0)
+        throw Error(errNoTransaction);
+    for (auto &c : d->live())
+        c->rollback(d->level);
+    --d->level;
+}
+
+int Workspace::TransactionLevel() const
+{
+    return d->level;
+}
+
+void Workspace::Close()
+{
+    for (auto &c : d->live())
+        c->close();
+    d->dbs.clear();
+    d->level = 0;
+}
+
+namespace DBEngine {
+
+Workspace &Workspaces(int index)
+{
+    if (index != 0)
+        throw Error(errItemNotFound, QString::number(index));
+    static Workspace ws;
+    return ws;
+}
+
+std::shared_ptr<Workspace> CreateWorkspace(const QString &name, const QString &, const QString &)
+{
+    return std::make_shared<Workspace>(name);
+}
+
+namespace {
+
+QString besideName(const QString &target)
+{
+    const QFileInfo fi(target);
+    for (;;) {
+        const QString n = fi.absoluteDir().filePath(QStringLiteral(".%1.%2.vxtmp").arg(fi.fileName()).arg(
+            QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+        if (!QFileInfo::exists(n))
+            return n;
+    }
+}
+
+// Writes a clean copy of an open database into a new file beside target.
+QString vacuumBeside(DbCore &c, const QString &target)
+{
+    const QString tmp = besideName(target);
+    sqlite3_stmt *st = c.prepareOwned(QStringLiteral("VACUUM INTO ?1"));
+    values::Bind(st, 1, tmp);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) {
+        QFile::remove(tmp);
+        c.fail(rc, c.path);
+    }
+    // The copy must be whole on disk before its name can change.
+    QFile f(tmp);
+    if (f.open(QIODevice::ReadWrite)) {
+        ::fsync(f.handle());
+        f.close();
+    }
+    return tmp;
+}
+
+void syncDir(const QString &path)
+{
+    const QByteArray d = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(d.constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+} // namespace
+
+void CompactDatabase(const QString &source, const QString &dest, const QString &, int, const QString &password)
+{
+    if (QFileInfo::exists(dest))
+        throw Error(errDatabaseExists, dest);
+    if (!QFileInfo(dest).absoluteDir().exists())
+        throw Error(errInvalidPath, dest);
+    Workspace ws(QStringLiteral("#Compact#"));
+    auto db = ws.OpenDatabase(source, true, false, password);
+    const QString tmp = vacuumBeside(*db->core_(), dest);
+    db->Close();
+    if (QFileInfo::exists(dest) || !QFile::rename(tmp, dest)) {
+        QFile::remove(tmp);
+        throw Error(errDatabaseExists, dest);
+    }
+    syncDir(dest);
+}
+
+void RepairDatabase(const QString &path, const QString &)
+{
+    // The repair rebuilds the file whatever its password (it shows no data),
+    // under the same lock and shape checks as an open.
+    auto core = openCore(path, true, false, QString(), false);
+    try {
+        const QString tmp = vacuumBeside(*core, path);
+        if (!QFile::rename(tmp, core->path)) {
+            QFile::remove(tmp);
+            throw Error(errReadOnlyFile, path);
+        }
+        syncDir(core->path);
+    } catch (...) {
+        core->close();
+        throw;
+    }
+    core->close();
+}
+
+} // namespace DBEngine
+
+std::shared_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly, const QString &connect)
+{
+    return DBEngine::Workspaces(0).OpenDatabase(path, exclusive, readOnly, connect);
+}
+
+// ---- Database ---------------------------------------------------------------------------
+
+Database::Database(std::shared_ptr<DbCore> core) : d(std::move(core)) {}
+
+Database::~Database()
+{
+    Close();
+}
+
+QString Database::Name() const
+{
+    return d->path;
+}
+
+QString Database::Connect() const
+{
+    const int at = d->connect.indexOf(QLatin1String("PWD="), 0, Qt::CaseInsensitive);
+    return at < 0 ? d->connect : d->connect.left(at);
+}
+
+bool Database::Updatable() const
+{
+    return !d->readOnly;
+}
+
+bool Database::IsOpen() const
+{
+    return d->isOpen();
+}
+
+int Database::SchemaVersion() const
+{
+    return d->schemaVersion;
+}
+
+void Database::Execute(const QString &sql, const QVariantList &params, int)
+{
+    d->requireOpen();
+    const auto tokens = dialect::TranslateTokens(sql);
+    const size_t first = [&] {
+        size_t i = 0;
+        while (i < tokens.size() && tokens[i].kind == dialect::Token::Space)
+            ++i;
+        return i;
+    }();
+    if (first < tokens.size() && tokens[first].upper == QLatin1String("SELECT"))
+        throw Error(3065);
+    if (d->readOnly)
+        throw Error(errNotUpdatable);
+    const QString translated = dialect::Join(tokens);
+    d->settlePending();
+    sqlite3_stmt *st = d->cached(translated);
+    for (int i = 0; i < params.size(); ++i)
+        values::Bind(st, i + 1, params[i]);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    d->wrote();
+    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
+        d->fail(rc, sql);
+    d->recordsAffected = sqlite3_changes(d->db);
+    if (first < tokens.size() && (tokens[first].upper == QLatin1String("CREATE") || tokens[first].upper == QLatin1String("DROP")
+                                  || tokens[first].upper == QLatin1String("ALTER"))) {
+        d->columnsCache.clear();
+        // Schema statements are not worth keeping prepared.
+        auto it = d->cache.find(translated);
+        if (it != d->cache.end()) {
+            sqlite3_finalize(it.value());
+            d->cache.erase(it);
+        }
+    }
+}
+
+int Database::RecordsAffected() const
+{
+    return d->recordsAffected;
+}
+
+std::vector<TableDef> Database::TableDefs() const
+{
+    d->requireOpen();
+    std::vector<TableDef> out;
+    sqlite3_stmt *st = d->prepareOwned(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "AND name NOT LIKE 'vx\\_%' ESCAPE '\\' ORDER BY name"));
+    QStringList names;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    for (const QString &n : names) {
+        TableDef t;
+        t.Name = n;
+        for (const auto &c : d->columns(n)) {
+            FieldDef f;
+            f.Name = c.name;
+            f.Type = c.type ? c.type : dbText;
+            f.Size = values::DaoTypeSize(f.Type, c.size);
+            f.Required = c.notNull;
+            t.Fields.push_back(f);
+        }
+        out.push_back(std::move(t));
+    }
+    return out;
+}
+
+QStringList Database::QueryDefNames() const
+{
+    d->requireOpen();
+    QStringList names;
+    sqlite3_stmt *st = d->prepareOwned(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'view' ORDER BY name"));
+    while (sqlite3_step(st) == SQLITE_ROW)
+        names << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return names;
+}
+
+bool Database::HasTable(const QString &name) const
+{
+    return !d->objectName(dialect::SourceName(name).isEmpty() ? name : dialect::SourceName(name)).isEmpty();
+}
+
+void Database::Close()
+{
+    if (d)
+        d->close();
+}
+
+void Database::NewPassword(const QString &oldPassword, const QString &newPassword)
+{
+    d->requireOpen();
+    if (d->readOnly)
+        throw Error(errNotUpdatable);
+    if (!checkPassword(*d, oldPassword))
+        throw Error(errWrongPassword);
+    d->settlePending();
+    const bool own = d->transLevel == 0;
+    if (own)
+        d->exec("SAVEPOINT vx_pwd");
+    try {
+        writePassword(*d, newPassword);
+    } catch (...) {
+        if (own)
+            d->exec("ROLLBACK TO vx_pwd");
+        throw;
+    }
+    if (own)
+        d->exec("RELEASE vx_pwd");
+}
+
+namespace native {
+
+void ExecuteScript(Database &db, const QString &sql)
+{
+    db.core_()->requireOpen();
+    db.core_()->settlePending();
+    const QByteArray u = sql.toUtf8();
+    char *err = nullptr;
+    const int rc = sqlite3_exec(db.core_()->db, u.constData(), nullptr, nullptr, &err);
+    sqlite3_free(err);
+    db.core_()->columnsCache.clear();
+    db.core_()->wrote();
+    if (rc != SQLITE_OK)
+        detail::RaiseSqlite(db.core_()->db, rc);
+    db.core_()->schemaVersion = pragmaInt(*db.core_(), "PRAGMA user_version");
+}
+
+sqlite3 *Handle(Database &db)
+{
+    return db.core_()->db;
+}
+
+} // namespace native
+
+} // namespace dao

@@ -1,0 +1,984 @@
+#include "platform/dao/core.h"
+#include "platform/dao/dialect.h"
+#include "platform/dao/values.h"
+
+#include <QtEndian>
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace dao {
+
+using detail::ColInfo;
+using detail::DbCore;
+using detail::Keyset;
+using detail::RowCache;
+using detail::RsCore;
+using detail::Shared;
+using detail::Stmt;
+
+namespace detail {
+
+namespace {
+
+QVariant typed(const QVariant &stored, int type)
+{
+    // An edit-buffer value (stored form) as the field's reader expects it.
+    if (stored.isNull() || !stored.isValid())
+        return QVariant();
+    switch (type) {
+    case dbDate: return QVariant::fromValue(vb::Date(stored.toDouble()));
+    case dbSingle: return QVariant(stored.toFloat());
+    case dbBoolean: return QVariant(stored.toDouble() != 0);
+    case dbByte:
+    case dbInteger:
+    case dbLong: return QVariant(stored.toInt());
+    case dbDouble:
+    case dbCurrency: return QVariant(stored.toDouble());
+    default: return stored;
+    }
+}
+
+} // namespace
+
+void RsCore::requireOpen() const
+{
+    if (!open || !db || !db->isOpen())
+        throw Error(errObjectClosed);
+}
+
+void RsCore::notify(Recordset::Event e)
+{
+    if (listeners.empty())
+        return;
+    const auto copy = listeners;
+    for (const auto &[id, l] : copy)
+        if (l)
+            l(e);
+}
+
+// Follows changes of the shared keyset made by a clone.
+void RsCore::sync()
+{
+    if (sh->kind != Shared::Keyed || ksVersion == sh->keyset->version)
+        return;
+    ksVersion = sh->keyset->version;
+    if (pos == Pos::Row) {
+        const long long i = sh->keyset->indexOf(rowid);
+        if (i >= 0)
+            idx = i;
+        else {
+            pos = Pos::Deleted;
+            idx = std::min<long long>(idx, static_cast<long long>(sh->keyset->known()));
+        }
+    } else if (pos == Pos::Deleted) {
+        idx = std::min<long long>(idx, static_cast<long long>(sh->keyset->known()));
+    }
+}
+
+size_t RsCore::count(bool all)
+{
+    if (sh->kind == Shared::Keyed) {
+        if (all)
+            sh->keyset->drain();
+        return sh->keyset->known();
+    }
+    if (all)
+        sh->cache->drain();
+    return sh->cache->rows.size();
+}
+
+bool RsCore::rowExists(long long id)
+{
+    sqlite3_stmt *st = db->cached(sh->fetchSql);
+    sqlite3_bind_int64(st, 1, id);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_ROW) {
+        const int n = sqlite3_column_count(st);
+        row.assign(static_cast<size_t>(n), QVariant());
+        for (int c = 0; c < n; ++c)
+            row[static_cast<size_t>(c)] = values::FromColumn(st, c, sh->cols[static_cast<size_t>(c)].type);
+        rowValid = true;
+        rowFor = id;
+        rowVersion = db->dataVersion;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        db->fail(rc);
+    return rc == SQLITE_ROW;
+}
+
+// Moves to the first existing row from target in direction dir (+1/-1);
+// rows deleted behind the recordset's back leave the keyset on the way.
+void RsCore::settle(long long target, int dir)
+{
+    cancelEdit();
+    if (sh->kind == Shared::Keyed) {
+        sync();
+        Keyset &ks = *sh->keyset;
+        for (;;) {
+            if (target < 0) {
+                goBof();
+                return;
+            }
+            if (!ks.ensure(static_cast<size_t>(target))) {
+                goEof();
+                return;
+            }
+            const long long id = ks.ids[static_cast<size_t>(target)];
+            if (rowExists(id)) {
+                pos = Pos::Row;
+                idx = target;
+                rowid = id;
+                return;
+            }
+            ks.remove(static_cast<size_t>(target));
+            ksVersion = ks.version;
+            if (dir < 0)
+                --target;
+        }
+    }
+    RowCache &c = *sh->cache;
+    if (target < 0) {
+        goBof();
+        return;
+    }
+    if (!c.ensure(static_cast<size_t>(target))) {
+        goEof();
+        return;
+    }
+    pos = Pos::Row;
+    idx = target;
+}
+
+void RsCore::goBof()
+{
+    pos = Pos::Bof;
+    idx = -1;
+}
+
+void RsCore::goEof()
+{
+    pos = Pos::Eof;
+    idx = static_cast<long long>(count(false));
+}
+
+bool RsCore::isCurrent()
+{
+    sync();
+    return pos == Pos::Row;
+}
+
+void RsCore::requireCurrent()
+{
+    requireOpen();
+    sync();
+    if (pos == Pos::Deleted)
+        throw Error(errRecordDeleted);
+    if (pos != Pos::Row)
+        throw Error(errNoCurrentRecord);
+}
+
+void RsCore::loadRow()
+{
+    if (sh->kind == Shared::Keyed) {
+        if (rowValid && rowFor == rowid && rowVersion == db->dataVersion)
+            return;
+        if (!rowExists(rowid))
+            throw Error(errRecordDeleted);
+        return;
+    }
+    row = sh->cache->rows[static_cast<size_t>(idx)];
+}
+
+QByteArray RsCore::bookmarkOf(long long index) const
+{
+    QByteArray b(9, '\0');
+    if (sh->kind == Shared::Keyed) {
+        b[0] = 'K';
+        qToBigEndian<qint64>(sh->keyset->ids[static_cast<size_t>(index)], b.data() + 1);
+    } else {
+        b[0] = 'L';
+        qToBigEndian<qint64>(index, b.data() + 1);
+    }
+    return b;
+}
+
+QVariant RsCore::value(int col)
+{
+    requireOpen();
+    const ColInfo &ci = sh->cols[static_cast<size_t>(col)];
+    if (editMode != dbEditNone)
+        return typed(buf[static_cast<size_t>(col)], ci.type);
+    requireCurrent();
+    if (sh->kind == Shared::Keyed) {
+        loadRow();
+        return row[static_cast<size_t>(col)];
+    }
+    const auto &r = sh->cache->rows[static_cast<size_t>(idx)];
+    return static_cast<size_t>(col) < r.size() ? r[static_cast<size_t>(col)] : QVariant();
+}
+
+void RsCore::setValue(int col, const QVariant &v)
+{
+    requireOpen();
+    const ColInfo &ci = sh->cols[static_cast<size_t>(col)];
+    if (editMode == dbEditNone)
+        throw Error(errUpdateWithoutEdit);
+    if (!ci.updatable)
+        throw Error(errFieldNotUpdatable, ci.name);
+    QVariant stored = values::ToColumn(v, ci.type, ci.size, ci.name);
+    if (stored.typeId() == QMetaType::QString && stored.toString().isEmpty() && ci.type == dbText && false)
+        stored = QVariant();
+    buf[static_cast<size_t>(col)] = stored;
+    dirty[static_cast<size_t>(col)] = true;
+}
+
+bool RsCore::matches(const QString &criteria, long long index)
+{
+    // Lazy recordsets: the criteria evaluated over the row's values, named as the fields.
+    if (!sh->lazyStmt || sh->lazyCriteria != criteria) {
+        QString cols;
+        for (size_t c = 0; c < sh->cols.size(); ++c) {
+            if (c)
+                cols += QLatin1String(", ");
+            cols += QStringLiteral("?%1 COLLATE NOCASE AS %2").arg(c + 1).arg(dialect::QuoteIdent(sh->cols[c].name));
+        }
+        const QString sql = QStringLiteral("SELECT CASE WHEN (%1) THEN 1 ELSE 0 END FROM (SELECT %2)")
+                                .arg(dialect::Translate(criteria), cols);
+        sh->lazyStmt = std::make_unique<Stmt>(db->prepareOwned(sql));
+        sh->lazyCriteria = criteria;
+    }
+    sqlite3_stmt *st = sh->lazyStmt->st;
+    sqlite3_reset(st);
+    const auto &r = sh->cache->rows[static_cast<size_t>(index)];
+    for (size_t c = 0; c < r.size(); ++c)
+        values::Bind(st, static_cast<int>(c) + 1, r[c]);
+    const int rc = sqlite3_step(st);
+    const bool hit = rc == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+    sqlite3_reset(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        db->fail(rc, criteria);
+    return hit;
+}
+
+void RsCore::find(const QString &criteria, bool forward, bool fromEnd)
+{
+    requireOpen();
+    sync();
+    cancelEdit();
+    long long start;
+    const long long n = static_cast<long long>(count(true));
+    if (fromEnd)
+        start = forward ? 0 : n - 1;
+    else if (pos == Pos::Row)
+        start = forward ? idx + 1 : idx - 1;
+    else if (pos == Pos::Deleted)
+        start = forward ? idx : idx - 1;
+    else if (pos == Pos::None || pos == Pos::Bof)
+        start = forward ? 0 : -1;
+    else
+        start = forward ? n : n - 1;
+
+    long long found = -1;
+    if (sh->kind == Shared::Keyed) {
+        if (sh->findCriteria != criteria || sh->findVersion != db->dataVersion) {
+            sh->findSet.clear();
+            const QString sql = QStringLiteral("SELECT %1.rowid FROM %2 WHERE (%3)")
+                                    .arg(sh->tableRef, sh->fromTable, dialect::Translate(criteria));
+            sqlite3_stmt *st = db->cached(sql);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+                sh->findSet.insert(sqlite3_column_int64(st, 0));
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE) {
+                sh->findCriteria.clear();
+                db->fail(rc, criteria);
+            }
+            sh->findCriteria = criteria;
+            sh->findVersion = db->dataVersion;
+        }
+        const auto &ids = sh->keyset->ids;
+        if (!sh->findSet.empty())
+            for (long long i = start; i >= 0 && i < n; i += forward ? 1 : -1)
+                if (sh->findSet.count(ids[static_cast<size_t>(i)])) {
+                    found = i;
+                    break;
+                }
+    } else {
+        for (long long i = start; i >= 0 && i < n; i += forward ? 1 : -1)
+            if (matches(criteria, i)) {
+                found = i;
+                break;
+            }
+    }
+    noMatch = found < 0;
+    if (found >= 0) {
+        settle(found, forward ? 1 : -1);
+        notify(Recordset::Event::Reposition);
+    }
+}
+
+void RsCore::buildFields(Recordset *rs)
+{
+    fields.clear();
+    for (size_t i = 0; i < sh->cols.size(); ++i)
+        fields.emplace_back(new Field(rs, static_cast<int>(i)));
+}
+
+void RsCore::closeCore()
+{
+    if (!open)
+        return;
+    open = false;
+    cancelEdit();
+    if (db)
+        db->recordsets.erase(this);
+    // The last holder of the shared state releases its statements with it.
+    sh->lazyStmt.reset();
+    if (sh.use_count() == 1) {
+        if (sh->keyset)
+            sh->keyset->pending.reset();
+        if (sh->cache)
+            sh->cache->pending.reset();
+    }
+}
+
+} // namespace detail
+
+// ---- Opening -------------------------------------------------------------------------------
+
+namespace {
+
+void startKeyset(DbCore &db, Shared &sh)
+{
+    auto ks = std::make_shared<Keyset>();
+    ks->db = &db;
+    ks->pending = std::make_unique<Stmt>(db.prepareOwned(sh.keysetSql));
+    for (int i = 0; i < sh.params.size(); ++i)
+        values::Bind(ks->pending->st, i + 1, sh.params[i]);
+    sh.keyset = ks;
+    db.pendingKeysets.push_back(ks);
+}
+
+void startCache(DbCore &db, Shared &sh)
+{
+    auto c = std::make_shared<RowCache>();
+    c->db = &db;
+    c->pending = std::make_unique<Stmt>(db.prepareOwned(sh.sql));
+    for (int i = 0; i < sh.params.size(); ++i)
+        values::Bind(c->pending->st, i + 1, sh.params[i]);
+    for (const auto &ci : sh.cols)
+        c->types.push_back(ci.typeFromValue ? 0 : ci.type);
+    sh.cache = c;
+    db.pendingCaches.push_back(c);
+}
+
+QString colText(const char *p)
+{
+    return p ? QString::fromUtf8(p) : QString();
+}
+
+void describe(DbCore &db, Shared &sh, sqlite3_stmt *st, bool keyed)
+{
+    const int n = sqlite3_column_count(st);
+    sh.cols.clear();
+    sh.byName.clear();
+    for (int c = 0; c < n; ++c) {
+        ColInfo ci;
+        ci.name = colText(sqlite3_column_name(st, c));
+        ci.table = colText(sqlite3_column_table_name(st, c));
+        ci.origin = colText(sqlite3_column_origin_name(st, c));
+        const QString decl = colText(sqlite3_column_decltype(st, c));
+        if (!decl.isEmpty()) {
+            int size = 0;
+            ci.type = values::DaoTypeFromDecl(decl, &size);
+            ci.size = values::DaoTypeSize(ci.type, size);
+        } else {
+            ci.type = dbText;
+            ci.size = 255;
+            ci.typeFromValue = true;
+        }
+        if (keyed && sh.updatable && !ci.origin.isEmpty() && ci.table.compare(sh.table, Qt::CaseInsensitive) == 0) {
+            ci.updatable = true;
+            for (const auto &tc : db.columns(sh.table))
+                if (tc.name.compare(ci.origin, Qt::CaseInsensitive) == 0)
+                    ci.required = tc.notNull;
+        }
+        if (!sh.byName.contains(ci.name.toLower()))
+            sh.byName.insert(ci.name.toLower(), c);
+        sh.cols.push_back(ci);
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Recordset> Database::OpenRecordset(const QString &source, int type, const QVariantList &params)
+{
+    d->requireOpen();
+    auto sh = std::make_shared<Shared>();
+    sh->source = source;
+    sh->type = type;
+    sh->params = params;
+    const QString name = dialect::SourceName(source);
+    std::vector<dialect::Token> tokens;
+    dialect::SelectShape shape;
+    if (!name.isEmpty()) {
+        const QString stored = d->objectName(name);
+        if (stored.isEmpty())
+            throw Error(errTableNotFound, name);
+        if (d->isView(stored)) {
+            if (type == dbOpenTable)
+                throw Error(errInvalidOperation);
+            sh->kind = Shared::Lazy;
+            sh->sql = QStringLiteral("SELECT * FROM %1").arg(dialect::QuoteIdent(stored));
+        } else {
+            shape.simple = true;
+            shape.table = stored;
+            shape.tableRef = dialect::QuoteIdent(stored);
+            shape.projection = QStringLiteral("*");
+            shape.fromClause = QStringLiteral("FROM ") + dialect::QuoteIdent(stored);
+        }
+    } else {
+        if (type == dbOpenTable)
+            throw Error(errInvalidOperation);
+        tokens = dialect::TranslateTokens(source);
+        shape = dialect::AnalyzeSelect(tokens);
+        if (!shape.isSelect)
+            throw Error(errSyntax, source);
+        sh->sql = dialect::Join(tokens);
+        if (shape.simple && !d->isTable(shape.table))
+            shape.simple = false;   // a view, or a missing table (reported by the prepare below)
+        if (!shape.simple)
+            sh->kind = Shared::Lazy;
+    }
+
+    std::unique_ptr<Recordset> rs(new Recordset(std::make_unique<RsCore>()));
+    RsCore &c = *rs->d;
+    c.db = d;
+    c.owner = rs.get();
+    c.sh = sh;
+    if (sh->kind == Shared::Keyed) {
+        sh->table = shape.table;
+        sh->tableRef = shape.tableRef;
+        sh->fromTable = dialect::QuoteIdent(shape.table);
+        if (shape.tableRef != dialect::QuoteIdent(shape.table))
+            sh->fromTable += QStringLiteral(" AS ") + shape.tableRef;
+        sh->projection = shape.projection;
+        const QString rest = shape.whereAndAfter.isEmpty() ? QString() : QLatin1Char(' ') + shape.whereAndAfter;
+        sh->keysetSql = QStringLiteral("SELECT %1.rowid FROM %2%3").arg(sh->tableRef, sh->fromTable, rest);
+        sh->fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3.rowid = ?1").arg(sh->projection, sh->fromTable, sh->tableRef);
+        sh->updatable = type != dbOpenSnapshot && type != dbOpenForwardOnly && !d->readOnly;
+        sqlite3_stmt *fetch = d->cached(sh->fetchSql);
+        describe(*d, *sh, fetch, true);
+        startKeyset(*d, *sh);
+    } else {
+        sh->updatable = false;
+        Stmt probe(d->prepareOwned(sh->sql));
+        describe(*d, *sh, probe.st, false);
+        startCache(*d, *sh);
+        // Computed columns take their type from the first row's values.
+        if (sh->cache->ensure(0)) {
+            const auto &r0 = sh->cache->rows[0];
+            for (size_t i = 0; i < sh->cols.size() && i < r0.size(); ++i)
+                if (sh->cols[i].typeFromValue && !r0[i].isNull()) {
+                    switch (r0[i].typeId()) {
+                    case QMetaType::Int:
+                    case QMetaType::LongLong: sh->cols[i].type = dbLong; sh->cols[i].size = 4; break;
+                    case QMetaType::Double: sh->cols[i].type = dbDouble; sh->cols[i].size = 8; break;
+                    default: break;
+                    }
+                }
+        }
+    }
+    c.buildFields(rs.get());
+    d->recordsets.insert(&c);
+    c.settle(0, 1);
+    return rs;
+}
+
+// ---- Recordset ------------------------------------------------------------------------------
+
+Recordset::Recordset(std::unique_ptr<RsCore> core) : d(std::move(core)) {}
+
+Recordset::~Recordset()
+{
+    if (d && d->open) {
+        d->closeCore();
+        d->notify(Event::Closed);
+    }
+}
+
+QString Recordset::Name() const
+{
+    const QString n = dialect::SourceName(d->sh->source);
+    return n.isEmpty() ? d->sh->source : (d->sh->kind == Shared::Keyed ? d->sh->table : n);
+}
+
+int Recordset::Type() const
+{
+    return d->sh->type;
+}
+
+bool Recordset::Updatable() const
+{
+    return d->open && d->sh->updatable;
+}
+
+bool Recordset::EOF() const
+{
+    d->requireOpen();
+    d->sync();
+    switch (d->pos) {
+    case RsCore::Pos::Eof: return true;
+    case RsCore::Pos::Bof:
+    case RsCore::Pos::None: return d->sh->keyset ? !d->sh->keyset->ensure(0) : !d->sh->cache->ensure(0);
+    default: return false;
+    }
+}
+
+bool Recordset::BOF() const
+{
+    d->requireOpen();
+    d->sync();
+    switch (d->pos) {
+    case RsCore::Pos::Bof: return true;
+    case RsCore::Pos::Eof:
+    case RsCore::Pos::None: return d->sh->keyset ? !d->sh->keyset->ensure(0) : !d->sh->cache->ensure(0);
+    default: return false;
+    }
+}
+
+void Recordset::MoveFirst()
+{
+    d->requireOpen();
+    d->settle(0, 1);
+    if (d->pos != RsCore::Pos::Row)
+        throw Error(errNoCurrentRecord);
+    d->notify(Event::Reposition);
+}
+
+void Recordset::MoveLast()
+{
+    d->requireOpen();
+    const long long n = static_cast<long long>(d->count(true));
+    d->settle(n - 1, -1);
+    if (d->pos != RsCore::Pos::Row)
+        throw Error(errNoCurrentRecord);
+    d->notify(Event::Reposition);
+}
+
+void Recordset::MoveNext()
+{
+    d->requireOpen();
+    d->sync();
+    switch (d->pos) {
+    case RsCore::Pos::Eof: throw Error(errNoCurrentRecord);
+    case RsCore::Pos::Row: d->settle(d->idx + 1, 1); break;
+    case RsCore::Pos::Deleted: d->settle(d->idx, 1); break;
+    case RsCore::Pos::Bof:
+    case RsCore::Pos::None: d->settle(0, 1); break;
+    }
+    d->notify(Event::Reposition);
+}
+
+void Recordset::MovePrevious()
+{
+    d->requireOpen();
+    d->sync();
+    switch (d->pos) {
+    case RsCore::Pos::Bof: throw Error(errNoCurrentRecord);
+    case RsCore::Pos::Row:
+    case RsCore::Pos::Deleted: d->settle(d->idx - 1, -1); break;
+    case RsCore::Pos::Eof:
+    case RsCore::Pos::None: d->settle(static_cast<long long>(d->count(true)) - 1, -1); break;
+    }
+    d->notify(Event::Reposition);
+}
+
+void Recordset::Move(int rows, const dao::Bookmark &start)
+{
+    d->requireOpen();
+    if (!start.isEmpty())
+        setBookmark(start);
+    else
+        d->requireCurrent();
+    const long long target = d->idx + rows;
+    if (rows == 0) {
+        d->settle(d->idx, 1);
+    } else if (target < 0) {
+        d->cancelEdit();
+        d->goBof();
+    } else {
+        d->settle(target, rows > 0 ? 1 : -1);
+    }
+    d->notify(Event::Reposition);
+}
+
+int Recordset::RecordCount() const
+{
+    d->requireOpen();
+    // Keyed recordsets know their rows; the others count what was reached.
+    return static_cast<int>(d->count(d->sh->kind == Shared::Keyed));
+}
+
+int Recordset::AbsolutePosition() const
+{
+    d->requireOpen();
+    d->sync();
+    return d->pos == RsCore::Pos::Row ? static_cast<int>(d->idx) : -1;
+}
+
+void Recordset::setAbsolutePosition(int p)
+{
+    d->requireOpen();
+    const long long n = static_cast<long long>(d->count(true));
+    if (p < 0 || p >= n)
+        throw Error(errInvalidArgument);
+    d->settle(p, 1);
+    d->notify(Event::Reposition);
+}
+
+float Recordset::PercentPosition() const
+{
+    d->requireOpen();
+    d->sync();
+    const long long n = static_cast<long long>(d->count(d->sh->kind == Shared::Keyed));
+    if (d->pos != RsCore::Pos::Row || n == 0)
+        return 0.0f;
+    return static_cast<float>(static_cast<double>(d->idx) / static_cast<double>(n) * 100.0);
+}
+
+void Recordset::setPercentPosition(float percent)
+{
+    d->requireOpen();
+    const long long n = static_cast<long long>(d->count(true));
+    if (percent < 0 || percent > 100)
+        throw Error(errInvalidArgument);
+    if (n == 0)
+        return;
+    long long target = static_cast<long long>(std::floor(percent / 100.0 * static_cast<double>(n)));
+    target = std::clamp<long long>(target, 0, n - 1);
+    d->settle(target, 1);
+    d->notify(Event::Reposition);
+}
+
+dao::Bookmark Recordset::Bookmark() const
+{
+    d->requireCurrent();
+    return d->bookmarkOf(d->idx);
+}
+
+void Recordset::setBookmark(const dao::Bookmark &bm)
+{
+    d->requireOpen();
+    if (bm.size() != 9)
+        throw Error(errInvalidBookmark);
+    const qint64 v = qFromBigEndian<qint64>(bm.constData() + 1);
+    d->cancelEdit();
+    if (d->sh->kind == Shared::Keyed) {
+        if (bm[0] != 'K')
+            throw Error(errInvalidBookmark);
+        d->sync();
+        d->sh->keyset->drain();
+        const long long i = d->sh->keyset->indexOf(v);
+        if (i < 0)
+            throw Error(errInvalidBookmark);
+        if (!d->rowExists(v))
+            throw Error(errRecordDeleted);
+        d->pos = RsCore::Pos::Row;
+        d->idx = i;
+        d->rowid = v;
+    } else {
+        if (bm[0] != 'L' || v < 0 || !d->sh->cache->ensure(static_cast<size_t>(v)))
+            throw Error(errInvalidBookmark);
+        d->pos = RsCore::Pos::Row;
+        d->idx = v;
+    }
+    d->notify(Event::Reposition);
+}
+
+dao::Bookmark Recordset::LastModified() const
+{
+    d->requireOpen();
+    if (d->lastModified.isEmpty())
+        throw Error(errNoCurrentRecord);
+    return d->lastModified;
+}
+
+void Recordset::FindFirst(const QString &criteria) { d->find(criteria, true, true); }
+void Recordset::FindLast(const QString &criteria) { d->find(criteria, false, true); }
+void Recordset::FindNext(const QString &criteria) { d->find(criteria, true, false); }
+void Recordset::FindPrevious(const QString &criteria) { d->find(criteria, false, false); }
+
+bool Recordset::NoMatch() const
+{
+    return d->noMatch;
+}
+
+void Recordset::AddNew()
+{
+    d->requireOpen();
+    if (!d->sh->updatable)
+        throw Error(errNotUpdatable);
+    d->editMode = dbEditAdd;
+    d->buf.assign(d->sh->cols.size(), QVariant());
+    d->dirty.assign(d->sh->cols.size(), false);
+}
+
+void Recordset::Edit()
+{
+    d->requireOpen();
+    if (!d->sh->updatable)
+        throw Error(errNotUpdatable);
+    d->requireCurrent();
+    d->loadRow();
+    const size_t n = d->sh->cols.size();
+    d->buf.assign(n, QVariant());
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant &v = d->row[i];
+        // The buffer holds stored forms.
+        if (v.userType() == qMetaTypeId<vb::Date>())
+            d->buf[i] = v.value<vb::Date>().serial();
+        else if (v.typeId() == QMetaType::Float)
+            d->buf[i] = values::SingleAsDouble(v.toFloat());
+        else if (v.typeId() == QMetaType::Bool)
+            d->buf[i] = qlonglong(v.toBool() ? -1 : 0);
+        else
+            d->buf[i] = v;
+    }
+    d->dirty.assign(n, false);
+    d->editMode = dbEditInProgress;
+}
+
+void Recordset::Update()
+{
+    d->requireOpen();
+    auto &sh = *d->sh;
+    if (d->editMode == dbEditNone)
+        throw Error(errUpdateWithoutEdit);
+    DbCore &db = *d->db;
+    QStringList names;
+    QVariantList vals;
+    for (size_t i = 0; i < sh.cols.size(); ++i)
+        if (d->dirty[i] && sh.cols[i].updatable) {
+            names << dialect::QuoteIdent(sh.cols[i].origin);
+            vals << d->buf[i];
+        }
+    db.settlePending();
+    if (d->editMode == dbEditAdd) {
+        QString sql;
+        if (names.isEmpty())
+            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(dialect::QuoteIdent(sh.table));
+        else {
+            QStringList marks;
+            for (int i = 0; i < names.size(); ++i)
+                marks << QStringLiteral("?%1").arg(i + 1);
+            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(dialect::QuoteIdent(sh.table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        }
+        sqlite3_stmt *st = db.cached(sql);
+        for (int i = 0; i < vals.size(); ++i)
+            values::Bind(st, i + 1, vals[i]);
+        const int rc = sqlite3_step(st);
+        sqlite3_reset(st);
+        if (rc != SQLITE_DONE)
+            db.fail(rc);
+        db.wrote();
+        const long long id = sqlite3_last_insert_rowid(db.db);
+        d->sync();
+        sh.keyset->append(id);
+        d->ksVersion = sh.keyset->version;
+        QByteArray b(9, '\0');
+        b[0] = 'K';
+        qToBigEndian<qint64>(id, b.data() + 1);
+        d->lastModified = b;
+    } else {
+        d->requireCurrent();
+        if (!names.isEmpty()) {
+            QStringList sets;
+            for (int i = 0; i < names.size(); ++i)
+                sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
+            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                                    .arg(dialect::QuoteIdent(sh.table), sets.join(QLatin1String(", ")))
+                                    .arg(names.size() + 1);
+            sqlite3_stmt *st = db.cached(sql);
+            for (int i = 0; i < vals.size(); ++i)
+                values::Bind(st, i + 1, vals[i]);
+            sqlite3_bind_int64(st, names.size() + 1, d->rowid);
+            const int rc = sqlite3_step(st);
+            sqlite3_reset(st);
+            if (rc != SQLITE_DONE)
+                db.fail(rc);
+            db.wrote();
+        }
+        d->lastModified = d->bookmarkOf(d->idx);
+    }
+    d->cancelEdit();
+    d->notify(Event::RecordWritten);
+}
+
+void Recordset::CancelUpdate()
+{
+    d->requireOpen();
+    d->cancelEdit();
+}
+
+void Recordset::Delete()
+{
+    d->requireOpen();
+    if (!d->sh->updatable)
+        throw Error(errNotUpdatable);
+    d->requireCurrent();
+    d->cancelEdit();
+    DbCore &db = *d->db;
+    db.settlePending();
+    sqlite3_stmt *st = db.cached(QStringLiteral("DELETE FROM %1 WHERE rowid = ?1").arg(dialect::QuoteIdent(d->sh->table)));
+    sqlite3_bind_int64(st, 1, d->rowid);
+    const int rc = sqlite3_step(st);
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE)
+        db.fail(rc);
+    db.wrote();
+    d->sh->keyset->remove(static_cast<size_t>(d->idx));
+    d->ksVersion = d->sh->keyset->version;
+    d->pos = RsCore::Pos::Deleted;
+    d->rowValid = false;
+    d->notify(Event::RecordDeleted);
+}
+
+int Recordset::EditMode() const
+{
+    return d->editMode;
+}
+
+int Recordset::FieldCount() const
+{
+    return static_cast<int>(d->sh->cols.size());
+}
+
+std::unique_ptr<Recordset> Recordset::Clone() const
+{
+    d->requireOpen();
+    std::unique_ptr<Recordset> rs(new Recordset(std::make_unique<RsCore>()));
+    RsCore &c = *rs->d;
+    c.db = d->db;
+    c.sh = d->sh;
+    c.owner = rs.get();
+    c.pos = RsCore::Pos::None;
+    c.ksVersion = d->sh->keyset ? d->sh->keyset->version : 0;
+    c.buildFields(rs.get());
+    d->db->recordsets.insert(&c);
+    return rs;
+}
+
+void Recordset::Requery()
+{
+    d->requireOpen();
+    d->cancelEdit();
+    DbCore &db = *d->db;
+    auto &sh = *d->sh;
+    if (sh.kind == Shared::Keyed) {
+        // Clones keep the keyset object and see the new rows through it.
+        auto fresh = std::make_unique<Stmt>(db.prepareOwned(sh.keysetSql));
+        for (int i = 0; i < sh.params.size(); ++i)
+            values::Bind(fresh->st, i + 1, sh.params[i]);
+        sh.keyset->ids.clear();
+        sh.keyset->pending = std::move(fresh);
+        ++sh.keyset->version;
+        db.pendingKeysets.push_back(sh.keyset);
+    } else {
+        startCache(db, sh);
+    }
+    sh.findCriteria.clear();
+    d->rowValid = false;
+    d->settle(0, 1);
+    d->notify(Event::Requeried);
+    d->notify(Event::Reposition);
+}
+
+void Recordset::Close()
+{
+    if (!d->open)
+        return;
+    d->closeCore();
+    d->notify(Event::Closed);
+}
+
+bool Recordset::IsOpen() const
+{
+    return d->open && d->db && d->db->isOpen();
+}
+
+Database *Recordset::Parent() const
+{
+    return nullptr;
+}
+
+int Recordset::AddListener(Listener l)
+{
+    const int id = d->nextListener++;
+    d->listeners.emplace(id, std::move(l));
+    return id;
+}
+
+void Recordset::RemoveListener(int id)
+{
+    d->listeners.erase(id);
+}
+
+// ---- Field and Fields -------------------------------------------------------------------------
+
+QString Field::Name() const { return rs_->d->sh->cols[static_cast<size_t>(index_)].name; }
+int Field::Type() const { return rs_->d->sh->cols[static_cast<size_t>(index_)].type; }
+int Field::Size() const { return rs_->d->sh->cols[static_cast<size_t>(index_)].size; }
+QVariant Field::Value() const { return rs_->d->value(index_); }
+void Field::setValue(const QVariant &v) { rs_->d->setValue(index_, v); }
+bool Field::DataUpdatable() const
+{
+    return rs_->d->sh->updatable && rs_->d->sh->cols[static_cast<size_t>(index_)].updatable;
+}
+QString Field::SourceTable() const { return rs_->d->sh->cols[static_cast<size_t>(index_)].table; }
+QString Field::SourceField() const { return rs_->d->sh->cols[static_cast<size_t>(index_)].origin; }
+bool Field::Required() const { return rs_->d->sh->cols[static_cast<size_t>(index_)].required; }
+bool Field::AllowZeroLength() const { return true; }
+
+int Fields::Count() const
+{
+    return static_cast<int>(rs_->d->sh->cols.size());
+}
+
+Field &Fields::operator[](int index)
+{
+    rs_->d->requireOpen();
+    if (index < 0 || index >= Count())
+        throw Error(errItemNotFound, QString::number(index));
+    return *rs_->d->fields[static_cast<size_t>(index)];
+}
+
+Field *Fields::find(const QString &name)
+{
+    QString n = name;
+    if (n.startsWith(QLatin1Char('[')) && n.endsWith(QLatin1Char(']')))
+        n = n.mid(1, n.size() - 2);
+    auto it = rs_->d->sh->byName.constFind(n.toLower());
+    if (it == rs_->d->sh->byName.constEnd())
+        return nullptr;
+    return rs_->d->fields[static_cast<size_t>(it.value())].get();
+}
+
+Field &Fields::operator[](const QString &name)
+{
+    rs_->d->requireOpen();
+    Field *f = find(name);
+    if (!f)
+        throw Error(errItemNotFound, name);
+    return *f;
+}
+
+bool Fields::contains(const QString &name) const
+{
+    return const_cast<Fields *>(this)->find(name) != nullptr;
+}
+
+} // namespace dao
