@@ -3,6 +3,7 @@
 #include "platform/vb/vb.h"
 
 #include <QDateTime>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vb;
