@@ -1,0 +1,407 @@
+#include "main/profile/AltiDrawing.h"
+
+#include "main/shell/bikeroutine_state.h"
+#include "platform/vb/vb.h"
+
+#include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+using namespace bikeroutine;
+
+namespace profile_alti {
+
+void ApplyFont(gdi::Surface &s, const FontGroup &g)
+{
+    s.FontBold(g.FontBold != 0);
+    s.FontItalic(g.FontItalic != 0);
+    s.FontName(g.FontName);
+    s.FontSize(g.FontSize);
+    s.FontStrikethru(g.FontStrikethru != 0);
+    s.FontUnderline(g.FontUnderline != 0);
+}
+
+int SlopeClass(float s)
+{
+    if (s <= 0.04f)
+        return 1;
+    if (s <= 0.07f)
+        return 2;
+    if (s <= 0.1f)
+        return 3;
+    return 4;
+}
+
+gdi::Color SlopeColor(const AltiSettings &st, float slope)
+{
+    switch (SlopeClass(slope)) {
+    case 1: return st.Pend4_Color;
+    case 2: return st.Pend7_Color;
+    case 3: return st.Pend10_Color;
+    default: return st.PendH_Color;
+    }
+}
+
+QString NumberText(float v)
+{
+    return QLatin1Char(' ') + vb::CStr(v) + QLatin1Char(' ');
+}
+
+// ---------------------------------------------------------------------------
+
+void PrintAngleText(int16_t Angle, gdi::Surface &Target, float X, float Y, const QString &Text)
+{
+    // The rotated face is a copy of the target's font; the target keeps its own settings.
+    Target.CurrentX(X);
+    Target.CurrentY(Y);
+    Target.PrintRotated(Angle, Text);
+}
+
+void MakeGradient(std::vector<gdi::Color> &Colors, gdi::Color Color1, gdi::Color Color2)
+{
+    if (Colors.size() < 2)
+        return;   // no upper bound to divide by
+    const int n = int(Colors.size()) - 1;
+    double r = gdi::RedOf(Color1), g = gdi::GreenOf(Color1), b = gdi::BlueOf(Color1);
+    const double sr = (double(gdi::RedOf(Color2)) - r) / n;
+    const double sg = (double(gdi::GreenOf(Color2)) - g) / n;
+    const double sb = (double(gdi::BlueOf(Color2)) - b) / n;
+    auto clamp = [](double &c) {
+        if (c > 255)
+            c = 255;
+        else if (c < 0)
+            c = 0;
+    };
+    for (int i = 0; i <= n; ++i) {
+        r += sr;
+        g += sg;
+        b += sb;
+        clamp(r);
+        clamp(g);
+        clamp(b);
+        Colors[size_t(i)] = gdi::RGB(vb::CInt(r), vb::CInt(g), vb::CInt(b));
+    }
+}
+
+void DrawGradient(gdi::Surface &dc, int32_t Offset, int32_t Width, int32_t Height, gdi::Color Color1,
+                  gdi::Color Color2)
+{
+    if (Height <= 0)
+        return;   // no band to paint
+    const int32_t Bands = Height;
+    std::vector<gdi::Color> colors(size_t(Bands) + 1);
+    MakeGradient(colors, Color1, Color2);
+    const int32_t step = Height / Bands;
+    QRect band(QPoint(Offset, Offset), QPoint(Offset + Width - 1, Offset + step - 1));
+    for (int32_t i = 0; i < Bands; ++i) {
+        dc.FillRectPx(band, colors[size_t(i)]);
+        band.translate(0, step);
+        if (i == Bands - 2)
+            band.setBottom(Offset + Height - 1);
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+AltiDrawer::AltiDrawer(gdi::Surface &pic, AltiCanvas &canvas, AltiSettings &settings, AltiGeometry &geometry)
+    : pic_(pic), canvas_(canvas), S(settings), G(geometry)
+{
+}
+
+float AltiDrawer::lineHeight() const
+{
+    return float(std::abs(pic_.TextHeight(QStringLiteral("Z"))));
+}
+
+float AltiDrawer::lineWidthKm() const
+{
+    return std::abs(G.PixPerM * lineHeight() / G.PixPerKm);
+}
+
+void AltiDrawer::Draw()
+{
+    // User scale: Y grows upward from the bottom edge.
+    const float scaleW = S.PercX * DistArrivo;
+    const float scaleH = S.PercY * float(HRange);
+    pic_.Scale(0, scaleH, scaleW, 0);
+
+    G.ClientRect[0] = 0;
+    G.ClientRect[1] = 0;
+    G.ClientRect[2] = pic_.PixelWidth();
+    G.ClientRect[3] = pic_.PixelHeight();
+    G.PixPerKm = float(G.ClientRect[2] / pic_.ScaleWidth());
+    G.PixPerM = float(std::abs(G.ClientRect[3] / pic_.ScaleHeight()));
+    canvas_.setSizeText(QStringLiteral("Size: ") + QString::number(G.ClientRect[2]) + QStringLiteral(" x ") +
+                        QString::number(std::abs(G.ClientRect[3])));
+    G.OrigX = S.X0Perc * DistArrivo;
+    G.OrigY = S.Y0Perc * float(HRange);
+
+    canvas_.setAutoRedraw(true);
+    pic_.Cls();
+    if (G.ClientRect[2] <= 0 || G.ClientRect[3] <= 0) {
+        canvas_.setAutoRedraw(false);
+        return;   // no room to draw in yet
+    }
+
+    // Background.
+    if (S.DrawWall == 0) {
+        canvas_.setBackgroundPicture(QString());
+    } else if (S.PaintBackBmp != 0) {
+        if (!S.BackBmp.isEmpty() && !QFileInfo::exists(S.BackBmp))
+            S.BackBmp.clear();
+        canvas_.setBackgroundPicture(S.BackBmp);
+    } else {
+        canvas_.setBackgroundPicture(QString());
+        DrawGradient(pic_, 0, G.ClientRect[2], G.ClientRect[3], S.GradColor1, S.GradColor2);
+    }
+
+    pic_.DrawWidth(1);
+    ApplyFont(pic_, S.AY_);
+    pic_.ForeColor(S.AY_.Color);
+    referenceHeights();
+
+    pic_.DrawWidth(1);
+    segments();
+
+    pic_.DrawWidth(1);
+    ApplyFont(pic_, S.AX_);
+    pic_.ForeColor(S.AX_.Color);
+    Tachimetro(G.OrigX, G.OrigY, DistArrivo, 5, S.TacInt, S.TacColor1, S.TacColor2);
+
+    // Y axis up to the last reference height.
+    pic_.Line(G.OrigX, G.OrigY, G.OrigX, G.OrigY + YTop - float(HBase), S.YColor);
+
+    if (S.DrawTitle != 0) {
+        ApplyFont(pic_, S.T_);
+        pic_.ForeColor(S.T_.Color);
+        pic_.CurrentX(0.2f * scaleW);
+        pic_.CurrentY(0.95f * scaleH);
+        pic_.Print(AltiTitle);
+    }
+
+    if (S.DrawNote != 0)
+        notes();
+    if (S.DrawLegend != 0)
+        legend();
+
+    canvas_.setAutoRedraw(false);
+    pic_.DrawWidth(1);
+}
+
+void AltiDrawer::referenceHeights()
+{
+    const float Q = S.Q_Int;
+    // Below one metre the interval cannot be stepped through (a zero or
+    // negative one would never reach the top).
+    if (!(Q >= 1.0f))
+        throw vb::Error(vb::errInvalidProcedureCall,
+                        QStringLiteral("Intervallo altimetrico non valido: ") + vb::CStr(Q));
+    const int32_t qi = vb::CLng(double(Q));
+    float v;
+    if (vb::Mod(HBase, qi) == 0)
+        v = float(HBase);
+    else
+        v = Q * float(vb::IDiv(HBase, qi));
+    const int16_t top = vb::AddI(HBase, HRange);
+    const float lh = lineHeight();
+    while (v < float(top)) {
+        v = v + Q;
+        const float Y = G.OrigY + v - float(HBase);
+        if (S.DrawQRif != 0) {
+            pic_.DrawStyle(gdi::vbDot);
+            pic_.DrawMode(gdi::vbMergePenNot);
+            pic_.Line(G.OrigX, Y, G.OrigX + DistArrivo, Y, S.AltRifColor);
+            pic_.DrawStyle(gdi::vbSolid);
+            pic_.DrawMode(gdi::vbCopyPen);
+        } else {
+            Draw_TacY(G.OrigX, Y);
+        }
+        pic_.CurrentX(G.OrigX - float(pic_.TextWidth(vb::CStr(v) + QStringLiteral("Z"))));
+        pic_.CurrentY(Y + lh / 2);
+        pic_.Print(NumberText(float(std::floor(v))));
+    }
+    YTop = v;
+}
+
+void AltiDrawer::segments()
+{
+    for (int32_t i = 1; i <= GraphCount - 1; ++i) {
+        const AltiSample &a = AltiSamples[size_t(i)];
+        const AltiSample &b = AltiSamples[size_t(i) + 1];
+        const float dd = b.DistParz - a.DistParz;
+        if (dd == 0.0f)
+            continue;
+        const int16_t dh = vb::SubI(b.Altezza, a.Altezza);
+        const float s = std::abs(float(dh) / dd / 1000.0f);
+        const gdi::Color c = SlopeColor(S, s);
+        pic_.ForeColor(c);
+        pic_.FillColor(c);
+        const float x1 = a.DistParz + G.OrigX;
+        const float y1 = float(vb::SubI(a.Altezza, HBase)) + G.OrigY;
+        const float x2 = b.DistParz + G.OrigX;
+        const float y2 = float(vb::SubI(b.Altezza, HBase)) + G.OrigY;
+        if (S.Graph_Type != 0) {
+            pic_.DrawWidth(1);
+            pic_.Line(x1, y1, x2, y2);
+        } else {
+            pic_.FillStyle(S.Graph_FillStyle);
+            Draw_Poly(x1, y1, x2, y2, G.OrigY);
+            if (S.DrawMarkLine != 0) {
+                pic_.DrawWidth(S.MarkLineWidth);
+                pic_.Line(x1, y1, x2, y2, S.MarkLineColor);
+            }
+        }
+        if (S.DrawPend != 0) {
+            ApplyFont(pic_, S.P_);
+            pic_.ForeColor(S.P_.Color);
+            const float t = std::abs((y2 - y1) / (x1 - x2) / 10.0f);
+            const QString text = vb::Format(t, QStringLiteral("0.0"));
+            const float tw = float(pic_.TextWidth(text));
+            if (x2 - x1 > 1.05f * tw) {
+                pic_.CurrentX((x1 + x2) / 2 - tw / 2);
+                pic_.CurrentY(G.OrigY + float(pic_.TextHeight(text)));
+                pic_.Print(text);
+            }
+        }
+        if (S.GuideLines != 0) {
+            pic_.DrawWidth(1);
+            pic_.DrawStyle(S.GuideLinesStyle);
+            if (S.Graph_Type != 0)
+                pic_.Line(x2, G.OrigY, x2, y2, S.QRifColor);
+            else
+                pic_.Line(x1, G.OrigY, x1, y1, S.QRifColor);
+            pic_.DrawStyle(gdi::vbSolid);
+        }
+    }
+}
+
+void AltiDrawer::notes()
+{
+    ApplyFont(pic_, S.N_);
+    pic_.ForeColor(S.N_.Color);
+    const float lw = lineWidthKm();
+    for (int32_t i = 1; i <= GraphCount; ++i) {
+        const AltiSample &a = AltiSamples[size_t(i)];
+        const float px = a.DistParz + G.OrigX;
+        const float py = float(vb::SubI(a.Altezza, HBase)) + G.OrigY;
+        const bool hasNote = !a.Note.isEmpty();
+        if (S.DrawFlag != 0) {
+            if (hasNote)
+                Draw_Flag(px, py);
+            continue;
+        }
+        QString text = QString::number(a.Altezza);
+        if (hasNote)
+            text += QStringLiteral(" - ") + a.Note;
+        if (i < GraphCount && !(AltiSamples[size_t(i) + 1].DistParz + G.OrigX - px > lw))
+            continue;
+        PrintAngleText(90, pic_, px, py + 10.0f / G.PixPerM, text);
+    }
+}
+
+void AltiDrawer::legend()
+{
+    ApplyFont(pic_, S.L_);
+    pic_.ForeColor(S.L_.Color);
+    pic_.DrawWidth(1);
+    const float lh = lineHeight();
+    const float x = G.OrigX + DistArrivo + 2 * lineWidthKm();
+    const float y0 = 0.8f * S.PercY * float(HRange);
+    const QStringList lines = {
+        QStringLiteral("Data: ") + vb::Format(vb::Today(), QStringLiteral("Short Date")),
+        QStringLiteral("Tempo: ") + AltiTempo,
+        QStringLiteral("Velocità media: ") + AltiVelMedia + QStringLiteral(" km/h"),
+        QStringLiteral("Lunghezza: ") + AltiLunghezza + QStringLiteral(" km"),
+        QStringLiteral("VAM: ") + AltiVam + QStringLiteral(" m/h"),
+        QStringLiteral("Pendenza media: ") + AltiPendMedia,
+        QStringLiteral("Dislivello effettivo: ") + QString::number(DislEffettivo) + QStringLiteral(" m"),
+        QStringLiteral("km in salita: ") + vb::Format(KmSalita, QStringLiteral("0.#0")),
+    };
+    for (int k = 0; k < lines.size(); ++k) {
+        pic_.CurrentX(x);
+        pic_.CurrentY(y0 - float(k) * lh);
+        pic_.Print(lines.at(k));
+    }
+}
+
+void AltiDrawer::Tachimetro(float CurX, float CurY, float dim_X, float dim_Y, float int_X, gdi::Color Color1,
+                            gdi::Color Color2)
+{
+    // A block length of zero or less would never cover the route.
+    if (!(int_X > 0.0f))
+        throw vb::Error(vb::errInvalidProcedureCall,
+                        QStringLiteral("Intervallo del tachimetro non valido: ") + vb::CStr(int_X));
+    const int savedFillStyle = pic_.FillStyle();
+    const gdi::Color savedFillColor = pic_.FillColor();
+    pic_.FillStyle(gdi::vbFSSolid);
+    const float barBottom = CurY - dim_Y / G.PixPerM;
+    const float labelTop = barBottom - lineHeight() / 2;
+    auto label = [&](float x, float value) {
+        const QString digits = vb::CStr(value);
+        pic_.CurrentX(x - float(pic_.TextWidth(digits)) / 2);
+        pic_.CurrentY(labelTop);
+        pic_.Print(NumberText(value));
+    };
+    const bool everyBlock = float(pic_.TextWidth(vb::Format(dim_X, QStringLiteral("0.0")))) < int_X;
+    if (!everyBlock) {
+        pic_.CurrentX(CurX - float(pic_.TextWidth(QStringLiteral("0"))) / 2);
+        pic_.CurrentY(labelTop);
+        pic_.Print(QStringLiteral("0"));
+    }
+    int16_t n = 0;
+    float covered = 0;
+    while (covered < dim_X) {
+        n = vb::AddI(n, 1);
+        pic_.FillColor(n % 2 != 0 ? Color1 : Color2);
+        const gdi::Color fore = pic_.ForeColor();
+        pic_.ForeColor(gdi::vbBlack);
+        pic_.Line(CurX, CurY, CurX + int_X, barBottom, gdi::vbBlack, gdi::LineKind::Box);
+        pic_.ForeColor(fore);
+        if (everyBlock)
+            label(CurX, float(n - 1) * int_X);
+        CurX = CurX + int_X;
+        covered = covered + int_X;
+    }
+    label(CurX, float(n) * int_X);
+    pic_.FillStyle(savedFillStyle);
+    pic_.FillColor(savedFillColor);
+}
+
+void AltiDrawer::Draw_Flag(float Ini_X, float Ini_Y)
+{
+    const int savedWidth = pic_.DrawWidth();
+    const gdi::Color savedFore = pic_.ForeColor();
+    const gdi::Color savedFill = pic_.FillColor();
+    const int savedStyle = pic_.FillStyle();
+    pic_.FillStyle(gdi::vbFSSolid);
+    pic_.ForeColor(S.Flag_Color);
+    pic_.FillColor(S.Flag_Color);
+    pic_.DrawWidth(1);
+    const int32_t x = vb::CLng(double(G.PixPerKm * Ini_X));
+    const int32_t y = vb::CLng(double(std::abs(G.PixPerM * float(pic_.ScaleHeight())) - G.PixPerM * Ini_Y));
+    pic_.PolygonPx({QPoint(x, y), QPoint(x, y - 26), QPoint(x + 8, y - 22), QPoint(x, y - 18)});
+    pic_.DrawWidth(savedWidth);
+    pic_.ForeColor(savedFore);
+    pic_.FillColor(savedFill);
+    pic_.FillStyle(savedStyle);
+}
+
+void AltiDrawer::Draw_Poly(float Ini_X, float Ini_Y, float Fin_X, float Fin_Y, float Y_Orig)
+{
+    const int savedWidth = pic_.DrawWidth();
+    pic_.DrawWidth(1);
+    auto px = [&](float X) { return vb::CLng(double(X * G.PixPerKm)); };
+    auto py = [&](float Y) { return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM)); };
+    pic_.PolygonPx({QPoint(px(Ini_X), py(Y_Orig)), QPoint(px(Ini_X), py(Ini_Y)), QPoint(px(Fin_X), py(Fin_Y)),
+                    QPoint(px(Fin_X), py(Y_Orig)), QPoint(px(Ini_X), py(Y_Orig))});
+    pic_.DrawWidth(savedWidth);
+}
+
+void AltiDrawer::Draw_TacY(float Ini_X, float Ini_Y)
+{
+    pic_.Line(Ini_X, Ini_Y, Ini_X + 4.0f / G.PixPerKm, Ini_Y, gdi::vbRed);
+    pic_.PSet(Ini_X, Ini_Y);
+}
+
+} // namespace profile_alti

@@ -1,0 +1,890 @@
+#include "main/profile/frmAltimetria.h"
+
+#include "main/profile/cDIBSection.h"
+#include "main/profile/frmGraphSettings.h"
+#include "main/profile/mIntelJPEGLibrary.h"
+#include "main/shell/bikeroutine_routines.h"
+#include "main/shell/bikeroutine_state.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/gdi/Printer.h"
+#include "platform/vb/vb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <cmath>
+#include <functional>
+
+using namespace bikeroutine;
+using namespace profile_alti;
+
+namespace {
+
+const QString kSection = QStringLiteral("Altimetria");
+
+// One loading or unloading step: a failure skips that step only.
+void step(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (...) {
+    }
+}
+
+QString ini(const QString &key, const QString &def)
+{
+    return GetIniString(IniFile, kSection, key, def);
+}
+
+void put(const QString &key, const QString &value)
+{
+    WriteIniString(IniFile, kSection, key, value);
+}
+
+int px(double twips) { return forms::TwipsToPixelsX(twips); }
+int py(double twips) { return forms::TwipsToPixelsY(twips); }
+
+// The main window's shared common dialog, or one of our own when there is no
+// main window (the profile on its own).
+forms::CommonDialog &cmDlg1()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = w->findChild<forms::CommonDialog *>(QStringLiteral("cmDlg1")))
+            return *d;
+    }
+    static forms::CommonDialog own;
+    return own;
+}
+
+QStatusBar *mainStatusBar()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->objectName() == QLatin1String("MDIfrmBike"))
+            return w->findChild<QStatusBar *>(QStringLiteral("StatusBar1"));
+    }
+    return nullptr;
+}
+
+bool isCancel(const vb::Error &e) { return e.Number() == vb::errUserCancel; }
+
+// A path the file system would refuse as a name (what the drawing reports as
+// error 52); the existence test cannot judge it.
+bool malformedPath(const QString &path)
+{
+    static const QString bad = QStringLiteral("<>|\"*?");
+    for (QChar c : path)
+        if (c.unicode() < 32 || bad.contains(c))
+            return true;
+    return false;
+}
+
+} // namespace
+
+frmAltimetria::frmAltimetria(QWidget *parent) : forms::Form(parent)
+{
+    setObjectName(QStringLiteral("frmAltimetria"));
+    forms::setMDIChild(this, true);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    buildControls();
+}
+
+frmAltimetria::~frmAltimetria() = default;
+
+void frmAltimetria::buildControls()
+{
+    menuBar = new QMenuBar(this);
+    menuBar->setObjectName(QStringLiteral("menuBar"));
+    mnuOption = menuBar->addMenu(QStringLiteral("&Opzioni"));
+    mnuOption->setObjectName(QStringLiteral("mnuOption"));
+    mnuGraph = mnuOption->addAction(QStringLiteral("&Impostazioni Grafico"));
+    mnuGraph->setObjectName(QStringLiteral("mnuGraph"));
+    mnuOption->addSeparator();
+    mnuAltiImposta = mnuOption->addAction(QStringLiteral("Imposta &Stampante"));
+    mnuAltiImposta->setObjectName(QStringLiteral("mnuAltiImposta"));
+    mnuAltiImposta->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuAltiPrint = mnuOption->addAction(QStringLiteral("Stam&pa"));
+    mnuAltiPrint->setObjectName(QStringLiteral("mnuAltiPrint"));
+    mnuAltiPrint->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_P));
+    mnuOption->addSeparator();
+    mnuSaveBmp = mnuOption->addAction(QStringLiteral("Salva &Grafico..."));
+    mnuSaveBmp->setObjectName(QStringLiteral("mnuSaveBmp"));
+    mnuSaveBmp->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_G));
+    for (QAction *a : {mnuGraph, mnuAltiImposta, mnuAltiPrint, mnuSaveBmp})
+        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addActions({mnuAltiImposta, mnuAltiPrint, mnuSaveBmp});
+    connect(mnuGraph, &QAction::triggered, this, [this] { mnuGraph_Click(); });
+    connect(mnuAltiImposta, &QAction::triggered, this, [this] { mnuAltiImposta_Click(); });
+    connect(mnuAltiPrint, &QAction::triggered, this, [this] { mnuAltiPrint_Click(); });
+    connect(mnuSaveBmp, &QAction::triggered, this, [this] { mnuSaveBmp_Click(); });
+    // The menu also lists the open child windows of the main window.
+    connect(mnuOption, &QMenu::aboutToShow, this, [this] {
+        for (QAction *a : mnuOption->actions())
+            if (a->property("windowItem").toBool())
+                mnuOption->removeAction(a), a->deleteLater();
+        QMdiArea *area = forms::Forms::mdiArea();
+        if (!area)
+            return;
+        const auto subs = area->subWindowList();
+        if (subs.isEmpty())
+            return;
+        QAction *sep = mnuOption->addSeparator();
+        sep->setProperty("windowItem", true);
+        int n = 1;
+        for (QMdiSubWindow *sw : subs) {
+            QAction *a = mnuOption->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sw->windowTitle()));
+            a->setProperty("windowItem", true);
+            a->setCheckable(true);
+            a->setChecked(sw == area->activeSubWindow());
+            connect(a, &QAction::triggered, area, [area, sw] { area->setActiveSubWindow(sw); });
+        }
+    });
+
+    Picture2 = new gdi::PictureBox(this);
+    Picture2->setObjectName(QStringLiteral("Picture2"));
+    Picture2->BorderStyle(1);
+    Picture1 = new gdi::PictureBox(Picture2);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Picture1->move(1, 1);
+
+    HScroll2 = new QScrollBar(Qt::Horizontal, this);
+    HScroll2->setObjectName(QStringLiteral("HScroll2"));
+    HScroll2->setRange(1, 10);
+    HScroll2->setValue(1);
+    HScroll2->setPageStep(1);
+    HScroll1 = new QScrollBar(Qt::Horizontal, this);
+    HScroll1->setObjectName(QStringLiteral("HScroll1"));
+    HScroll1->setRange(0, 100);
+    HScroll1->setPageStep(10);
+    HScroll1->hide();
+    const char *zoomTexts[3] = {" x1", " x10", " Zoom"};
+    for (int i = 0; i < 3; ++i) {
+        Label1[size_t(i)] = new QLabel(QString::fromUtf8(zoomTexts[i]), this);
+        Label1[size_t(i)]->setObjectName(QStringLiteral("Label1(%1)").arg(i));
+    }
+    QFont bold = Label1[2]->font();
+    bold.setBold(true);
+    Label1[2]->setFont(bold);
+
+    auto caption = [this](const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setProperty("measureCaption", true);
+        return l;
+    };
+    auto value = [this](const char *name, const QString &text, const QString &tip) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setToolTip(tip);
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        return l;
+    };
+    caption(QStringLiteral("Distanza:"));
+    lblDist = value("lblDist", QStringLiteral("--"), QStringLiteral("Distanza relativa in km."));
+    caption(QStringLiteral("Dislivello:"));
+    lblDisl = value("lblDisl", QStringLiteral("--"), QStringLiteral("Dislivello relativo in metri."));
+    caption(QStringLiteral("Pendenza:"));
+    lblPend = value("lblPend", QStringLiteral("--"), QStringLiteral("Pendenza relativa."));
+    caption(QStringLiteral("Tempo:"));
+    txtTime = new QLineEdit(this);
+    txtTime->setObjectName(QStringLiteral("txtTime"));
+    txtTime->setToolTip(QStringLiteral("Inserisci il tempo relativo al tratto."));
+    caption(QStringLiteral("Velocità:"));
+    lblVel = value("lblVel", QStringLiteral(" --"), QStringLiteral("Velocità relativa in km/h."));
+    caption(QStringLiteral("V.A.M.:"));
+    lblVam = value("lblVam", QStringLiteral("--"), QStringLiteral("VAM relativa in m/h."));
+    caption(QStringLiteral("Peso:"));
+    txtPeso = new QLineEdit(this);
+    txtPeso->setObjectName(QStringLiteral("txtPeso"));
+    txtPeso->setToolTip(QStringLiteral("Inserire il peso complessivo: ciclista+bici+accessori."));
+    caption(QStringLiteral("Potenza:"));
+    lblPotenza = value("lblPotenza", QStringLiteral("--"), QStringLiteral("Potenza in watt."));
+    txtTime->installEventFilter(this);
+    txtPeso->installEventFilter(this);
+
+    StatusBar1 = new QStatusBar(this);
+    StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+    StatusBar1->setSizeGripEnabled(false);
+    const struct { const char *text, *key, *tip; } panels[] = {
+        {"Distanza:", "Distanza", "Distanza espressa in chilometri."},
+        {"Altezza:", "Altezza", "Altezza in metri relativa al punto selezionato."},
+        {"Pendenza:", "Pendenza", "Pendenza relativa al punto selezionato."},
+        {"Tempo:", "Tempo", "Tempo parziale relativo al punto selezionato."},
+        {"Località:", "Località", "Indica un punto di riferimento."},
+        {"Size:", "Size", "Dimensione Immagine"},
+    };
+    for (const auto &p : panels) {
+        auto *l = new QLabel(QString::fromUtf8(p.text), StatusBar1);
+        l->setObjectName(QStringLiteral("Panel(%1)").arg(QString::fromUtf8(p.key)));
+        l->setToolTip(QString::fromUtf8(p.tip));
+        l->setFrameShape(QFrame::Panel);
+        l->setFrameShadow(QFrame::Sunken);
+        StatusBar1->addWidget(l, 1);
+        panels_.insert(QString::fromUtf8(p.key), l);
+    }
+
+    connect(Picture2, &gdi::PictureBox::Resize, this, [this] { Picture2_Resize(); });
+    connect(Picture1, &gdi::PictureBox::Resize, this, [this] { Picture1_Resize(); });
+    connect(HScroll2, &QScrollBar::valueChanged, this, [this] { HScroll2_Change(); });
+    connect(HScroll1, &QScrollBar::valueChanged, this, [this] { HScroll1_Change(); });
+    connect(Picture1, &gdi::PictureBox::MouseDown, this,
+            [this](int b, int s, double x, double y) { Picture1_MouseDown(b, s, float(x), float(y)); });
+    connect(Picture1, &gdi::PictureBox::MouseMove, this,
+            [this](int b, int s, double x, double y) { Picture1_MouseMove(b, s, float(x), float(y)); });
+    connect(Picture1, &gdi::PictureBox::MouseUp, this,
+            [this](int b, int s, double x, double y) { Picture1_MouseUp(b, s, float(x), float(y)); });
+
+    resize(px(9825), py(5970));
+    layoutTop();
+}
+
+void frmAltimetria::layoutTop()
+{
+    const int top = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, width(), top);
+    HScroll2->setGeometry(px(240), top + py(360), px(1575), py(195));
+    Label1[0]->setGeometry(px(240), top + py(120), px(400), py(240));
+    Label1[1]->setGeometry(px(1515), top + py(120), px(400), py(240));
+    Label1[2]->setGeometry(px(720), top + py(120), px(700), py(240));
+    // The measuring fields: two rows of caption and value right of the zoom bar.
+    const auto captions = findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly);
+    QList<QLabel *> caps;
+    for (QLabel *l : captions)
+        if (l->property("measureCaption").toBool())
+            caps << l;
+    QWidget *values[8] = {lblDist, lblDisl, lblPend, txtTime, lblVel, lblVam, txtPeso, lblPotenza};
+    for (int i = 0; i < 8 && i < caps.size(); ++i) {
+        const int row = i / 4, col = i % 4;
+        const int x = px(2040 + col * 1950);
+        const int y = top + py(60 + row * 360);
+        caps[i]->setGeometry(x, y, px(870), py(300));
+        values[i]->setGeometry(x + px(900), y, px(1000), py(300));
+    }
+    Picture2->move(px(120), top + py(840));
+    const int sb = StatusBar1->sizeHint().height();
+    StatusBar1->setGeometry(0, height() - sb, width(), sb);
+}
+
+// ---------------------------------------------------------------------------
+// Settings
+
+void frmAltimetria::readSettings()
+{
+    auto flag = [](const QString &key, int16_t &var) {
+        step([&] { var = vb::CInt(QVariant(ini(key, QString::number(var)))); });
+    };
+    auto color = [](const QString &key, gdi::Color &var) {
+        step([&] { var = vb::CLng(QVariant(ini(key, QString::number(var)))); });
+    };
+    auto hundredths = [](const QString &key, float &var) {
+        step([&] {
+            const int16_t stored = vb::CInt(QVariant(ini(key, QString::number(vb::CInt(double(var * 100.0f))))));
+            var = float(stored) / 100.0f;
+        });
+    };
+    auto single = [](const QString &key, float &var) {
+        step([&] { var = vb::CSng(QVariant(ini(key, vb::CStr(var)))); });
+    };
+    auto text = [](const QString &key, QString &var) { step([&] { var = ini(key, var); }); };
+
+    flag(QStringLiteral("DrawWall"), DrawWall);
+    text(QStringLiteral("BackBmp"), BackBmp);
+    step([&] {
+        // A picture must exist and have a picture's extension; a path the file
+        // system cannot judge is left for the drawing to report.
+        static const QString kinds = QStringLiteral("bmp dib gif jpg wmf emf ico cur png");
+        const QString ext = BackBmp.right(3).toLower();
+        const bool extOk = BackBmp.size() >= 3 && kinds.contains(ext);
+        const bool exists = malformedPath(BackBmp) ? true : QFileInfo(BackBmp).isFile();
+        if (!(exists && extOk))
+            BackBmp.clear();
+    });
+    flag(QStringLiteral("DrawMarkLine"), DrawMarkLine);
+    flag(QStringLiteral("MarkLineWidth"), MarkLineWidth);
+    color(QStringLiteral("MarkLineColor"), MarkLineColor);
+    color(QStringLiteral("TacColor1"), TacColor1);
+    color(QStringLiteral("TacColor2"), TacColor2);
+    color(QStringLiteral("GradColor1"), GradColor1);
+    color(QStringLiteral("GradColor2"), GradColor2);
+    flag(QStringLiteral("PaintBackBmp"), PaintBackBmp);
+    hundredths(QStringLiteral("PercX"), PercX);
+    hundredths(QStringLiteral("PercY"), PercY);
+    hundredths(QStringLiteral("X0Perc"), X0Perc);
+    hundredths(QStringLiteral("Y0Perc"), Y0Perc);
+    step([&] {
+        G.OrigX = DistArrivo * X0Perc;
+        G.OrigY = float(HRange) * Y0Perc;
+    });
+    flag(QStringLiteral("GuideLines"), GuideLines);
+    flag(QStringLiteral("GuideLinesStyle"), GuideLinesStyle);
+    flag(QStringLiteral("DrawLegend"), DrawLegend);
+    flag(QStringLiteral("DrawTitle"), DrawTitle);
+    flag(QStringLiteral("DrawPend"), DrawPend);
+    flag(QStringLiteral("DrawNote"), DrawNote);
+    flag(QStringLiteral("DrawFlag"), DrawFlag);
+    flag(QStringLiteral("DrawQRif"), DrawQRif);
+    color(QStringLiteral("Flag_Color"), Flag_Color);
+    flag(QStringLiteral("Graph_FillStyle"), Graph_FillStyle);
+    flag(QStringLiteral("Graph_Type"), Graph_Type);
+    single(QStringLiteral("TacInt"), TacInt);
+    single(QStringLiteral("Q_Int"), Q_Int);
+    color(QStringLiteral("YColor"), YColor);
+    color(QStringLiteral("QRifColor"), QRifColor);
+    color(QStringLiteral("AltRifColor"), AltRifColor);
+    step([&] {
+        Picture1->BackColor(vb::CLng(QVariant(ini(QStringLiteral("BkgColor"), QString::number(Picture1->BackColor())))));
+    });
+    color(QStringLiteral("Pend4_Color"), Pend4_Color);
+    color(QStringLiteral("Pend7_Color"), Pend7_Color);
+    color(QStringLiteral("Pend10_Color"), Pend10_Color);
+    color(QStringLiteral("PendH_Color"), PendH_Color);
+
+    const std::pair<const char *, FontGroup *> groups[] = {{"AX_", &AX_}, {"AY_", &AY_}, {"N_", &N_},
+                                                           {"P_", &P_},   {"L_", &L_},   {"T_", &T_}};
+    for (const auto &[prefix, g] : groups) {
+        const QString p = QString::fromLatin1(prefix);
+        flag(p + QStringLiteral("FontBold"), g->FontBold);
+        flag(p + QStringLiteral("FontItalic"), g->FontItalic);
+        text(p + QStringLiteral("FontName"), g->FontName);
+        single(p + QStringLiteral("FontSize"), g->FontSize);
+        flag(p + QStringLiteral("FontStrikethru"), g->FontStrikethru);
+        flag(p + QStringLiteral("FontUnderline"), g->FontUnderline);
+        color(p + QStringLiteral("Color"), g->Color);
+    }
+}
+
+void frmAltimetria::writeSettings()
+{
+    auto flag = [](const QString &key, int16_t v) { step([&] { put(key, QString::number(v)); }); };
+    auto color = [](const QString &key, gdi::Color v) { step([&] { put(key, QString::number(v)); }); };
+    auto hundredths = [](const QString &key, float v) {
+        step([&] { put(key, QString::number(vb::CInt(double(v * 100.0f)))); });
+    };
+    auto single = [](const QString &key, float v) { step([&] { put(key, vb::CStr(v)); }); };
+
+    flag(QStringLiteral("DrawWall"), DrawWall);
+    step([&] { put(QStringLiteral("BackBmp"), BackBmp); });
+    flag(QStringLiteral("DrawMarkLine"), DrawMarkLine);
+    flag(QStringLiteral("MarkLineWidth"), MarkLineWidth);
+    color(QStringLiteral("MarkLineColor"), MarkLineColor);
+    color(QStringLiteral("TacColor1"), TacColor1);
+    color(QStringLiteral("TacColor2"), TacColor2);
+    color(QStringLiteral("GradColor1"), GradColor1);
+    color(QStringLiteral("GradColor2"), GradColor2);
+    flag(QStringLiteral("PaintBackBmp"), PaintBackBmp);
+    hundredths(QStringLiteral("PercX"), PercX);
+    hundredths(QStringLiteral("PercY"), PercY);
+    hundredths(QStringLiteral("X0Perc"), X0Perc);
+    hundredths(QStringLiteral("Y0Perc"), Y0Perc);
+    flag(QStringLiteral("GuideLines"), GuideLines);
+    flag(QStringLiteral("GuideLinesStyle"), GuideLinesStyle);
+    flag(QStringLiteral("DrawLegend"), DrawLegend);
+    flag(QStringLiteral("DrawTitle"), DrawTitle);
+    flag(QStringLiteral("DrawPend"), DrawPend);
+    flag(QStringLiteral("DrawNote"), DrawNote);
+    flag(QStringLiteral("DrawFlag"), DrawFlag);
+    flag(QStringLiteral("DrawQRif"), DrawQRif);
+    color(QStringLiteral("Flag_Color"), Flag_Color);
+    flag(QStringLiteral("Graph_FillStyle"), Graph_FillStyle);
+    flag(QStringLiteral("Graph_Type"), Graph_Type);
+    single(QStringLiteral("TacInt"), TacInt);
+    single(QStringLiteral("Q_Int"), Q_Int);
+    color(QStringLiteral("YColor"), YColor);
+    color(QStringLiteral("QRifColor"), QRifColor);
+    color(QStringLiteral("AltRifColor"), AltRifColor);
+    color(QStringLiteral("BkgColor"), Picture1->BackColor());
+    color(QStringLiteral("Pend4_Color"), Pend4_Color);
+    color(QStringLiteral("Pend7_Color"), Pend7_Color);
+    color(QStringLiteral("Pend10_Color"), Pend10_Color);
+    color(QStringLiteral("PendH_Color"), PendH_Color);
+
+    const std::pair<const char *, const FontGroup *> groups[] = {{"AX_", &AX_}, {"AY_", &AY_}, {"P_", &P_},
+                                                                 {"N_", &N_},   {"L_", &L_},   {"T_", &T_}};
+    for (const auto &[prefix, g] : groups) {
+        const QString p = QString::fromLatin1(prefix);
+        flag(p + QStringLiteral("FontBold"), g->FontBold);
+        flag(p + QStringLiteral("FontItalic"), g->FontItalic);
+        step([&] { put(p + QStringLiteral("FontName"), g->FontName); });
+        step([&] { put(p + QStringLiteral("FontSize"), QString::number(vb::CInt(double(g->FontSize)))); });
+        flag(p + QStringLiteral("FontStrikethru"), g->FontStrikethru);
+        flag(p + QStringLiteral("FontUnderline"), g->FontUnderline);
+        color(p + QStringLiteral("Color"), g->Color);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Load, unload, layout
+
+void frmAltimetria::Form_Load()
+{
+    step([&] {
+        if (QStatusBar *sb = mainStatusBar())
+            sb->hide();
+    });
+    AltimetriaOpen = true;
+    readSettings();
+    const QString key = QStringLiteral("frmAltimetria");
+    step([&] {
+        Tag = QStringLiteral("LOADING");
+        step([&] { setHeight(vb::CLng(QVariant(ini(key + QStringLiteral("height"), QStringLiteral("5000"))))); });
+        step([&] { setWidth(vb::CLng(QVariant(ini(key + QStringLiteral("width"), QStringLiteral("11500"))))); });
+        Tag.clear();
+        step([&] { setLeft(vb::CLng(QVariant(ini(key + QStringLiteral("left"), QStringLiteral("225"))))); });
+        step([&] { setTop(vb::CLng(QVariant(ini(key + QStringLiteral("top"), QStringLiteral("2025"))))); });
+    });
+    Tag.clear();
+    step([&] { setCaption(AltiTitle); });
+    loaded_ = true;
+    step([&] { Form_Resize(); });
+}
+
+void frmAltimetria::Form_Unload(bool &cancel)
+{
+    cancel = false;
+    const QString key = QStringLiteral("frmAltimetria");
+    if (WindowState() != 1) {
+        step([&] { put(key + QStringLiteral("height"), vb::CStr(float(Height()))); });
+        step([&] { put(key + QStringLiteral("width"), vb::CStr(float(Width()))); });
+        step([&] { put(key + QStringLiteral("left"), vb::CStr(float(Left()))); });
+        step([&] { put(key + QStringLiteral("top"), vb::CStr(float(Top()))); });
+    }
+    writeSettings();
+    AltimetriaOpen = false;
+    step([&] {
+        if (QStatusBar *sb = mainStatusBar())
+            sb->show();
+    });
+    loaded_ = false;
+}
+
+void frmAltimetria::resizeEvent(QResizeEvent *e)
+{
+    forms::Form::resizeEvent(e);
+    layoutTop();
+    if (loaded_) {
+        try {
+            Form_Resize();
+        } catch (...) {
+        }
+    }
+}
+
+void frmAltimetria::Form_Resize()
+{
+    if (Tag == QLatin1String("LOADING") || WindowState() == 1)
+        return;
+    const double h = forms::PixelsToTwipsY(height());
+    const double w = forms::PixelsToTwipsX(width());
+    if (h - 1850 <= 0)
+        return;
+    Picture2->SetSize(px(w - 365), py(h - 1850));
+    // A size that did not change still lays the drawing out once at load.
+    if (!G.PixPerKm && Picture1->width() != Picture2->PixelWidth())
+        Picture2_Resize();
+}
+
+void frmAltimetria::Picture2_Resize()
+{
+    if (HScroll2->value() != HScroll2->minimum())
+        HScroll2->setValue(HScroll2->minimum());
+    // Height and width in one step: one drawing for one resize.
+    Picture1->SetSize(Picture2->PixelWidth(), Picture2->PixelHeight());
+}
+
+void frmAltimetria::HScroll2_Change()
+{
+    Picture1->hide();
+    Picture1->SetSize(HScroll2->value() * Picture2->PixelWidth(), Picture1->height());
+    if (HScroll2->value() == HScroll2->minimum()) {
+        if (HScroll1->value() != HScroll1->minimum())
+            HScroll1->setValue(HScroll1->minimum());
+        else
+            HScroll1_Change();
+    } else {
+        HScroll1_Change();
+    }
+    Picture1->show();
+}
+
+void frmAltimetria::HScroll1_Change()
+{
+    const double left = -(double(HScroll1->value()) / HScroll1->maximum()) *
+                        double(Picture1->width() - Picture2->PixelWidth());
+    Picture1->move(int(std::nearbyint(left)) + Picture2->contentsRect().left(), Picture2->contentsRect().top());
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void frmAltimetria::setAutoRedraw(bool on) { Picture1->AutoRedraw(on); }
+
+void frmAltimetria::setBackgroundPicture(const QString &path) { Picture1->LoadBackground(path); }
+
+void frmAltimetria::setSizeText(const QString &text)
+{
+    if (QLabel *l = Panel(QStringLiteral("Size")))
+        l->setText(text);
+}
+
+void frmAltimetria::Picture1_Resize()
+{
+    if (drawing_)
+        return;
+    drawing_ = true;
+    Picture1->hide();
+    try {
+        if (GraphCount >= 2 && int32_t(AltiSamples.size()) > GraphCount) {
+            AltiDrawer drawer(*Picture1, *this, *this, G);
+            drawer.Draw();
+        }
+    } catch (const vb::Error &e) {
+        Picture1->AutoRedraw(false);
+        if (e.Number() == gdi::errBadFileName) {
+            DrawWall = 0;
+            PaintBackBmp = 0;
+            BackBmp.clear();
+            forms::MsgBox(QStringLiteral("Percorso non valido. Impossibile caricare l'immagine di sfondo."),
+                          forms::vbCritical);
+        } else {
+            ShowError(e);
+        }
+    } catch (const std::exception &e) {
+        Picture1->AutoRedraw(false);
+        ShowError(e);
+    }
+    // Pan bar under the viewport while the drawing is wider than it.
+    const int top = Picture2->geometry().bottom() + 1 + py(30);
+    if (Picture1->width() > Picture2->PixelWidth()) {
+        HScroll1->setGeometry(px(120), top, Picture2->width(), py(255));
+        HScroll1->show();
+    } else {
+        HScroll1->hide();
+    }
+    // Shown also after a failed drawing, so the window never stays empty.
+    Picture1->show();
+    drawing_ = false;
+}
+
+// ---------------------------------------------------------------------------
+// Menu
+
+void frmAltimetria::mnuGraph_Click()
+{
+    try {
+        auto *dlg = forms::Forms::get<frmGraphSettings>();
+        forms::Show(dlg, forms::vbModal, this);
+        forms::Forms::unload<frmGraphSettings>();
+    } catch (const std::exception &e) {
+        ShowError(e);
+    }
+}
+
+void frmAltimetria::mnuAltiImposta_Click()
+{
+    try {
+        forms::CommonDialog &dlg = cmDlg1();
+        dlg.CancelError = true;
+        dlg.Flags = forms::cdlPDPrintSetup;
+        dlg.PrinterDefault = true;
+        dlg.ShowPrinter();
+    } catch (const vb::Error &e) {
+        if (!isCancel(e))
+            ShowError(e);
+    }
+}
+
+void frmAltimetria::mnuAltiPrint_Click() { MyPrint(); }
+
+void frmAltimetria::MyPrint()
+{
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    try {
+        const double w = forms::PixelsToTwipsX(Picture1->width());
+        const double h = forms::PixelsToTwipsY(Picture1->height());
+        printer.Scale(0, 0, w, h);
+        printer.PaintPicture(Picture1->Image(), 0, 0, w, h);
+        printer.EndDoc();
+        printer.Scale();
+    } catch (const std::exception &e) {
+        try {
+            printer.KillDoc();
+            printer.Scale();
+        } catch (...) {
+        }
+        ShowError(e);
+    }
+}
+
+QString frmAltimetria::SafeFileName(const QString &title)
+{
+    QString out;
+    for (QChar c : title) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32 ||
+            QStringLiteral("<>|\"*?").contains(c))
+            out += QLatin1Char('_');
+        else
+            out += c;
+    }
+    // A name of dots alone would name a folder.
+    if (out.trimmed().isEmpty() || out.count(QLatin1Char('.')) == out.size())
+        out = QStringLiteral("Profilo");
+    return out;
+}
+
+void frmAltimetria::mnuSaveBmp_Click()
+{
+    forms::CommonDialog &dlg = cmDlg1();
+    try {
+        dlg.CancelError = true;
+        dlg.DialogTitle = QStringLiteral("Salva file con nome...");
+        dlg.DefaultExt = QStringLiteral("bmp");
+        dlg.Filter = QStringLiteral("Immagini (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg");
+        dlg.FilterIndex = 1;
+        dlg.Flags = forms::cdlOFNOverwritePrompt | forms::cdlOFNHideReadOnly;
+        dlg.FileName = SafeFileName(AltiTitle);
+        dlg.ShowSave();
+    } catch (const vb::Error &e) {
+        if (!isCancel(e))
+            ShowError(e);
+        return;
+    }
+    QString path = dlg.FileName;
+    const int kind = dlg.FilterIndex;
+    const QString failed = QStringLiteral("Failed to save the picture to the file: '");
+    if (kind == 1) {
+        if (!path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
+            path += QStringLiteral(".bmp");
+        try {
+            // Written beside the old file and renamed over it only when whole.
+            gdi::SavePicture(Picture1->Image(), path);
+        } catch (const std::exception &) {
+            forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
+        }
+    } else if (kind == 2) {
+        if (!path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
+            path += QStringLiteral(".jpg");
+        try {
+            cDIBSection dib;
+            Picture1->Picture(Picture1->Image());
+            dib.CreateFromPicture(Picture1->Picture());
+            WriteJpegFile(dib, path, 90, false);
+        } catch (const std::exception &) {
+            forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Cursor readout and measuring tool
+
+bool frmAltimetria::inBand(float X, float Y) const
+{
+    const float L = 2 * float(std::abs(Picture1->TextHeight(QStringLiteral("Z"))));
+    const float dx = X - G.OrigX;
+    return dx > 0 && dx < DistArrivo && Y >= G.OrigY && Y <= G.OrigY + float(HRange) + L;
+}
+
+void frmAltimetria::repaintLabel(QLabel *l, const QString &text)
+{
+    l->setText(text);
+    l->repaint();
+}
+
+void frmAltimetria::Picture1_MouseDown(int Button, int Shift, float X, float Y)
+{
+    Picture1->DrawMode(gdi::vbMergePenNot);
+    if (Button == gdi::vbLeftButton) {
+        if (inBand(X, Y))
+            Picture1_MouseMove(Button, Shift, X, Y);
+    } else if (Button == gdi::vbRightButton) {
+        measX0_ = X;
+        measY0_ = Y;
+    }
+}
+
+void frmAltimetria::Picture1_MouseMove(int Button, int Shift, float X, float Y)
+{
+    if (Button == gdi::vbLeftButton)
+        cursorReadout(X, Y);
+    else if (Button == gdi::vbRightButton)
+        measure(X, Y);
+}
+
+void frmAltimetria::cursorReadout(float X, float Y)
+{
+    if (!inBand(X, Y))
+        return;
+    const float L = 2 * float(std::abs(Picture1->TextHeight(QStringLiteral("Z"))));
+    Picture1->MousePointer(forms::vbCrosshair);
+    Picture1->Cls();
+    Picture1->Line(X, G.OrigY, X, G.OrigY + float(HRange) + L, gdi::RGB(255, 0, 0));
+
+    const float d = X - G.OrigX;
+    QString note;
+    const int32_t count = std::min<int32_t>(GraphCount, int32_t(AltiSamples.size()) - 1);
+    for (int32_t i = 1; i <= count; ++i) {
+        const AltiSample &s = AltiSamples[size_t(i)];
+        if (std::abs(s.DistParz - d) < 0.2f)
+            note = s.Note;
+        if (d < s.DistParz)
+            break;
+        const int32_t a = i < count ? i : i - 1;
+        if (a < 1)
+            continue;
+        segX1_ = AltiSamples[size_t(a)].DistParz;
+        segX2_ = AltiSamples[size_t(a) + 1].DistParz;
+        segH1_ = AltiSamples[size_t(a)].Altezza;
+        segH2_ = AltiSamples[size_t(a) + 1].Altezza;
+    }
+
+    QString timeText;
+    try {
+        if (vb::IsNumeric(AltiVelMedia)) {
+            const float vel = vb::CSng(QVariant(AltiVelMedia));
+            // A mean speed of zero gives no time to show.
+            if (vel > 0) {
+                const float secs = std::floor(d * 3600.0f / vel);
+                const int64_t s = int64_t(secs);
+                const int64_t h = s / 3600, m = (s % 3600) / 60, sec = (s % 3600) % 60;
+                const QString sep = vb::currentLocale().timeSep;
+                auto two = [](int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+                timeText = two(h) + sep + two(m) + sep + two(sec);
+            }
+        }
+    } catch (...) {
+        timeText.clear();
+    }
+
+    Panel(QStringLiteral("Distanza"))->setText(QStringLiteral("Distanza: ") + vb::Format(d, QStringLiteral("0.#0")));
+    if (segX2_ != segX1_) {
+        const double h = std::floor(segH1_ + (segH2_ - segH1_) / (segX2_ - segX1_) * (d - segX1_));
+        Panel(QStringLiteral("Altezza"))->setText(QStringLiteral("Altezza: ") + QString::number(qint64(h)));
+        const float slope = std::abs((segH2_ - segH1_) / (segX2_ - segX1_) / 1000.0f);
+        QString pct = vb::Format(slope, QStringLiteral("0.0%"));
+        pct.insert(pct.size() - 1, QLatin1Char(' '));
+        Panel(QStringLiteral("Pendenza"))->setText(QStringLiteral("Pendenza: ") + pct);
+    }
+    Panel(QStringLiteral("Tempo"))->setText(QStringLiteral("Tempo: ") + timeText);
+    Panel(QStringLiteral("Località"))->setText(QStringLiteral("Località: ") + note);
+}
+
+void frmAltimetria::measure(float X, float Y)
+{
+    measX1_ = X;
+    measY1_ = Y;
+    Picture1->Cls();
+    const gdi::Color magenta = gdi::RGB(255, 0, 255);
+    Picture1->DrawWidth(3);
+    Picture1->PSet(measX0_, measY0_, magenta);
+    Picture1->DrawWidth(1);
+    Picture1->Line(measX0_, measY0_, X, Y, magenta);
+    Picture1->DrawWidth(3);
+    Picture1->PSet(X, Y, magenta);
+    Picture1->DrawWidth(1);
+
+    const float dx = X - measX0_;
+    const float dy = Y - measY0_;
+    repaintLabel(lblDist, vb::Format(std::abs(dx), QStringLiteral("0.#0")));
+    repaintLabel(lblDisl, QString::number(qint64(std::abs(std::floor(dy)))));
+    if (dx != 0)
+        repaintLabel(lblPend, vb::Format(std::abs(dy / dx) / 1000.0f, QStringLiteral("0.0%")));
+    else
+        repaintLabel(lblPend, QStringLiteral("0%"));
+
+    int32_t t = 0;
+    try {
+        if (vb::IsDate(QVariant(txtTime->text())))
+            t = vb::CLng(double(TimeToSec(txtTime->text())));
+    } catch (...) {
+        t = 0;
+    }
+    if (t > 0) {
+        repaintLabel(lblVel, vb::Format(double(std::abs(dx)) / t * 3600, QStringLiteral("0.#0")));
+        repaintLabel(lblVam, QString::number(qint64(std::floor(double(std::abs(dy)) / t * 3600))));
+        if (!vb::IsNumeric(QVariant(txtPeso->text())))
+            return;
+        if (dy >= 0 && dx > 0) {
+            try {
+                const float weight = vb::CSng(QVariant(txtPeso->text()));
+                const float v = dx / float(t) * 1000.0f;
+                const int32_t P = vb::CLng((0.021 * double(v) * double(v) +
+                                            double(weight) * (double(dy / dx / 1000.0f) + 0.01)) *
+                                           double(v) * 9.81);
+                repaintLabel(lblPotenza, QString::number(P));
+            } catch (...) {
+                repaintLabel(lblPotenza, QStringLiteral("--"));
+            }
+        } else {
+            repaintLabel(lblPotenza, QStringLiteral("--"));
+        }
+    } else {
+        repaintLabel(lblVel, QStringLiteral("--"));
+        repaintLabel(lblVam, QStringLiteral("--"));
+        repaintLabel(lblPotenza, QStringLiteral("--"));
+    }
+}
+
+void frmAltimetria::Picture1_MouseUp(int Button, int Shift, float X, float Y)
+{
+    Picture1->DrawMode(gdi::vbCopyPen);
+    if (Button == gdi::vbLeftButton)
+        Picture1->MousePointer(forms::vbDefault);
+}
+
+bool frmAltimetria::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != txtPeso && watched != txtTime)
+        return forms::Form::eventFilter(watched, event);
+    auto *box = static_cast<QLineEdit *>(watched);
+    if (event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (box == txtPeso)
+            LastKeyCode = KeyDownCode(ke);
+        const QString typed = ke->text();
+        if (typed.isEmpty() || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+            return false;
+        int16_t KeyAscii = int16_t(typed.at(0).unicode());
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            KeyAscii = 13;
+        if (box == txtPeso) {
+            if (LastKeyCode == 110)
+                KeyAscii = 110;
+            KeyPressDecimal(KeyAscii);
+        } else {
+            KeyPressTime(KeyAscii, box->text());
+        }
+        if (KeyAscii == 0)
+            return true;
+        if (KeyAscii != int16_t(typed.at(0).unicode())) {
+            box->insert(QString(QChar(KeyAscii)));
+            return true;
+        }
+        return false;
+    }
+    if (event->type() == QEvent::FocusOut) {
+        if (box == txtPeso)
+            txtPeso_LostFocus();
+        else
+            txtTime_LostFocus();
+    }
+    return false;
+}
+
+void frmAltimetria::txtPeso_LostFocus()
+{
+    ValidateSingle(txtPeso);
+}
+
+void frmAltimetria::txtTime_LostFocus()
+{
+    ValidateTime(txtTime);
+}

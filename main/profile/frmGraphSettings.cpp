@@ -1,0 +1,749 @@
+#include "main/profile/frmGraphSettings.h"
+
+#include "main/profile/frmAltimetria.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/vb/vb.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace profile_alti;
+
+namespace {
+
+struct ListEntry
+{
+    const char *text;
+    float value;
+};
+
+const ListEntry kTacInt[] = {{"50 m", 0.05f}, {"100 m", 0.1f},  {"150 m", 0.15f}, {"200 m", 0.2f},
+                             {"250 m", 0.25f}, {"400 m", 0.4f}, {"500 m", 0.5f},  {"1 km", 1},
+                             {"2 km", 2},      {"2.5 km", 2.5f}, {"5 km", 5},     {"10 km", 10},
+                             {"20 km", 20},    {"25 km", 25},    {"50 km", 50}};
+const ListEntry kQInt[] = {{"50 m", 50}, {"100 m", 100}, {"200 m", 200}, {"250 m", 250}, {"500 m", 500}, {"1 km", 1000}};
+
+forms::CommonDialog &cmDlg1()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *d = w->findChild<forms::CommonDialog *>(QStringLiteral("cmDlg1")))
+            return *d;
+    }
+    static forms::CommonDialog own;
+    return own;
+}
+
+int whole(double v) { return int(std::nearbyint(v)); }
+
+int16_t checkState(const QCheckBox *c) { return c->isChecked() ? 1 : 0; }
+int16_t optionState(const QRadioButton *o) { return o->isChecked() ? -1 : 0; }
+
+Qt::BrushStyle brushOf(int fillStyle)
+{
+    switch (fillStyle) {
+    case 0: return Qt::SolidPattern;
+    case 2: return Qt::HorPattern;
+    case 3: return Qt::VerPattern;
+    case 4: return Qt::BDiagPattern;
+    case 5: return Qt::FDiagPattern;
+    case 6: return Qt::CrossPattern;
+    case 7: return Qt::DiagCrossPattern;
+    default: return Qt::NoBrush;
+    }
+}
+
+} // namespace
+
+frmGraphSettings::frmGraphSettings(QWidget *parent) : forms::Form(parent)
+{
+    setObjectName(QStringLiteral("frmGraphSettings"));
+    setWindowTitle(QStringLiteral("Impostazioni Grafico"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    build();
+}
+
+frmGraphSettings::~frmGraphSettings() = default;
+
+frmAltimetria *frmGraphSettings::profile() const
+{
+    return forms::Forms::find<frmAltimetria>();
+}
+
+gdi::Color frmGraphSettings::ButtonColor(const QPushButton *b)
+{
+    return b->property("vbColor").toInt();
+}
+
+void frmGraphSettings::SetButtonColor(QPushButton *b, gdi::Color c)
+{
+    b->setProperty("vbColor", int(c));
+    b->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(gdi::toQColor(c).name()));
+}
+
+void frmGraphSettings::SetSampleFont(QLabel *sample, const FontGroup &g)
+{
+    samples_[sample] = g;
+    QFont f(gdi::ResolveFace(g.FontName));
+    f.setPointSizeF(g.FontSize > 0 ? g.FontSize : 8);
+    f.setBold(g.FontBold != 0);
+    f.setItalic(g.FontItalic != 0);
+    f.setStrikeOut(g.FontStrikethru != 0);
+    f.setUnderline(g.FontUnderline != 0);
+    sample->setFont(f);
+    sample->setStyleSheet(QStringLiteral("background-color: white; border: 1px solid black; color: %1;")
+                              .arg(gdi::toQColor(g.Color).name()));
+}
+
+void frmGraphSettings::build()
+{
+    resize(forms::TwipsToPixelsX(4200), forms::TwipsToPixelsY(5880));
+    auto *outer = new QVBoxLayout(this);
+    TabStrip1 = new QTabBar(this);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    const char *tabs[4][3] = {{"Grafico", "graph", "Impostazioni generali"},
+                              {"Dettagli", "details", "Ulteriori note per i grafici"},
+                              {"Assi", "axes", "Cambia le impostazioni degli assi"},
+                              {"Sfondo", "backtype", "Modifica le impostazioni per lo sfondo"}};
+    for (int i = 0; i < 4; ++i) {
+        TabStrip1->addTab(QString::fromUtf8(tabs[i][0]));
+        TabStrip1->setTabData(i, QString::fromUtf8(tabs[i][1]));
+        TabStrip1->setTabToolTip(i, QString::fromUtf8(tabs[i][2]));
+    }
+    outer->addWidget(TabStrip1);
+    for (int i = 0; i < 4; ++i) {
+        Frame1[size_t(i)] = new QFrame(this);
+        Frame1[size_t(i)]->setObjectName(QStringLiteral("Frame1(%1)").arg(i));
+        Frame1[size_t(i)]->setFrameShape(QFrame::StyledPanel);
+        outer->addWidget(Frame1[size_t(i)], 1);
+    }
+
+    auto colorButton = [this](QWidget *parent, const QString &name, const QString &tip) {
+        auto *b = new QPushButton(parent);
+        b->setObjectName(name);
+        b->setToolTip(tip);
+        b->setFixedSize(22, 22);
+        SetButtonColor(b, 0);
+        return b;
+    };
+    auto sample = [this](QWidget *parent, const QString &name) {
+        auto *l = new QLabel(QStringLiteral("Text"), parent);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignCenter);
+        l->setToolTip(QStringLiteral("Doppio click per cambiare font"));
+        l->setMinimumSize(80, 26);
+        l->installEventFilter(this);
+        SetSampleFont(l, FontGroup{});
+        return l;
+    };
+    auto radio = [](QWidget *parent, const QString &name, const QString &text) {
+        auto *r = new QRadioButton(text, parent);
+        r->setObjectName(name);
+        r->setLayoutDirection(Qt::RightToLeft);
+        return r;
+    };
+    auto check = [](QWidget *parent, const QString &name, const QString &text, const QString &tip = QString()) {
+        auto *c = new QCheckBox(text, parent);
+        c->setObjectName(name);
+        c->setToolTip(tip);
+        return c;
+    };
+
+    // ---- Tab "Grafico"
+    {
+        auto *g = new QGridLayout(Frame1[0]);
+        auto *typeBox = new QWidget(Frame1[0]);
+        auto *tl = new QHBoxLayout(typeBox);
+        optGraph[0] = radio(typeBox, QStringLiteral("optGraph(0)"), QStringLiteral("Semplice"));
+        optGraph[1] = radio(typeBox, QStringLiteral("optGraph(1)"), QStringLiteral("Avanzato"));
+        tl->addWidget(optGraph[0]);
+        tl->addWidget(optGraph[1]);
+        g->addWidget(typeBox, 0, 0, 1, 2);
+
+        frmAdvance = new QGroupBox(Frame1[0]);
+        frmAdvance->setObjectName(QStringLiteral("frmAdvance"));
+        auto *al = new QGridLayout(frmAdvance);
+        al->addWidget(new QLabel(QStringLiteral("Riempimento"), frmAdvance), 0, 0);
+        cmbFillmode = new QComboBox(frmAdvance);
+        cmbFillmode->setObjectName(QStringLiteral("cmbFillmode"));
+        cmbFillmode->addItems({QStringLiteral("0 - Solid"), QStringLiteral("1 - Transparent"),
+                               QStringLiteral("2 - Horizontal Line"), QStringLiteral("3 - Vertical Line"),
+                               QStringLiteral("4 - Upward Diagonal"), QStringLiteral("5 - Downward Diagonal"),
+                               QStringLiteral("6 - Cross"), QStringLiteral("7 - Diagonal Cross")});
+        al->addWidget(cmbFillmode, 0, 1);
+        shpFillStyle = new QLabel(frmAdvance);
+        shpFillStyle->setObjectName(QStringLiteral("shpFillStyle"));
+        shpFillStyle->setFixedSize(24, 24);
+        al->addWidget(shpFillStyle, 0, 2);
+        chkMarkLine = check(frmAdvance, QStringLiteral("chkMarkLine"), QStringLiteral("Evidenzia profilo"));
+        al->addWidget(chkMarkLine, 1, 0);
+        cmdMarkLineColor = colorButton(frmAdvance, QStringLiteral("cmdMarkLineColor"), QStringLiteral("Colore del profilo"));
+        al->addWidget(cmdMarkLineColor, 1, 1);
+        optMarkLineWidth[0] = radio(frmAdvance, QStringLiteral("optMarkLineWidth(0)"), QStringLiteral("Linea Fine"));
+        optMarkLineWidth[1] = radio(frmAdvance, QStringLiteral("optMarkLineWidth(1)"), QStringLiteral("Linea Spessa"));
+        al->addWidget(optMarkLineWidth[0], 2, 0);
+        al->addWidget(optMarkLineWidth[1], 2, 1);
+        g->addWidget(frmAdvance, 1, 0, 1, 2);
+
+        chkNote = check(Frame1[0], QStringLiteral("chkNote"), QStringLiteral("Inserisci &Note"));
+        g->addWidget(chkNote, 2, 0, 1, 2);
+        frameNote = new QGroupBox(Frame1[0]);
+        frameNote->setObjectName(QStringLiteral("frameNote"));
+        auto *nl = new QGridLayout(frameNote);
+        optNote[0] = radio(frameNote, QStringLiteral("optNote(0)"), QStringLiteral("Bandiere"));
+        cmdFlagColor = colorButton(frameNote, QStringLiteral("cmdFlagColor"), QStringLiteral("Colore bandiera"));
+        optNote[1] = radio(frameNote, QStringLiteral("optNote(1)"), QStringLiteral("Quota - località"));
+        lblNote = sample(frameNote, QStringLiteral("lblNote"));
+        nl->addWidget(optNote[0], 0, 0);
+        nl->addWidget(cmdFlagColor, 0, 1);
+        nl->addWidget(optNote[1], 1, 0);
+        nl->addWidget(lblNote, 1, 1);
+        g->addWidget(frameNote, 3, 0, 1, 2);
+
+        framePend = new QGroupBox(QStringLiteral("Colori Pendenza"), Frame1[0]);
+        framePend->setObjectName(QStringLiteral("framePend"));
+        auto *pl = new QGridLayout(framePend);
+        const char *names[4] = {"Minore 4%", "4% - 7%", "7% - 10%", "Maggiore 10%"};
+        for (int i = 0; i < 4; ++i) {
+            pl->addWidget(new QLabel(QString::fromUtf8(names[i]), framePend), i, 0);
+            cmdGraphColor[size_t(i)] = colorButton(framePend, QStringLiteral("cmdGraphColor(%1)").arg(i), QString());
+            pl->addWidget(cmdGraphColor[size_t(i)], i, 1);
+        }
+        g->addWidget(framePend, 4, 0, 1, 2);
+    }
+
+    // ---- Tab "Dettagli"
+    {
+        auto *g = new QGridLayout(Frame1[1]);
+        chkPend = check(Frame1[1], QStringLiteral("chkPend"), QStringLiteral("Pendenza"),
+                        QStringLiteral("Visualizza o nasconde i riferimenti per le pendenze"));
+        lblPend = sample(Frame1[1], QStringLiteral("lblPend"));
+        chkLegend = check(Frame1[1], QStringLiteral("chkLegend"), QStringLiteral("Legenda"),
+                          QStringLiteral("Visualizza o nasconde la legenda"));
+        lblLegend = sample(Frame1[1], QStringLiteral("lblLegend"));
+        chkTitle = check(Frame1[1], QStringLiteral("chkTitle"), QStringLiteral("Nome"),
+                         QStringLiteral("Visualizza o nasconde il nome"));
+        lblName = sample(Frame1[1], QStringLiteral("lblName"));
+        chkAlt = check(Frame1[1], QStringLiteral("chkAlt"), QStringLiteral("Riferimento Altimetrico"),
+                       QStringLiteral("Visualizza o nasconde le linee di riferimento per l'altezza"));
+        cmdRifAlt = colorButton(Frame1[1], QStringLiteral("cmdRifAlt"), QStringLiteral("Colore linee riferimento"));
+        cmbQInt = new QComboBox(Frame1[1]);
+        cmbQInt->setObjectName(QStringLiteral("cmbQInt"));
+        for (const auto &e : kQInt)
+            cmbQInt->addItem(QString::fromUtf8(e.text));
+        chkQRif = check(Frame1[1], QStringLiteral("chkQRif"), QStringLiteral("Riferimento Quota"),
+                        QStringLiteral("Visualizza o nasconde le linee di riferimento per la quota"));
+        cmdQRifColor = colorButton(Frame1[1], QStringLiteral("cmdQRifColor"), QStringLiteral("Colore linee riferimento"));
+        optGlines[0] = radio(Frame1[1], QStringLiteral("optGlines(0)"), QStringLiteral("Linea Continua"));
+        optGlines[1] = radio(Frame1[1], QStringLiteral("optGlines(1)"), QStringLiteral("Tratteggio"));
+        int r = 0;
+        g->addWidget(chkPend, r, 0);
+        g->addWidget(lblPend, r++, 1);
+        g->addWidget(chkLegend, r, 0);
+        g->addWidget(lblLegend, r++, 1);
+        g->addWidget(chkTitle, r, 0);
+        g->addWidget(lblName, r++, 1);
+        g->addWidget(chkAlt, r, 0);
+        g->addWidget(cmdRifAlt, r++, 1);
+        g->addWidget(new QLabel(QStringLiteral("Intervallo Altimetrico:"), Frame1[1]), r, 0);
+        g->addWidget(cmbQInt, r++, 1);
+        g->addWidget(chkQRif, r, 0);
+        g->addWidget(cmdQRifColor, r++, 1);
+        // The two line styles are a group of their own.
+        auto *styles = new QWidget(Frame1[1]);
+        auto *sl = new QHBoxLayout(styles);
+        optGlines[0]->setParent(styles);
+        optGlines[1]->setParent(styles);
+        sl->addWidget(optGlines[0]);
+        sl->addWidget(optGlines[1]);
+        g->addWidget(styles, r++, 0, 1, 2);
+        g->setRowStretch(r, 1);
+    }
+
+    // ---- Tab "Assi"
+    {
+        auto *g = new QGridLayout(Frame1[2]);
+        cmbTacInt = new QComboBox(Frame1[2]);
+        cmbTacInt->setObjectName(QStringLiteral("cmbTacInt"));
+        cmbTacInt->setToolTip(QStringLiteral("Impostare l'intervallo base utilizzato per il tachimetro"));
+        for (const auto &e : kTacInt)
+            cmbTacInt->addItem(QString::fromUtf8(e.text));
+        int r = 0;
+        g->addWidget(new QLabel(QStringLiteral("Intervallo Tachimetro:"), Frame1[2]), r, 0);
+        g->addWidget(cmbTacInt, r++, 1, 1, 3);
+        g->addWidget(new QLabel(QStringLiteral("Colori Tachimetro:"), Frame1[2]), r++, 0);
+        for (int i = 0; i < 2; ++i) {
+            g->addWidget(new QLabel(QStringLiteral("%1) - ").arg(i + 1), Frame1[2]), r, 2 * i);
+            cmdTacColor[size_t(i)] = colorButton(Frame1[2], QStringLiteral("cmdTacColor(%1)").arg(i),
+                                                 QStringLiteral("Click per cambiare i colori"));
+            g->addWidget(cmdTacColor[size_t(i)], r, 2 * i + 1);
+        }
+        ++r;
+        g->addWidget(new QLabel(QStringLiteral("Colore asse Y:"), Frame1[2]), r, 0);
+        cmdYColor = colorButton(Frame1[2], QStringLiteral("cmdYColor"), QStringLiteral("Click per cambiare i colori"));
+        g->addWidget(cmdYColor, r++, 1);
+        g->addWidget(new QLabel(QStringLiteral("Etichette Asse X:"), Frame1[2]), r, 0);
+        lblAx = sample(Frame1[2], QStringLiteral("lblAx"));
+        g->addWidget(lblAx, r++, 1, 1, 3);
+        g->addWidget(new QLabel(QStringLiteral("Etichette Asse Y:"), Frame1[2]), r, 0);
+        lblAy = sample(Frame1[2], QStringLiteral("lblAy"));
+        g->addWidget(lblAy, r++, 1, 1, 3);
+        const char *titles[2] = {"Origine Assi", "Proporzioni Assi"};
+        const char *tips[2] = {"Sposta l'origine degli assi", "Cambia le proporzioni degli assi"};
+        QScrollBar **bars[2][2] = {{&scrollCY, &scrollCX}, {&scrollY, &scrollX}};
+        const char *barNames[2][2] = {{"scrollCY", "scrollCX"}, {"scrollY", "scrollX"}};
+        const int maxima[2] = {120, 99};
+        for (int i = 0; i < 2; ++i) {
+            Frame2[size_t(i)] = new QGroupBox(QString::fromUtf8(titles[i]), Frame1[2]);
+            Frame2[size_t(i)]->setObjectName(QStringLiteral("Frame2(%1)").arg(i));
+            Frame2[size_t(i)]->setToolTip(QString::fromUtf8(tips[i]));
+            auto *fl = new QGridLayout(Frame2[size_t(i)]);
+            auto *v = new QScrollBar(Qt::Vertical, Frame2[size_t(i)]);
+            auto *h = new QScrollBar(Qt::Horizontal, Frame2[size_t(i)]);
+            v->setObjectName(QString::fromLatin1(barNames[i][0]));
+            h->setObjectName(QString::fromLatin1(barNames[i][1]));
+            for (QScrollBar *b : {v, h}) {
+                b->setRange(0, maxima[i]);
+                b->setSingleStep(1);
+                b->setPageStep(10);
+            }
+            v->setMinimumHeight(60);
+            fl->addWidget(new QLabel(QStringLiteral("Y"), Frame2[size_t(i)]), 0, 0);
+            fl->addWidget(v, 0, 1);
+            fl->addWidget(new QLabel(QStringLiteral("X"), Frame2[size_t(i)]), 1, 0);
+            fl->addWidget(h, 1, 1);
+            *bars[i][0] = v;
+            *bars[i][1] = h;
+            g->addWidget(Frame2[size_t(i)], r, 2 * i, 1, 2);
+        }
+        g->setRowStretch(r + 1, 1);
+    }
+
+    // ---- Tab "Sfondo"
+    {
+        auto *g = new QGridLayout(Frame1[3]);
+        g->addWidget(new QLabel(QStringLiteral("Colore Sfondo:"), Frame1[3]), 0, 0);
+        cmdBkgColor = colorButton(Frame1[3], QStringLiteral("cmdBkgColor"),
+                                  QStringLiteral("Click per cambiare i colori dello sfondo"));
+        g->addWidget(cmdBkgColor, 0, 1);
+        chkBmp = check(Frame1[3], QStringLiteral("chkBmp"), QStringLiteral("Personalizza Sfondo"));
+        g->addWidget(chkBmp, 1, 0, 1, 2);
+        frmWall = new QGroupBox(Frame1[3]);
+        frmWall->setObjectName(QStringLiteral("frmWall"));
+        auto *wl = new QGridLayout(frmWall);
+        optWall[0] = radio(frmWall, QStringLiteral("optWall(0)"), QStringLiteral("Sfumatura"));
+        wl->addWidget(optWall[0], 0, 0, 1, 2);
+        wl->addWidget(new QLabel(QStringLiteral("Colore 1:"), frmWall), 1, 0);
+        cmdGColor1[1] = colorButton(frmWall, QStringLiteral("cmdGColor1(1)"), QString());
+        wl->addWidget(cmdGColor1[1], 1, 1);
+        wl->addWidget(new QLabel(QStringLiteral("Colore 2:"), frmWall), 2, 0);
+        cmdGColor1[0] = colorButton(frmWall, QStringLiteral("cmdGColor1(0)"), QString());
+        wl->addWidget(cmdGColor1[0], 2, 1);
+        optWall[1] = radio(frmWall, QStringLiteral("optWall(1)"), QStringLiteral("Immagine"));
+        wl->addWidget(optWall[1], 3, 0, 1, 2);
+        lblBmp = new QLabel(frmWall);
+        lblBmp->setObjectName(QStringLiteral("lblBmp"));
+        lblBmp->setFrameShape(QFrame::Box);
+        lblBmp->setFixedWidth(forms::TwipsToPixelsX(2900));
+        wl->addWidget(lblBmp, 4, 0);
+        cmdbackPic = new QPushButton(QStringLiteral("..."), frmWall);
+        cmdbackPic->setObjectName(QStringLiteral("cmdbackPic"));
+        wl->addWidget(cmdbackPic, 4, 1);
+        g->addWidget(frmWall, 2, 0, 1, 2);
+        g->setRowStretch(3, 1);
+    }
+
+    auto *buttons = new QHBoxLayout;
+    Command2 = new QPushButton(QStringLiteral("&OK"), this);
+    Command2->setObjectName(QStringLiteral("Command2"));
+    Command1 = new QPushButton(QStringLiteral("Annulla"), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    cmdApply = new QPushButton(QStringLiteral("&Applica"), this);
+    cmdApply->setObjectName(QStringLiteral("cmdApply"));
+    buttons->addWidget(Command2);
+    buttons->addWidget(Command1);
+    buttons->addWidget(cmdApply);
+    outer->addLayout(buttons);
+
+    connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+    connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
+    connect(chkAlt, &QCheckBox::clicked, this, [this] { chkAlt_Click(); });
+    connect(chkBmp, &QCheckBox::clicked, this, [this] { chkBmp_Click(); });
+    connect(chkLegend, &QCheckBox::clicked, this, [this] { chkLegend_Click(); });
+    connect(chkMarkLine, &QCheckBox::clicked, this, [this] { chkMarkLine_Click(); });
+    connect(chkNote, &QCheckBox::clicked, this, [this] { chkNote_Click(); });
+    connect(chkPend, &QCheckBox::clicked, this, [this] { chkPend_Click(); });
+    connect(chkQRif, &QCheckBox::clicked, this, [this] { chkQRif_Click(); });
+    connect(chkTitle, &QCheckBox::clicked, this, [this] { chkTitle_Click(); });
+    connect(cmbFillmode, qOverload<int>(&QComboBox::activated), this, [this] { cmbFillmode_Click(); });
+    for (int i = 0; i < 2; ++i) {
+        connect(optGraph[size_t(i)], &QRadioButton::clicked, this, [this, i] { optGraph_Click(i); });
+        connect(optNote[size_t(i)], &QRadioButton::clicked, this, [this, i] { optNote_Click(i); });
+        connect(optWall[size_t(i)], &QRadioButton::clicked, this, [this, i] { optWall_Click(i); });
+        connect(cmdGColor1[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdGColor1_Click(i); });
+        connect(cmdTacColor[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdTacColor_Click(i); });
+    }
+    for (int i = 0; i < 4; ++i)
+        connect(cmdGraphColor[size_t(i)], &QPushButton::clicked, this, [this, i] { cmdGraphColor_Click(i); });
+    connect(cmdBkgColor, &QPushButton::clicked, this, [this] { cmdBkgColor_Click(); });
+    connect(cmdFlagColor, &QPushButton::clicked, this, [this] { cmdFlagColor_Click(); });
+    connect(cmdMarkLineColor, &QPushButton::clicked, this, [this] { cmdMarkLineColor_Click(); });
+    connect(cmdQRifColor, &QPushButton::clicked, this, [this] { cmdQRifColor_Click(); });
+    connect(cmdRifAlt, &QPushButton::clicked, this, [this] { cmdRifAlt_Click(); });
+    connect(cmdYColor, &QPushButton::clicked, this, [this] { cmdYColor_Click(); });
+    connect(cmdbackPic, &QPushButton::clicked, this, [this] { cmdbackPic_Click(); });
+}
+
+bool frmGraphSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto *l = qobject_cast<QLabel *>(watched);
+        if (l && l->isEnabled() && samples_.contains(l)) {
+            if (l == lblAx)
+                lblAx_DblClick();
+            else if (l == lblAy)
+                lblAy_DblClick();
+            else if (l == lblLegend)
+                lblLegend_DblClick();
+            else if (l == lblName)
+                lblName_DblClick();
+            else if (l == lblNote)
+                lblNote_DblClick();
+            else if (l == lblPend)
+                lblPend_DblClick();
+            return true;
+        }
+    }
+    return forms::Form::eventFilter(watched, event);
+}
+
+void frmGraphSettings::TabStrip1_Click()
+{
+    const int shown = TabStrip1->currentIndex();
+    for (int i = 0; i < 4; ++i)
+        Frame1[size_t(i)]->setVisible(i == shown);
+}
+
+void frmGraphSettings::setPathLabel(const QString &path)
+{
+    lblBmp->setText(path);
+    const bool wider = QFontMetrics(font()).horizontalAdvance(path) > lblBmp->width();
+    lblBmp->setToolTip(wider ? path : QString());
+}
+
+void frmGraphSettings::Form_Load()
+{
+    frmAltimetria *f = profile();
+    TabStrip1->setCurrentIndex(0);
+    TabStrip1_Click();
+    if (!f)
+        return;
+
+    scrollX->setValue(whole((double(f->PercX) - 1) * 100));
+    scrollY->setValue(whole(99 - (double(f->PercY) - 1) * 100));
+    scrollCX->setValue(whole(double(f->X0Perc) * 100));
+    scrollCY->setValue(whole(120 - double(f->Y0Perc) * 100));
+
+    setPathLabel(f->BackBmp);
+    (f->PaintBackBmp == 0 ? optWall[0] : optWall[1])->setChecked(true);
+
+    chkBmp->setChecked(f->DrawWall != 0);
+    chkMarkLine->setChecked(f->DrawMarkLine != 0);
+    (f->MarkLineWidth == 1 ? optMarkLineWidth[0] : optMarkLineWidth[1])->setChecked(true);
+    chkQRif->setChecked(f->GuideLines != 0);
+    (f->GuideLinesStyle == 0 ? optGlines[0] : optGlines[1])->setChecked(true);
+    chkAlt->setChecked(f->DrawQRif != 0);
+    chkLegend->setChecked(f->DrawLegend != 0);
+    chkTitle->setChecked(f->DrawTitle != 0);
+    chkPend->setChecked(f->DrawPend != 0);
+    chkNote->setChecked(f->DrawNote != 0);
+    (f->DrawFlag != 0 ? optNote[0] : optNote[1])->setChecked(true);
+
+    SetButtonColor(cmdYColor, f->YColor);
+    SetButtonColor(cmdMarkLineColor, f->MarkLineColor);
+    SetButtonColor(cmdQRifColor, f->QRifColor);
+    SetButtonColor(cmdRifAlt, f->AltRifColor);
+    SetButtonColor(cmdFlagColor, f->Flag_Color);
+    SetButtonColor(cmdBkgColor, f->Picture1->BackColor());
+
+    // A pattern outside the list shows nothing selected and is kept on apply.
+    cmbFillmode->setCurrentIndex(f->Graph_FillStyle >= 0 && f->Graph_FillStyle <= 7 ? f->Graph_FillStyle : -1);
+    cmbFillmode_Click();
+
+    cmbTacInt->setCurrentIndex(-1);
+    for (int i = 0; i < int(std::size(kTacInt)); ++i)
+        if (kTacInt[i].value == f->TacInt)
+            cmbTacInt->setCurrentIndex(i);
+    cmbQInt->setCurrentIndex(-1);
+    for (int i = 0; i < int(std::size(kQInt)); ++i)
+        if (kQInt[i].value == f->Q_Int)
+            cmbQInt->setCurrentIndex(i);
+
+    (f->Graph_Type != 0 ? optGraph[0] : optGraph[1])->setChecked(true);
+
+    SetSampleFont(lblLegend, f->L_);
+    SetSampleFont(lblName, f->T_);
+    SetSampleFont(lblPend, f->P_);
+    SetSampleFont(lblNote, f->N_);
+    SetSampleFont(lblAx, f->AX_);
+    SetSampleFont(lblAy, f->AY_);
+
+    SetButtonColor(cmdTacColor[0], f->TacColor1);
+    SetButtonColor(cmdTacColor[1], f->TacColor2);
+    SetButtonColor(cmdGColor1[0], f->GradColor1);
+    SetButtonColor(cmdGColor1[1], f->GradColor2);
+    SetButtonColor(cmdGraphColor[0], f->Pend4_Color);
+    SetButtonColor(cmdGraphColor[1], f->Pend7_Color);
+    SetButtonColor(cmdGraphColor[2], f->Pend10_Color);
+    SetButtonColor(cmdGraphColor[3], f->PendH_Color);
+
+    chkBmp_Click();
+    chkMarkLine_Click();
+    chkNote_Click();
+    chkPend_Click();
+    chkLegend_Click();
+    chkTitle_Click();
+    chkAlt_Click();
+    chkQRif_Click();
+    optGraph_Click(optGraph[0]->isChecked() ? 0 : 1);
+    optNote_Click(optNote[0]->isChecked() ? 0 : 1);
+    optWall_Click(optWall[0]->isChecked() ? 0 : 1);
+}
+
+void frmGraphSettings::cmdApply_Click()
+{
+    frmAltimetria *f = profile();
+    if (!f)
+        return;
+    f->DrawWall = checkState(chkBmp);
+    f->PaintBackBmp = optionState(optWall[1]);
+    f->BackBmp = lblBmp->text();
+    f->PercX = float(double(scrollX->value()) / 100 + 1);
+    f->PercY = float(double(scrollY->maximum() - scrollY->value()) / 100 + 1);
+    f->X0Perc = float(double(scrollCX->value()) / 100);
+    f->Y0Perc = float(double(scrollCY->maximum() - scrollCY->value()) / 100);
+    f->DrawMarkLine = checkState(chkMarkLine);
+    f->MarkLineWidth = optMarkLineWidth[0]->isChecked() ? 1 : 2;
+    f->GuideLines = checkState(chkQRif);
+    f->GuideLinesStyle = optGlines[0]->isChecked() ? 0 : 2;
+    f->DrawQRif = checkState(chkAlt);
+    f->DrawLegend = checkState(chkLegend);
+    f->DrawNote = checkState(chkNote);
+    f->DrawTitle = checkState(chkTitle);
+    f->DrawPend = checkState(chkPend);
+    f->DrawFlag = optionState(optNote[0]);
+    f->YColor = ButtonColor(cmdYColor);
+    f->MarkLineColor = ButtonColor(cmdMarkLineColor);
+    f->QRifColor = ButtonColor(cmdQRifColor);
+    f->AltRifColor = ButtonColor(cmdRifAlt);
+    f->Picture1->BackColor(ButtonColor(cmdBkgColor));
+    f->Flag_Color = ButtonColor(cmdFlagColor);
+    if (cmbFillmode->currentIndex() >= 0)
+        f->Graph_FillStyle = int16_t(cmbFillmode->currentIndex());
+    if (cmbTacInt->currentIndex() >= 0)
+        f->TacInt = kTacInt[cmbTacInt->currentIndex()].value;
+    if (cmbQInt->currentIndex() >= 0)
+        f->Q_Int = kQInt[cmbQInt->currentIndex()].value;
+    f->Graph_Type = optionState(optGraph[0]);
+    f->L_ = samples_.value(lblLegend);
+    f->P_ = samples_.value(lblPend);
+    f->N_ = samples_.value(lblNote);
+    f->AX_ = samples_.value(lblAx);
+    f->AY_ = samples_.value(lblAy);
+    f->T_ = samples_.value(lblName);
+    f->TacColor1 = ButtonColor(cmdTacColor[0]);
+    f->TacColor2 = ButtonColor(cmdTacColor[1]);
+    f->GradColor1 = ButtonColor(cmdGColor1[0]);
+    f->GradColor2 = ButtonColor(cmdGColor1[1]);
+    f->Pend4_Color = ButtonColor(cmdGraphColor[0]);
+    f->Pend7_Color = ButtonColor(cmdGraphColor[1]);
+    f->Pend10_Color = ButtonColor(cmdGraphColor[2]);
+    f->PendH_Color = ButtonColor(cmdGraphColor[3]);
+    f->Picture1_Resize();
+}
+
+void frmGraphSettings::Command2_Click()
+{
+    cmdApply_Click();
+    forms::frameOf(this)->hide();
+}
+
+void frmGraphSettings::Command1_Click()
+{
+    forms::frameOf(this)->hide();
+}
+
+void frmGraphSettings::chkAlt_Click() { cmdRifAlt->setEnabled(chkAlt->isChecked()); }
+void frmGraphSettings::chkBmp_Click() { frmWall->setEnabled(chkBmp->isChecked()); }
+void frmGraphSettings::chkLegend_Click() { lblLegend->setEnabled(chkLegend->isChecked()); }
+
+void frmGraphSettings::chkMarkLine_Click()
+{
+    const bool on = chkMarkLine->isChecked();
+    cmdMarkLineColor->setEnabled(on);
+    optMarkLineWidth[0]->setEnabled(on);
+    optMarkLineWidth[1]->setEnabled(on);
+}
+
+void frmGraphSettings::chkNote_Click() { frameNote->setEnabled(chkNote->isChecked()); }
+void frmGraphSettings::chkPend_Click() { lblPend->setEnabled(chkPend->isChecked()); }
+
+void frmGraphSettings::chkQRif_Click()
+{
+    const bool on = chkQRif->isChecked();
+    cmdQRifColor->setEnabled(on);
+    optGlines[0]->setEnabled(on);
+    optGlines[1]->setEnabled(on);
+}
+
+void frmGraphSettings::chkTitle_Click() { lblName->setEnabled(chkTitle->isChecked()); }
+
+void frmGraphSettings::cmbFillmode_Click()
+{
+    // The red square shows the chosen pattern.
+    QPixmap pm(shpFillStyle->size());
+    pm.fill(Qt::white);
+    {
+        QPainter p(&pm);
+        p.setPen(Qt::black);
+        p.setBrush(QBrush(Qt::red, brushOf(cmbFillmode->currentIndex())));
+        p.drawRect(pm.rect().adjusted(0, 0, -1, -1));
+    }
+    shpFillStyle->setPixmap(pm);
+    shpFillStyle->setProperty("FillStyle", cmbFillmode->currentIndex());
+}
+
+void frmGraphSettings::optGraph_Click(int Index) { frmAdvance->setEnabled(Index == 1); }
+
+void frmGraphSettings::optNote_Click(int Index)
+{
+    cmdFlagColor->setEnabled(Index == 0);
+    lblNote->setEnabled(Index == 1);
+}
+
+void frmGraphSettings::optWall_Click(int Index)
+{
+    cmdGColor1[0]->setEnabled(Index == 0);
+    cmdGColor1[1]->setEnabled(Index == 0);
+    lblBmp->setEnabled(Index == 1);
+    cmdbackPic->setEnabled(Index == 1);
+}
+
+void frmGraphSettings::pickColor(QPushButton *b)
+{
+    try {
+        forms::CommonDialog &dlg = cmDlg1();
+        dlg.CancelError = true;
+        dlg.Color = ButtonColor(b);
+        dlg.Flags = 0;
+        dlg.ShowColor();
+        SetButtonColor(b, dlg.Color);
+    } catch (...) {
+        // A cancelled dialog leaves the button as it is.
+    }
+}
+
+void frmGraphSettings::cmdBkgColor_Click() { pickColor(cmdBkgColor); }
+void frmGraphSettings::cmdFlagColor_Click() { pickColor(cmdFlagColor); }
+void frmGraphSettings::cmdMarkLineColor_Click() { pickColor(cmdMarkLineColor); }
+void frmGraphSettings::cmdQRifColor_Click() { pickColor(cmdQRifColor); }
+void frmGraphSettings::cmdRifAlt_Click() { pickColor(cmdRifAlt); }
+void frmGraphSettings::cmdYColor_Click() { pickColor(cmdYColor); }
+
+void frmGraphSettings::cmdGColor1_Click(int Index)
+{
+    if (frmAltimetria *f = profile())
+        SetButtonColor(cmdGColor1[size_t(Index)], Index == 0 ? f->GradColor1 : f->GradColor2);
+    pickColor(cmdGColor1[size_t(Index)]);
+}
+
+void frmGraphSettings::cmdGraphColor_Click(int Index)
+{
+    if (frmAltimetria *f = profile()) {
+        const gdi::Color stored[4] = {f->Pend4_Color, f->Pend7_Color, f->Pend10_Color, f->PendH_Color};
+        SetButtonColor(cmdGraphColor[size_t(Index)], stored[Index]);
+    }
+    pickColor(cmdGraphColor[size_t(Index)]);
+}
+
+void frmGraphSettings::cmdTacColor_Click(int Index)
+{
+    if (frmAltimetria *f = profile())
+        SetButtonColor(cmdTacColor[size_t(Index)], Index == 0 ? f->TacColor1 : f->TacColor2);
+    pickColor(cmdTacColor[size_t(Index)]);
+}
+
+void frmGraphSettings::pickFont(QLabel *sample, int flags)
+{
+    forms::CommonDialog &dlg = cmDlg1();
+    FontGroup g = samples_.value(sample);
+    // Each step stands alone: a failure moves on to the next one.
+    try {
+        dlg.FontBold = g.FontBold != 0;
+        dlg.FontItalic = g.FontItalic != 0;
+        dlg.FontName = g.FontName;
+        dlg.FontSize = g.FontSize;
+        dlg.FontStrikethru = g.FontStrikethru != 0;
+        dlg.FontUnderline = g.FontUnderline != 0;
+        dlg.Color = g.Color;
+    } catch (...) {
+    }
+    dlg.Flags = flags;
+    try {
+        dlg.CancelError = false;
+        dlg.ShowFont();
+    } catch (...) {
+    }
+    g.FontBold = dlg.FontBold ? -1 : 0;
+    g.FontItalic = dlg.FontItalic ? -1 : 0;
+    g.FontName = dlg.FontName;
+    g.FontSize = float(dlg.FontSize);
+    g.FontStrikethru = dlg.FontStrikethru ? -1 : 0;
+    g.FontUnderline = dlg.FontUnderline ? -1 : 0;
+    g.Color = dlg.Color;
+    SetSampleFont(sample, g);
+}
+
+void frmGraphSettings::lblAx_DblClick() { pickFont(lblAx, 257); }
+void frmGraphSettings::lblAy_DblClick() { pickFont(lblAy, 257); }
+void frmGraphSettings::lblLegend_DblClick() { pickFont(lblLegend, 257); }
+void frmGraphSettings::lblName_DblClick() { pickFont(lblName, 257); }
+void frmGraphSettings::lblNote_DblClick() { pickFont(lblNote, 262401); }
+void frmGraphSettings::lblPend_DblClick() { pickFont(lblPend, 257); }
+
+void frmGraphSettings::cmdbackPic_Click()
+{
+    try {
+        forms::CommonDialog &dlg = cmDlg1();
+        dlg.CancelError = true;
+        dlg.DialogTitle = QStringLiteral("Immagine...");
+        dlg.Flags = forms::cdlOFNFileMustExist | forms::cdlOFNHideReadOnly;
+        dlg.Filter = QStringLiteral("Tutti i file immagine (*.*)|*.bmp;*.dib;*.gif;*.jpg;*.wmf;*.emf;*.ico;*.cur|") +
+                     QStringLiteral("Bitmap (*.bmp;*.dib)|*.bmp;*.dib|") +
+                     QStringLiteral("Immagini GIF (*.gif)|*.gif|") +
+                     QStringLiteral("Immagini JPEG (*.jpg)|*.jpg|") +
+                     QStringLiteral("Metafile (*.wmf;*.emf)|*.wmf;*.emf|") +
+                     QStringLiteral("Icone (*.ico;*.cur)|*.ico;*.cur|") +
+                     QStringLiteral("Tutti i file (*.*)|*.*|");
+        dlg.FilterIndex = 1;
+        dlg.ShowOpen();
+        setPathLabel(dlg.FileName);
+    } catch (...) {
+        // Cancelled: nothing changes.
+    }
+}
