@@ -1,0 +1,241 @@
+#include "platform/gdi/PictureBox.h"
+#include "platform/gdi/Printer.h"
+#include "platform/gdi/RecordingSurface.h"
+#include "platform/vb/vb.h"
+#include "tests/support/testenv.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <gtest/gtest.h>
+
+using namespace gdi;
+
+namespace {
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST(Surface, UserScaleWithYUpwardMapsCornersAndLengths)
+{
+    RecordingSurface s(200, 100);
+    s.Scale(0, 50, 10, 0);   // 10 km across, 50 m up
+    EXPECT_EQ(s.ScaleMode(), vbUser);
+    EXPECT_DOUBLE_EQ(s.ScaleWidth(), 10);
+    EXPECT_DOUBLE_EQ(s.ScaleHeight(), -50);
+    EXPECT_EQ(s.toPixels(0, 50), QPointF(0, 0));
+    EXPECT_EQ(s.toPixels(10, 0), QPointF(200, 100));
+    EXPECT_EQ(s.toPixels(5, 25), QPointF(100, 50));
+    // 20 pixels are 1 km across and -10 m down (signed, as the scale runs).
+    EXPECT_DOUBLE_EQ(s.ScaleX(20, vbPixels, vbUser), 1);
+    EXPECT_DOUBLE_EQ(s.ScaleY(10, vbPixels, vbUser), -5);
+    EXPECT_DOUBLE_EQ(s.ScaleX(1440, vbTwips, vbMillimeters), 25.4);
+    EXPECT_EQ(errorOf([&] { s.Scale(0, 10, 0, 0); }), vb::errInvalidProcedureCall);
+    s.Scale();
+    EXPECT_EQ(s.ScaleMode(), vbTwips);
+    EXPECT_DOUBLE_EQ(s.ScaleWidth(), 200 * 15);
+}
+
+TEST(Surface, RecordingMetricsAndPrintMovesTheCurrentPosition)
+{
+    RecordingSurface s(200, 100);   // 15 twips per pixel
+    s.FontSize(8);
+    EXPECT_DOUBLE_EQ(s.TextWidth("abc"), 240);    // 3 x 8 x 10 twips
+    EXPECT_DOUBLE_EQ(s.TextHeight("Z"), 160);     // 8 x 20 twips: line height
+    EXPECT_DOUBLE_EQ(s.TextHeight("a\nb"), 320);
+    s.Scale(0, 100, 200, 0);                      // one unit per pixel, Y up
+    EXPECT_NEAR(s.TextHeight("Z"), 160.0 / 15, 1e-9);
+    s.CurrentX(10);
+    s.CurrentY(90);
+    s.Print("ab", PrintEnd::SameLine);
+    EXPECT_NEAR(s.CurrentX(), 10 + 160.0 / 15, 1e-9);
+    EXPECT_DOUBLE_EQ(s.CurrentY(), 90);
+    s.Print("ab");
+    EXPECT_DOUBLE_EQ(s.CurrentX(), 0);
+    EXPECT_NEAR(s.CurrentY(), 90 - 160.0 / 15, 1e-9);   // one line lower with Y up
+    const auto prints = s.calls("Print");
+    ASSERT_EQ(prints.size(), 2);
+    EXPECT_EQ(prints[0].text, "ab");
+    EXPECT_DOUBLE_EQ(prints[0].state.currentX, 10);
+}
+
+TEST(Surface, RefusedValuesRaiseAndKeepTheState)
+{
+    RecordingSurface s;
+    s.refuseFace("Nessuna");
+    s.FontName("Times New Roman");
+    EXPECT_FALSE(s.TrySetFontName("Nessuna"));
+    EXPECT_EQ(errorOf([&] { s.FontName("Nessuna"); }), errInvalidPropertyValue);
+    EXPECT_EQ(s.FontName(), "Times New Roman");
+    EXPECT_EQ(errorOf([&] { s.FillStyle(8); }), errInvalidPropertyValue);
+    EXPECT_EQ(errorOf([&] { s.DrawWidth(0); }), errInvalidPropertyValue);
+    EXPECT_EQ(errorOf([&] { s.FontSize(0); }), errInvalidPropertyValue);
+    EXPECT_EQ(s.FillStyle(), vbFSTransparent);
+    EXPECT_EQ(s.DrawWidth(), 1);
+}
+
+TEST(PictureBox, FontSizeReadsBackInWholeScreenPixels)
+{
+    PictureBox pb;
+    // 96 dpi: 8 pt is 10.67 px, drawn 11 px high, which is 8.25 pt.
+    if (std::abs(pb.TwipsPerPixelY() - 15.0) > 1e-9)
+        GTEST_SKIP() << "screen is not 96 dpi";
+    pb.FontSize(8);
+    EXPECT_DOUBLE_EQ(pb.FontSize(), 8.25);
+    pb.FontSize(10);
+    EXPECT_DOUBLE_EQ(pb.FontSize(), 9.75);
+}
+
+TEST(PictureBox, RetainedImageAndOverlayThatClsWipes)
+{
+    PictureBox pb;
+    pb.SetSize(40, 20);
+    pb.AutoRedraw(true);
+    pb.Cls();
+    pb.Line(0, 150, 40 * 15, 150, RGB(0, 0, 255));   // blue across row 10
+    pb.AutoRedraw(false);
+    const QImage retained = pb.Image();
+    EXPECT_EQ(retained.pixel(5, 10), qRgb(0, 0, 255));
+    EXPECT_EQ(retained.pixel(5, 5), qRgb(255, 255, 255));
+
+    // Pen OR NOT destination: red over white shows red, over blue shows
+    // (255,0,0) | (255,255,0) = yellow.
+    pb.DrawMode(vbMergePenNot);
+    pb.Line(5 * 15, 0, 5 * 15, 19 * 15, RGB(255, 0, 0));
+    const QImage screen = pb.ScreenImage();
+    EXPECT_EQ(screen.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(screen.pixel(5, 10), qRgb(255, 255, 0));
+    EXPECT_EQ(pb.Image().pixel(5, 5), qRgb(255, 255, 255));   // not retained
+
+    pb.Cls();
+    const QImage after = pb.ScreenImage();
+    EXPECT_EQ(after.pixel(5, 5), qRgb(255, 255, 255));
+    EXPECT_EQ(after.pixel(5, 10), qRgb(0, 0, 255));           // the profile stays
+}
+
+TEST(PictureBox, FillPatternsAndBoxes)
+{
+    PictureBox pb;
+    pb.SetSize(40, 40);
+    pb.AutoRedraw(true);
+    pb.Scale(0, 0, 40, 40);   // one unit per pixel
+    pb.FillColor(RGB(255, 0, 0));
+    pb.FillStyle(vbFSSolid);
+    pb.Line(0, 0, 19, 19, RGB(0, 0, 0), LineKind::Box);
+    QImage img = pb.Image();
+    EXPECT_EQ(img.pixel(0, 0), qRgb(0, 0, 0));       // outline
+    EXPECT_EQ(img.pixel(19, 19), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(10, 10), qRgb(255, 0, 0));   // inside
+    EXPECT_EQ(img.pixel(20, 20), qRgb(255, 255, 255));
+
+    pb.FillStyle(vbHorizontalLine);
+    pb.Line(20, 20, 39, 39, RGB(0, 0, 0), LineKind::Box);
+    img = pb.Image();
+    int red = 0, white = 0;
+    for (int y = 21; y < 39; ++y) {
+        const QRgb c = img.pixel(30, y);
+        red += c == qRgb(255, 0, 0);
+        white += c == qRgb(255, 255, 255);
+    }
+    EXPECT_GT(red, 0);     // hatch lines
+    EXPECT_GT(white, 0);   // with the background between them
+
+    pb.Line(0, 20, 9, 29, RGB(0, 255, 0), LineKind::BoxFilled);
+    EXPECT_EQ(pb.Image().pixel(5, 25), qRgb(0, 255, 0));
+}
+
+TEST(Pictures, LoadPictureErrorsAndFormats)
+{
+    testenv::Scratch dir;
+    QImage img(4, 3, QImage::Format_RGB32);
+    img.fill(Qt::green);
+    for (const char *fmt : {"png", "bmp", "jpg", "gif", "ico"}) {
+        const QString path = dir.file(QString("p.") + fmt);
+        if (!QImageWriter::supportedImageFormats().contains(fmt))
+            continue;
+        ASSERT_TRUE(img.save(path, fmt)) << fmt;
+        EXPECT_EQ(LoadPicture(path).size(), QSize(4, 3)) << fmt;
+    }
+    QFile bad(dir.file("x.wmf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a metafile");
+    bad.close();
+    QFile::copy(dir.file("x.wmf"), dir.file("x.jpg"));
+    EXPECT_EQ(errorOf([&] { LoadPicture(dir.file("x.wmf")); }), errInvalidPicture);
+    EXPECT_EQ(errorOf([&] { LoadPicture(dir.file("x.jpg")); }), errInvalidPicture);
+    EXPECT_EQ(errorOf([&] { LoadPicture(dir.file("none.bmp")); }), errFileNotFound);
+    EXPECT_EQ(errorOf([&] { LoadPicture(dir.file("a|b.bmp")); }), errBadFileName);
+    EXPECT_TRUE(LoadPicture("").isNull());
+}
+
+TEST(Pictures, SavePictureWrites24BitBitmapAndKeepsOldFileOnFailure)
+{
+    testenv::Scratch dir;
+    QImage img(3, 2, QImage::Format_ARGB32);
+    img.fill(qRgb(10, 20, 30));
+    const QString path = dir.file("a.bmp");
+    SavePicture(img, path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    f.close();
+    ASSERT_GE(b.size(), 54);
+    EXPECT_EQ(b.left(2), "BM");
+    EXPECT_EQ(quint8(b[28]), 24);   // bits per pixel
+    // Bottom-up rows of blue, green, red, each padded to 4 bytes: 3 px -> 12 bytes.
+    EXPECT_EQ(b.size(), 54 + 2 * 12);
+    EXPECT_EQ(quint8(b[54]), 30);
+    EXPECT_EQ(quint8(b[56]), 10);
+
+    EXPECT_NE(errorOf([&] { SavePicture(QImage(), path); }), 0);
+    EXPECT_NE(errorOf([&] { SavePicture(img, dir.file("a.bmp/inside.bmp")); }), 0);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), b);   // untouched
+}
+
+TEST(Printer, PdfDocumentEndsInAFileAndKillDocDropsIt)
+{
+    testenv::Scratch dir;
+    Printer &p = CurrentPrinter();
+    if (!p.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    EXPECT_NEAR(p.TwipsPerPixelX(), 2.4, 1e-9);
+    EXPECT_GT(p.Width(), p.ScaleWidth());   // paper wider than the printable area
+    EXPECT_NEAR(p.Width() / 1440 * 25.4, p.PaperWidthMm(), 0.5);
+    p.ScaleMode(vbMillimeters);
+    EXPECT_NEAR(p.ScaleWidth(), p.PrintableWidthMm(), 0.01);
+    p.ScaleMode(vbTwips);
+
+    const QString out = dir.file("doc.pdf");
+    p.SetOutputFileName(out);
+    p.FontName("Arial");
+    p.FontSize(12);
+    p.CurrentX(1440);
+    p.CurrentY(1440);
+    p.Print("Veloxia");
+    p.Line(0, 0, 2880, 2880);
+    p.NewPage();
+    p.Circle(2000, 2000, 500);
+    EXPECT_TRUE(p.HasDocument());
+    p.EndDoc();
+    EXPECT_FALSE(p.HasDocument());
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    f.close();
+
+    const QString dropped = dir.file("dropped.pdf");
+    p.SetOutputFileName(dropped);
+    p.Line(0, 0, 100, 100);
+    p.KillDoc();
+    EXPECT_FALSE(QFile::exists(dropped));
+    p.SetOutputFileName(QString());
+}
