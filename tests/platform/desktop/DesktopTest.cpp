@@ -1,0 +1,101 @@
+// Shell open takes web and mail links only, through the opener seam (no browser
+// starts in a test); process start and application fonts.
+#include "platform/desktop/desktop.h"
+
+#include "support/testenv.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace desktop;
+
+namespace {
+
+struct RecordingOpener
+{
+    RecordingOpener(bool result = true)
+    {
+        setOpener([this, result](const QUrl &url) {
+            opened << url;
+            return result;
+        });
+    }
+    ~RecordingOpener() { setOpener({}); }
+    QList<QUrl> opened;
+};
+
+} // namespace
+
+TEST(Desktop, OpensWebAndMailLinks)
+{
+    RecordingOpener rec;
+    EXPECT_GT(ShellExecute(nullptr, "Open", "https://www.example.org/veloxia", {}, "/tmp", 1), 32);
+    EXPECT_GT(ShellExecute(nullptr, "open", "HTTP://example.org", {}, {}, 1), 32);
+    // The about box writes a blank after "mailto:" and a subject with a blank in it.
+    EXPECT_GT(ShellExecute(nullptr, "Open", "mailto: info@example.org?subject=Veloxia Info", {}, {}, 1), 32);
+    ASSERT_EQ(rec.opened.size(), 3);
+    EXPECT_EQ(rec.opened[0].toString(), "https://www.example.org/veloxia");
+    EXPECT_EQ(rec.opened[2].scheme(), "mailto");
+    EXPECT_EQ(rec.opened[2].path(), "info@example.org");
+    EXPECT_EQ(rec.opened[2].query(QUrl::FullyDecoded), "subject=Veloxia Info");
+}
+
+TEST(Desktop, RefusesEverythingElseWithoutOpening)
+{
+    RecordingOpener rec;
+    const struct { const char *target; int code; } cases[] = {
+        {"file:///etc/passwd", SE_ERR_ACCESSDENIED},
+        {"/usr/bin/xterm", SE_ERR_ACCESSDENIED},
+        {"javascript:alert(1)", SE_ERR_ACCESSDENIED},
+        {"ftp://example.org", SE_ERR_ACCESSDENIED},
+        {"smb://host/share", SE_ERR_ACCESSDENIED},
+        {"C:\\Windows\\notepad.exe", SE_ERR_ACCESSDENIED},
+        {"", SE_ERR_FNF},
+        {"http://", SE_ERR_FNF},
+        {"mailto:", SE_ERR_FNF},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShellExecute(nullptr, "Open", c.target), c.code) << c.target;
+    EXPECT_EQ(ShellExecute(nullptr, "print", "https://example.org"), SE_ERR_NOASSOC);
+    EXPECT_TRUE(rec.opened.isEmpty());
+}
+
+TEST(Desktop, NothingToOpenTheLinkIsNoAssociation)
+{
+    RecordingOpener rec(false);
+    EXPECT_EQ(ShellExecute(nullptr, "Open", "https://example.org"), SE_ERR_NOASSOC);
+}
+
+TEST(Desktop, StartsProgramsWithArgumentLists)
+{
+    testenv::Scratch dir;
+    EXPECT_FALSE(StartProcess(dir.file("no-such-program")));
+    EXPECT_FALSE(StartProcess(QString()));
+    // This test program itself, told only to list its tests.
+    EXPECT_TRUE(StartProcess(QCoreApplication::applicationFilePath(), {"--gtest_list_tests"},
+                             QCoreApplication::applicationDirPath()));
+}
+
+TEST(Desktop, ApplicationFonts)
+{
+    testenv::Scratch dir;
+    const QString notAFont = dir.file("Liqucry4.ttf");
+    {
+        QFile f(notAFont);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a font");
+    }
+    EXPECT_EQ(AddFontResource(notAFont), "");
+    EXPECT_FALSE(RemoveFontResource(notAFont));
+
+    const QString font = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
+    if (!QFile::exists(font))
+        GTEST_SKIP() << "fonts-liberation is not installed";
+    const QString family = AddFontResource(font);
+    EXPECT_EQ(family, "Liberation Sans");
+    EXPECT_TRUE(RemoveFontResource(font));
+    EXPECT_FALSE(RemoveFontResource(font));
+}
