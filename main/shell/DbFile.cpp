@@ -1,0 +1,135 @@
+#include "main/shell/DbFile.h"
+
+#include "main/shell/bikeroutine_files.h"
+#include "main/shell/bikeroutine_routines.h"
+#include "main/shell/bikeroutine_state.h"
+#include "platform/dao/password.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace bikeroutine {
+
+QString DatabasePassword()
+{
+    return GetIniString(IniFile, QStringLiteral("Settings"), QStringLiteral("DatabasePassword"),
+                        dao::DefaultDatabasePassword());
+}
+
+QString DatabaseConnect()
+{
+    return dao::PasswordConnect(DatabasePassword());
+}
+
+QString TemplatePath()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("DataBike.dat"));
+}
+
+QString GetFileTitle(const QString &path)
+{
+    const QString name = QFileInfo(path).fileName();
+    return name.size() > 4 ? name.left(name.size() - 4) : QString();
+}
+
+QString GetNewDbName(const QString &folder)
+{
+    const QDir dir(folder);
+    const QStringList taken = dir.entryList({QStringLiteral("Veloxdb*.mdb")}, QDir::Files | QDir::Hidden,
+                                            QDir::NoSort);
+    auto exists = [&](int n) {
+        const QString name = QStringLiteral("Veloxdb%1.mdb").arg(n);
+        for (const QString &t : taken)
+            if (t.compare(name, Qt::CaseInsensitive) == 0)
+                return true;
+        return QFileInfo::exists(dir.filePath(name));
+    };
+    // The count of such files plus one, moved past numbers already in use so
+    // the proposed name is always a new file.
+    int n = static_cast<int>(taken.size()) + 1;
+    while (exists(n))
+        ++n;
+    return QStringLiteral("Veloxdb%1").arg(n);
+}
+
+namespace {
+
+// Copies the template to path through a file of its own beside it, so a
+// failed copy leaves nothing at path.
+void copyTemplate(const QString &path)
+{
+    const QString tpl = TemplatePath();
+    if (!QFileInfo(tpl).isFile())
+        throw dao::Error(dao::errFileNotFound, tpl);
+    const QFileInfo target(path);
+    if (!target.absoluteDir().exists())
+        throw dao::Error(dao::errInvalidPath, path);
+    const QString tmp = target.absoluteDir().filePath(
+        QStringLiteral(".%1.%2.vxcopy").arg(target.fileName()).arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+    if (!QFile::copy(tpl, tmp)) {
+        QFile::remove(tmp);
+        throw dao::Error(dao::errReadOnlyFile, path);
+    }
+    // The template may sit in a read-only program folder: the new file is the user's.
+    QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    if (QFileInfo::exists(path) || !QFile::rename(tmp, path)) {
+        QFile::remove(tmp);
+        throw dao::Error(dao::errDatabaseExists, path);
+    }
+}
+
+} // namespace
+
+std::shared_ptr<dao::Database> OpenDbFileData(const QString &path)
+{
+    const bool create = !QFileInfo::exists(path);
+    if (create)
+        copyTemplate(path);
+    std::shared_ptr<dao::Database> db;
+    try {
+        db = dao::DBEngine::Workspaces(0).OpenDatabase(path, true, false, DatabaseConnect());
+        if (!create) {
+            // The format probe: a database of the previous version has no such table.
+            auto probe = db->OpenRecordset(QStringLiteral("CampioniSalite"), dao::dbOpenTable);
+            probe->Close();
+        }
+    } catch (...) {
+        if (db)
+            db->Close();
+        if (create)
+            QFile::remove(path);
+        throw;
+    }
+    return db;
+}
+
+DbOpenMessage DbOpenMessageFor(int errorNumber)
+{
+    DbOpenMessage m;
+    switch (errorNumber) {
+    case dao::errWrongPassword:
+        m.useErrorBox = false;
+        m.text = QStringLiteral("Database non supportato !!!");
+        m.title = QStringLiteral("Password Error.");
+        break;
+    case dao::errTableNotFound:
+        m.useErrorBox = false;
+        m.text = QStringLiteral("Si è tentato di aprire un database non supportato dal programma!!!\n"
+                                "Se il database è stato creato con la precedente versione di Veloxia\n"
+                                "utilizzare l'utility nel menu strumenti per la conversione.");
+        break;
+    case dao::errNotADatabase:
+        m.useErrorBox = false;
+        m.text = QStringLiteral("Formato file non valido!");
+        m.title = QStringLiteral("Open File Error...");
+        break;
+    default:
+        m.critical = false;
+        break;
+    }
+    return m;
+}
+
+} // namespace bikeroutine
