@@ -1,10 +1,12 @@
 #pragma once
 // The data windows as the main window reaches them: the openers behind the big
 // buttons, the print and export dispatch, the toolbar and "Record" commands and
-// the two chart pop-up items. The main window only calls these.
-// Owned by the record-cards developer, who fills in the declarations below
-// (and may add to them); the main window relies on exactly these names.
+// the two chart pop-up items. The main window only calls these; the data
+// windows call EnableCommands from their load and unload.
 #include <QString>
+#include <functional>
+
+class QWidget;
 
 namespace datawindows {
 
@@ -13,10 +15,8 @@ namespace datawindows {
 // "frmRiepilogo") with its emptiness checks; failures end in the error box.
 void OpenDataWindow(const QString &formName);
 
-// Unloads every data window, in the order frmDatiPers, frmDatiPerc, frmAltimetria,
-// frmDatiSal, frmPrestAll, frmRiepilogo, frmAngolo, frmTempiAll, frmTempiSal,
-// frmHitGrimpeur; windows not loaded are skipped. Before an open, a new
-// database, "Chiudi tabella" and at exit.
+// Unloads every data window, in the order the main window closes them; a
+// window that is not loaded is skipped.
 void UnloadDataForms();
 
 // File menu "&Stampa..." and the toolbar key "Print".
@@ -31,5 +31,21 @@ void ToolbarCommand(const QString &key);
 // The hidden pop-up items "Grafico Salite" and "Grafico Allenamenti".
 void mnuVAM_Click();
 void mnuVelocita_Click();
+
+// Enables (load) or disables (unload) the main window's toolbar buttons and
+// menu items that the window of that name supports.
+void EnableCommands(const QString &formName, bool enabled);
+
+// How the opener of a window loads it (the window's registry entry); a window
+// is opened by its big button only once its loader is known. The record cards
+// of climbs and routes are known from the start.
+using Loader = std::function<QWidget *()>;
+void RegisterLoader(const QString &formName, Loader loader);
+
+// The commands that the record tools of a window reach by name on the active
+// child: sort, selection filter, date filter, remove filter, find. The record
+// tools register themselves; a key with nothing registered does nothing.
+using Command = std::function<void()>;
+void RegisterCommand(const QString &key, Command command);
 
 } // namespace datawindows
