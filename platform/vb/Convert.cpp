@@ -699,13 +699,8 @@ Date CDate(const QVariant &v)
         return variantDate(v);
     if (isTextType(v)) {
         double serial = 0;
-        if (detail::parseDate(v.toString(), currentLocale(), serial))
-            return Date(serial);
-        // A number in text is a serial day number, as a number would be.
-        if (!detail::parseNumber(v.toString(), currentLocale(), serial))
+        if (!detail::parseDate(v.toString(), currentLocale(), serial))
             Raise(errTypeMismatch);
-        if (serial < kMinDate || serial > kMaxDate)
-            Raise(errOverflow);
         return Date(serial);
     }
     const double serial = toNumber(v);

@@ -71,6 +71,11 @@ Locale Locale::system()
     const QLocale q = QLocale::system();
     if (q.language() == QLocale::C)
         return italian();
+    return fromQLocale(q);
+}
+
+Locale Locale::fromQLocale(const QLocale &q)
+{
     Locale l;
     l.name = q.name();
     l.decimalSep = q.decimalPoint().isEmpty() ? QLatin1Char('.') : q.decimalPoint().at(0);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 class QDate;
+class QLocale;
 class QDateTime;
 class QTime;
 
@@ -163,6 +164,7 @@ struct Locale
     static Locale italian();   // "," "." "/" ":" dd/MM/yyyy HH:mm:ss
     static Locale usEnglish(); // "." "," "/" ":" M/d/yyyy h:mm:ss tt
     static Locale system();    // from the system; Italian when the system has none (C/POSIX)
+    static Locale fromQLocale(const QLocale &q);   // four-digit years in the short date
 };
 
 // The current locale: every conversion and Format uses it. It starts as
@@ -206,7 +208,7 @@ QString CStr(const QVariant &v);     // Null raises errInvalidUseOfNull
 QString CStr(double v);              // up to 15 significant digits, locale decimal separator
 QString CStr(float v);               // up to 7 significant digits
 QString CStr(Date d);                // day 0: time only; midnight: date only; else both
-Date CDate(const QVariant &v);       // numbers are serials; text by the locale's date order
+Date CDate(const QVariant &v);       // numbers are serials; text must be a date or time (IsDate)
 
 // Whole parts: Int rounds down, Fix toward zero.
 double Int(double v);

@@ -3,6 +3,7 @@
 #include "platform/vb/vb.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -93,4 +94,24 @@ TEST(Date, TextInTheLocalesOrder)
     EXPECT_EQ(errorOf([] { CDate(QVariant(QStringLiteral("25:00"))); }), errTypeMismatch);
     EXPECT_TRUE(IsDate(QVariant(QStringLiteral("7:5"))));
     EXPECT_EQ(errorOf([] { CDate(QVariant(1e10)); }), errOverflow);
+}
+
+TEST(Locale, FromTheSystemsSettings)
+{
+    const Locale it = Locale::fromQLocale(QLocale(QLocale::Italian, QLocale::Italy));
+    EXPECT_EQ(it.decimalSep, QLatin1Char(','));
+    EXPECT_EQ(it.thousandsSep, QLatin1Char('.'));
+    EXPECT_EQ(it.shortDateFormat, "dd/MM/yyyy");   // four-digit years always
+    EXPECT_EQ(it.longTimeFormat, "HH:mm:ss");      // no time zone
+    const Locale us = Locale::fromQLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    EXPECT_EQ(us.decimalSep, QLatin1Char('.'));
+    EXPECT_EQ(us.shortDateFormat, "M/d/yyyy");
+    EXPECT_EQ(us.longTimeFormat, "h:mm:ss tt");
+    LocaleScope scope(us);
+    EXPECT_EQ(CStr(Date::fromYmdHms(2000, 1, 31, 0, 0, 1)), "1/31/2000 12:00:01 AM");
+    const Locale de = Locale::fromQLocale(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(de.dateSep, ".");
+    LocaleScope german(de);
+    EXPECT_EQ(CStr(Date::fromYmd(2000, 1, 31)), "31.01.2000");
+    EXPECT_EQ(CDate(QVariant(QStringLiteral("31.01.2000"))), Date::fromYmd(2000, 1, 31));
 }
