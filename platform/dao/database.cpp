@@ -566,6 +566,10 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
             throw Error(rc == SQLITE_NOTADB ? errNotADatabase : errReadOnlyFile, path);
         sqlite3_extended_result_codes(core->db, 1);
         sqlite3_busy_timeout(core->db, 0);
+        // "text" is a string in Jet and must never fall back to an identifier
+        // (nor an unknown [name] to a string): SQLite's leniency is switched off.
+        sqlite3_db_config(core->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        sqlite3_db_config(core->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         if (exclusive)
             core->exec("PRAGMA locking_mode = EXCLUSIVE");
         core->exec("PRAGMA foreign_keys = ON");

@@ -724,6 +724,8 @@ void Recordset::AddNew()
     d->editMode = dbEditAdd;
     d->buf.assign(d->sh->cols.size(), QVariant());
     d->dirty.assign(d->sh->cols.size(), false);
+    // Bound controls show the new, empty row.
+    d->notify(Event::Reposition);
 }
 
 void Recordset::Edit()
@@ -821,7 +823,11 @@ void Recordset::Update()
 void Recordset::CancelUpdate()
 {
     d->requireOpen();
+    const bool adding = d->editMode == dbEditAdd;
     d->cancelEdit();
+    // Dropping an addition makes the row before it current again.
+    if (adding)
+        d->notify(Event::Reposition);
 }
 
 void Recordset::Delete()
