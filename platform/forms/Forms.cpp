@@ -1,5 +1,7 @@
 #include "platform/forms/Forms.h"
 
+#include "platform/forms/DataControl.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -137,6 +139,9 @@ bool Forms::unload(QWidget *form)
     e->unloading = true;
     bool ok = false;
     try {
+        // Bound rows are written before Form_Unload closes the recordsets under them.
+        for (DataControl *dc : form->findChildren<DataControl *>())
+            dc->formUnloading();
         ok = e->unloadFn();
     } catch (...) {
         if ((e = entryOf(form)))

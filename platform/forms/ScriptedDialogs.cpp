@@ -157,14 +157,16 @@ const ScriptedDialogs::Answer *ScriptedDialogs::take(const Shown &shown)
         fail(QStringLiteral("no answer left for ") + what);
         return nullptr;
     }
+    // A mismatched answer is used up, so one mistake does not shift the rest of the script.
     if (script_.first().kind != shown.kind) {
-        fail(QStringLiteral("expected ") + kindName(script_.first().kind) + QStringLiteral(", got ")
-             + what);
+        const Answer wrong = script_.takeFirst();
+        fail(QStringLiteral("expected ") + kindName(wrong.kind) + QStringLiteral(", got ") + what);
         return nullptr;
     }
     if (!script_.first().expectPrompt.isEmpty()
         && !shown.prompt.contains(script_.first().expectPrompt)) {
-        fail(QStringLiteral("expected a prompt with \"") + script_.first().expectPrompt
+        const Answer wrong = script_.takeFirst();
+        fail(QStringLiteral("expected a prompt with \"") + wrong.expectPrompt
              + QStringLiteral("\", got ") + what);
         return nullptr;
     }

@@ -1,0 +1,39 @@
+#pragma once
+// Small forms for the registry tests (moc needs them in a header).
+#include "platform/forms/Forms.h"
+
+#include <QDialog>
+
+class frmProva : public forms::Form
+{
+    Q_OBJECT
+public:
+    static int loads;
+    static int unloads;
+    static bool refuseUnload;
+    void Form_Load() { ++loads; setCaption("Prova"); }
+    void Form_Unload(bool &cancel)
+    {
+        ++unloads;
+        cancel = refuseUnload;
+    }
+public slots:
+    void MyPrint() { ++prints; }
+    int Somma(int a, int b) { return a + b; }
+
+public:
+    int prints = 0;
+};
+
+// A form with no load or unload procedure and a failing one.
+class frmVuoto : public QDialog
+{
+    Q_OBJECT
+};
+
+class frmRotto : public QWidget
+{
+    Q_OBJECT
+public:
+    void Form_Load() { throw std::runtime_error("load failed"); }
+};
