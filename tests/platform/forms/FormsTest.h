@@ -1,6 +1,10 @@
 #pragma once
 // Small forms for the registry tests (moc needs them in a header).
+#include "platform/forms/DataControl.h"
 #include "platform/forms/Forms.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
 
 #include <QDialog>
 
@@ -36,4 +40,17 @@ class frmRotto : public QWidget
     Q_OBJECT
 public:
     void Form_Load() { throw std::runtime_error("load failed"); }
+};
+
+// A card with a navigator, for unloading with pending changes.
+class frmScheda : public QWidget
+{
+    Q_OBJECT
+public:
+    forms::DataControl *Data1 = new forms::DataControl(this);
+    QComboBox *cmbName = new QComboBox(this);
+    QPlainTextEdit *txtDesc = new QPlainTextEdit(this);
+    QList<int> actions;
+    bool unloaded = false;
+    void Form_Unload(bool &) { unloaded = true; }
 };
