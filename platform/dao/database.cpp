@@ -550,7 +550,11 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
     if (!fi.isReadable())
         throw Error(errReadOnlyFile, path);
     checkFileShape(path, fi.size());
-    if (!readOnly && (!fi.isWritable() || ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0))
+    // A file without any write permission is read-only even for an
+    // account the system would let write it.
+    const bool writeBits = fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+    if (!readOnly && (!writeBits || !fi.isWritable()
+                      || ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0))
         throw Error(errReadOnlyFile, path);
 
     auto core = std::make_shared<DbCore>();
@@ -602,6 +606,11 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
         if (checkPwd && !checkPassword(*core, passwordOf(connect)))
             throw Error(errWrongPassword);
         core->exec("COMMIT");
+    } catch (const Error &e) {
+        core->close();
+        if (e.Number() == 3050)
+            throw Error(errFileInUse, path);
+        throw;
     } catch (...) {
         core->close();
         throw;
@@ -778,7 +787,8 @@ void RepairDatabase(const QString &path, const QString &)
     auto core = openCore(path, true, false, QString(), false);
     try {
         const QString tmp = vacuumBeside(*core, path);
-        if (!QFile::rename(tmp, core->path)) {
+        // rename() replaces the old file in one step: never half of either.
+        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(core->path).constData()) != 0) {
             QFile::remove(tmp);
             throw Error(errReadOnlyFile, path);
         }

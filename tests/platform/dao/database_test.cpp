@@ -1,0 +1,401 @@
+// Opening files (every refusal with its number and nothing changed on disk),
+// exclusive use across processes, transactions, crash safety, cascades,
+// compaction and repair, and what other SQLite tools see.
+#include "support/SampleDb.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/native.h"
+#include "platform/dao/password.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace dao;
+using testenv::SampleDb;
+
+namespace {
+
+int openError(const QString &path, const QString &connect = SampleDb::connect(), bool readOnly = false)
+{
+    try {
+        auto db = OpenDatabase(path, true, readOnly, connect);
+        db->Close();
+    } catch (const vb::Error &e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+int count(Database &db, const QString &sql)
+{
+    auto rs = db.OpenRecordset(sql, dbOpenSnapshot);
+    return rs->Fields(0).Value().toInt();
+}
+
+} // namespace
+
+TEST(Database, EveryBadFileHasItsNumberAndStaysAsItWas)
+{
+    SampleDb s(SampleDb::Empty);
+    s.close();
+    const QString dir = s.folder();
+    auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile f(s.file(name));
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return s.file(name);
+    };
+    QFile tpl(SampleDb::templatePath());
+    tpl.open(QIODevice::ReadOnly);
+    const QByteArray whole = tpl.readAll();
+    const QString readOnly = s.file("ReadOnly.mdb");
+    QFile::copy(s.path(), readOnly);
+    QFile::setPermissions(readOnly, QFile::ReadOwner);
+    // A version-1.0 layout: a file of ours without the samples table.
+    const QString old = s.file("Vecchio.mdb");
+    {
+        auto db = DBEngine::Workspaces(0).CreateDatabase(old, SampleDb::connect());
+        db->Execute("CREATE TABLE [Dati Salite] ([Percorso] TEXT(50), [Lunghezza] SINGLE)");
+    }
+    // Another program's SQLite file.
+    const QString foreign = s.file("Altro.mdb");
+    {
+        auto db = DBEngine::Workspaces(0).CreateDatabase(s.file("tmp.mdb"));
+        native::ExecuteScript(*db, "PRAGMA application_id = 0; CREATE TABLE t(a);");
+        db->Close();
+        QFile::rename(s.file("tmp.mdb"), foreign);
+    }
+
+    const struct { QString name; QString path; int error; QString connect; } cases[] = {
+        {"missing", s.file("Nessuno.mdb"), errFileNotFound, SampleDb::connect()},
+        {"missing folder", dir + "/no/such.mdb", errInvalidPath, SampleDb::connect()},
+        {"a directory", dir, errInvalidPath, SampleDb::connect()},
+        {"zero length", write("Vuoto.mdb", QByteArray()), errNotADatabase, SampleDb::connect()},
+        {"text", write("Testo.mdb", QByteArray(4096, 'x')), errNotADatabase, SampleDb::connect()},
+        {"truncated", write("Tronco.mdb", whole.left(whole.size() - 4096)), errNotADatabase, SampleDb::connect()},
+        {"cut mid-page", write("Mezzo.mdb", whole.left(1500)), errNotADatabase, SampleDb::connect()},
+        {"another program's database", foreign, errNotADatabase, SampleDb::connect()},
+        {"read-only file", readOnly, errReadOnlyFile, SampleDb::connect()},
+        {"wrong password", s.path(), errWrongPassword, PasswordConnect("sbagliata")},
+        {"no password", s.path(), errWrongPassword, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const QByteArray before = digest(c.path);
+        EXPECT_EQ(openError(c.path, c.connect), c.error);
+        EXPECT_EQ(digest(c.path), before);
+        EXPECT_FALSE(QFileInfo::exists(c.path + "-journal"));
+    }
+    // The file released by every failure opens at once.
+    EXPECT_EQ(openError(s.path()), 0);
+    // A read-only file opens when asked for reading only.
+    EXPECT_EQ(openError(readOnly, SampleDb::connect(), true), 0);
+    // The old layout opens; its probe fails on the missing table.
+    auto db = OpenDatabase(old, true, false, SampleDb::connect());
+    EXPECT_EQ(db->SchemaVersion(), 0);
+    try {
+        db->OpenRecordset("CampioniSalite", dbOpenTable);
+        FAIL() << "the probe opened";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.Number(), errTableNotFound);
+    }
+}
+
+TEST(Database, ExclusiveOpenHoldsTheFileAgainstOtherProcesses)
+{
+    SampleDb s;
+    s.close();
+    const QString path = s.path();
+    // The other process starts before this one opens anything, so it shares
+    // nothing with it but the file.
+    int go[2], done[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        char c;
+        int rc = 0;
+        (void)!read(go[0], &c, 1);
+        if (openError(path) != errFileInUse)
+            rc |= 1;
+        try {
+            DBEngine::CompactDatabase(path, path + ".new", {}, 0, SampleDb::connect());
+            rc |= 2;
+        } catch (const vb::Error &e) {
+            if (e.Number() != errFileInUse)
+                rc |= 2;
+        }
+        (void)!write(done[1], "x", 1);
+        (void)!read(go[0], &c, 1);
+        if (openError(path) != 0)
+            rc |= 4;
+        _exit(rc);
+    }
+    auto db = OpenDatabase(path, true, false, SampleDb::connect());
+    (void)!write(go[1], "x", 1);
+    char c;
+    ASSERT_EQ(read(done[0], &c, 1), 1);
+    // And against a second open in this process.
+    EXPECT_EQ(openError(path), errFileInUse);
+    db->Close();
+    (void)!write(go[1], "x", 1);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: open, 2: compaction, 4: open after the close";
+    EXPECT_FALSE(QFileInfo::exists(path + ".new"));
+}
+
+TEST(Database, TransactionsNestCommitAndRollBack)
+{
+    SampleDb s;
+    s.close();
+    Workspace ws("Import");
+    auto db = ws.OpenDatabase(s.path(), true, false, SampleDb::connect());
+    ws.BeginTrans();
+    db->Execute("DELETE FROM [Tempi Salita]");
+    ws.BeginTrans();
+    db->Execute("DELETE FROM [Tempi Allenamento]");
+    ws.Rollback();
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Allenamento]"), 2);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Salita]"), 0);
+    ws.Rollback();
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Salita]"), 3);
+    ws.BeginTrans();
+    db->Execute("DELETE FROM [Tempi Salita] WHERE [IDPersonale] = ?", {"bianchi"});
+    EXPECT_EQ(db->RecordsAffected(), 1);
+    ws.CommitTrans();
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Salita]"), 2);
+    try {
+        ws.CommitTrans();
+        FAIL();
+    } catch (const Error &e) {
+        EXPECT_EQ(e.Number(), errNoTransaction);
+    }
+}
+
+TEST(Database, AKilledWriterLeavesTheFileBeforeOrAfter)
+{
+    SampleDb s;
+    s.close();
+    const QString path = s.path();
+    int pipefd[2];
+    // Killed in the middle of a transaction: nothing of it remains.
+    ASSERT_EQ(pipe(pipefd), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(pipefd[0]);
+        auto db = OpenDatabase(path, true, false, SampleDb::connect());
+        DBEngine::Workspaces(0).BeginTrans();
+        auto rs = db->OpenRecordset("CampioniPercorsi", dbOpenTable);
+        for (int i = 0; i < 5000; ++i) {
+            rs->AddNew();
+            rs->Fields("IDPercorso").setValue("Giro del lago");
+            rs->Fields("DistParz").setValue(100 + i);
+            rs->Fields("Altezza").setValue(i % 1000);
+            rs->Update();
+            if (i == 4000) {
+                (void)!write(pipefd[1], "x", 1);
+                for (;;)
+                    pause();
+            }
+        }
+        _exit(0);
+    }
+    close(pipefd[1]);
+    char c;
+    ASSERT_EQ(read(pipefd[0], &c, 1), 1);
+    close(pipefd[0]);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    {
+        auto db = OpenDatabase(path, true, false, SampleDb::connect());
+        EXPECT_EQ(count(*db, "SELECT count(*) FROM [CampioniPercorsi]"), 3);
+        EXPECT_EQ(count(*db, "SELECT count(*) FROM sqlite_master WHERE 1 = 1") > 0, true);
+    }
+    // Killed right after its commit: everything of it remains.
+    ASSERT_EQ(pipe(pipefd), 0);
+    pid = fork();
+    if (pid == 0) {
+        close(pipefd[0]);
+        auto db = OpenDatabase(path, true, false, SampleDb::connect());
+        DBEngine::Workspaces(0).BeginTrans();
+        db->Execute("DELETE FROM [Dati Percorsi]");
+        DBEngine::Workspaces(0).CommitTrans();
+        (void)!write(pipefd[1], "x", 1);
+        for (;;)
+            pause();
+    }
+    close(pipefd[1]);
+    ASSERT_EQ(read(pipefd[0], &c, 1), 1);
+    close(pipefd[0]);
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    auto db = OpenDatabase(path, true, false, SampleDb::connect());
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Percorsi]"), 0);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [CampioniPercorsi]"), 0);   // cascaded with it
+}
+
+TEST(Database, DeletingOrRenamingCarriesTimesAndSamples)
+{
+    SampleDb s;
+    Database &db = s.db();
+    // A rename through a recordset, as the climb card edits the name in place.
+    auto climbs = db.OpenRecordset("Dati Salite", dbOpenTable);
+    climbs->FindFirst("[IDPercorso] = \"Stelvio\"");
+    climbs->Edit();
+    climbs->Fields("IDPercorso").setValue("Passo dello Stelvio");
+    climbs->Update();
+    EXPECT_EQ(count(db, "SELECT count(*) FROM [CampioniSalite] WHERE [IDPercorso] = \"Passo dello Stelvio\""), 3);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM [Tempi Salita] WHERE [IDPercorso] = \"Passo dello Stelvio\""), 1);
+    climbs->Delete();
+    EXPECT_EQ(count(db, "SELECT count(*) FROM [CampioniSalite]"), 3);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM [Tempi Salita]"), 2);
+
+    auto athletes = db.OpenRecordset("Dati Personali", dbOpenTable);
+    athletes->FindFirst("[IDPersonale] = \"ROSSI\"");
+    athletes->Delete();
+    EXPECT_EQ(count(db, "SELECT count(*) FROM [Tempi Salita]"), 1);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM [Tempi Allenamento]"), 1);
+    db.Execute("DELETE FROM [Dati Percorsi] WHERE [IDPercorso] = \"giro del lago\"");
+    EXPECT_EQ(count(db, "SELECT count(*) FROM [Tempi Allenamento]"), 0);
+    EXPECT_EQ(count(db, "SELECT count(*) FROM [CampioniPercorsi]"), 0);
+}
+
+// The saved queries on the sample rows, worked out by hand with the power
+// model: ROSSI (60 + 10 kg, 70 rpm, wheel 2.12 m) climbs 600 m over 10 km in
+// one hour with 39x25; ROSSI rides the 30 km route in 01:29:57.
+TEST(Database, SavedQueriesComputeThePerformance)
+{
+    SampleDb s;
+    auto climb = s.db().OpenRecordset(
+        "SELECT * FROM [Riepilogo Salite] WHERE [IDPersonale] = \"ROSSI\" AND [IDPercorso] = \"Salita Test\"",
+        dbOpenSnapshot);
+    ASSERT_FALSE(climb->EOF());
+    auto v = [&](const char *f) { return climb->Fields(f).Value(); };
+    EXPECT_EQ(v("Dislivello").toInt(), 600);
+    EXPECT_DOUBLE_EQ(v("Pendenza media").toDouble(), 6.0);
+    EXPECT_EQ(v("Tempo").value<vb::Date>().Hour(), 1);
+    EXPECT_EQ(v("VAM").toInt(), 600);                      // 600 m in 1 h
+    EXPECT_DOUBLE_EQ(v("VAMA").toDouble(), 600.0);
+    EXPECT_DOUBLE_EQ(v("Velocità").toDouble(), 10.0);       // 10 km in 1 h
+    EXPECT_DOUBLE_EQ(v("Potenza").toDouble(), 138.0);       // (0.021 v² + 70 (0.06 + 0.01)) v 9.81, v = 2.78 m/s
+    EXPECT_DOUBLE_EQ(v("PotenzaPeso").toDouble(), 1.97);    // 138 / 70
+    EXPECT_EQ(v("Pedalate").toInt(), 50);                   // 2.78 m/s x 60 / (2.12 x 39 / 25)
+    EXPECT_EQ(v("Anteriore consigliato").toInt(), 30);      // r(53) = 47, r(39) = 34, r(30) = 26
+    EXPECT_EQ(v("Posteriore consigliato").toInt(), 26);
+    EXPECT_DOUBLE_EQ(v("Velocità media ideale").toDouble(), 10.27);   // 2.12 x 30 / 26 x 70 x 60 / 1000
+    EXPECT_FLOAT_EQ(v("Lunghezzau").toFloat(), 10.0f);
+    EXPECT_EQ(climb->Fields("Data").Type(), dbDate);
+
+    auto ride = s.db().OpenRecordset(
+        "SELECT * FROM [Riepilogo Tempi Allenamento] WHERE [IDPersonale] = ?", dbOpenSnapshot, {"ROSSI"});
+    ASSERT_FALSE(ride->EOF());
+    EXPECT_FLOAT_EQ(ride->Fields("Distanza").Value().toFloat(), 30.0f);
+    EXPECT_DOUBLE_EQ(ride->Fields("Velocità media").Value().toDouble(), 20.01);   // 30 km in 5397 s
+    EXPECT_DOUBLE_EQ(ride->Fields("Potenza").Value().toDouble(), 74.0);           // (0.021 v² + 0.7) v 9.81
+    EXPECT_DOUBLE_EQ(ride->Fields("PotenzaPeso").Value().toDouble(), 1.06);
+    EXPECT_FLOAT_EQ(ride->Fields("Dist2").Value().toFloat(), 30.0f);
+
+    // Athletes with climbs only, trainings only, or both; none without times.
+    auto summary = s.db().OpenRecordset("Riepilogo per Atleta", dbOpenSnapshot);
+    QStringList ids;
+    for (; !summary->EOF(); summary->MoveNext())
+        ids << summary->Fields("IDPersonale").Value().toString();
+    EXPECT_EQ(ids, QStringList({"BIANCHI", "NERI", "ROSSI"}));
+    summary->FindFirst("[IDPersonale] = \"rossi\"");
+    EXPECT_EQ(summary->Fields("ConteggioDiIDPercorso").Value().toInt(), 2);
+    EXPECT_FLOAT_EQ(summary->Fields("SommaDiLunghezzau").Value().toFloat(), 34.3f);
+    EXPECT_EQ(summary->Fields("MaxDiDislivello").Value().toInt(), 1553);
+    EXPECT_EQ(summary->Fields("ConteggioDiPercorso").Value().toInt(), 1);
+    summary->FindFirst("[IDPersonale] = \"NERI\"");
+    EXPECT_EQ(summary->Fields("ConteggioDiIDPercorso").Value().toInt(), 0);
+    EXPECT_TRUE(summary->Fields("SommaDiLunghezzau").IsNull());
+    EXPECT_FLOAT_EQ(summary->Fields("MediaDiDist2").Value().toFloat(), 30.0f);
+}
+
+TEST(Database, TheSqliteShellReadsEveryTableAndView)
+{
+    SampleDb s;
+    QStringList names;
+    for (const auto &t : s.db().TableDefs())
+        names << t.Name;
+    EXPECT_EQ(names.size(), 7);
+    const QStringList views = s.db().QueryDefNames();
+    EXPECT_EQ(views, QStringList({"Riepilogo Salite", "Riepilogo Tempi Allenamento", "Riepilogo per Atleta"}));
+    s.close();
+    for (const QString &n : names + views) {
+        SCOPED_TRACE(n.toStdString());
+        QProcess p;
+        p.start("sqlite3", {"-readonly", s.path(), QString("SELECT count(*) FROM \"%1\";").arg(n)});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_GT(p.readAllStandardOutput().trimmed().toInt(), 0);
+    }
+}
+
+TEST(Database, CompactionKeepsRowsAndPasswordAndRepairRebuildsInPlace)
+{
+    SampleDb s;
+    s.close();
+    const QString dest = s.file("new.mdb");
+    try {
+        DBEngine::CompactDatabase(s.path(), dest);
+        FAIL() << "compacted without the password";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.Number(), errWrongPassword);
+    }
+    EXPECT_FALSE(QFileInfo::exists(dest));
+    DBEngine::CompactDatabase(s.path(), dest, {}, 0, SampleDb::connect());
+    EXPECT_EQ(openError(dest, PasswordConnect("altra")), errWrongPassword);
+    {
+        auto db = OpenDatabase(dest, true, false, SampleDb::connect());
+        EXPECT_EQ(db->SchemaVersion(), kSchemaVersion);
+        EXPECT_EQ(count(*db, "SELECT count(*) FROM [Riepilogo Salite]"), 3);
+    }
+    try {
+        DBEngine::CompactDatabase(s.path(), dest, {}, 0, SampleDb::connect());
+        FAIL() << "compacted over an existing file";
+    } catch (const Error &e) {
+        EXPECT_EQ(e.Number(), errDatabaseExists);
+    }
+    // Only the two files: no temporary file is left beside them.
+    EXPECT_EQ(QDir(s.folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+
+    DBEngine::RepairDatabase(s.path());
+    auto db = OpenDatabase(s.path(), true, false, SampleDb::connect());
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [CampioniSalite]"), 6);
+    db->Close();
+    EXPECT_EQ(QDir(s.folder()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+TEST(Database, PasswordIsCheckedNotStored)
+{
+    SampleDb s;
+    s.close();
+    QFile f(s.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_FALSE(bytes.contains(DefaultDatabasePassword().toUtf8()));
+    f.close();
+    {
+        auto db = OpenDatabase(s.path(), true, false, SampleDb::connect());
+        db->NewPassword(DefaultDatabasePassword(), "nuova");
+    }
+    EXPECT_EQ(openError(s.path()), errWrongPassword);
+    EXPECT_EQ(openError(s.path(), PasswordConnect("nuova")), 0);
+}
