@@ -658,6 +658,11 @@ bool CBool(const QVariant &v)
 QString CStr(double v) { return numberText(v, 15); }
 QString CStr(float v) { return numberText(double(v), 7); }
 
+QString CStr(bool v) { return v ? QStringLiteral("True") : QStringLiteral("False"); }
+QString CStr(int v) { return QString::number(v); }
+QString CStr(long v) { return QString::number(v); }
+QString CStr(long long v) { return QString::number(v); }
+
 QString CStr(Date d)
 {
     const detail::Parts p = detail::split(d.serial());

@@ -549,4 +549,24 @@ QString Format(Date value, const QString &pattern)
     return Format(QVariant::fromValue(value), pattern);
 }
 
+QString Format(int value, const QString &pattern)
+{
+    return Format(QVariant(value), pattern);
+}
+
+QString Format(long value, const QString &pattern)
+{
+    return Format(QVariant::fromValue(qint64(value)), pattern);
+}
+
+QString Format(long long value, const QString &pattern)
+{
+    return Format(QVariant(value), pattern);
+}
+
+QString Format(bool value, const QString &pattern)
+{
+    return Format(QVariant(value), pattern);
+}
+
 } // namespace vb

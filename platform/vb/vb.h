@@ -208,6 +208,10 @@ QString CStr(const QVariant &v);     // Null raises errInvalidUseOfNull
 QString CStr(double v);              // up to 15 significant digits, locale decimal separator
 QString CStr(float v);               // up to 7 significant digits
 QString CStr(Date d);                // day 0: time only; midnight: date only; else both
+QString CStr(bool v);                // "True" / "False"
+QString CStr(int v);
+QString CStr(long v);
+QString CStr(long long v);
 Date CDate(const QVariant &v);       // numbers are serials; text must be a date or time (IsDate)
 
 // Whole parts: Int rounds down, Fix toward zero.
@@ -249,6 +253,10 @@ QString Format(const QVariant &value, const QString &pattern = QString(),
 QString Format(double value, const QString &pattern);
 QString Format(float value, const QString &pattern);
 QString Format(Date value, const QString &pattern);
+QString Format(int value, const QString &pattern);
+QString Format(long value, const QString &pattern);
+QString Format(long long value, const QString &pattern);
+QString Format(bool value, const QString &pattern);   // True is -1
 
 // ---- Strings (1-based positions as the runtime counts them) ---------------------------
 QString Trim(const QString &s);      // blanks (spaces) only, both ends

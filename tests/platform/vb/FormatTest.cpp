@@ -138,3 +138,15 @@ TEST(Format, WeekOfYearWithSundayAndFirstJanuary)
     EXPECT_EQ(Format(QVariant::fromValue(Date::fromYmd(2000, 12, 31)), "ww", vbSunday, vbFirstJan1), "54");
     EXPECT_EQ(WeekOfYear(Date::fromYmd(2021, 1, 3), vbMonday, vbFirstFourDays), 53);
 }
+
+TEST(Format, WholeNumbersAndBooleans)
+{
+    LocaleScope it(Locale::italian());
+    EXPECT_EQ(Format(5, "0.#0"), "5,00");
+    EXPECT_EQ(Format(int16_t(-7), "0"), "-7");
+    EXPECT_EQ(Format(1234567890123LL, "#,##0"), "1.234.567.890.123");
+    EXPECT_EQ(Format(true, "0"), "-1");
+    EXPECT_EQ(CStr(true), "True");
+    EXPECT_EQ(CStr(42), "42");
+    EXPECT_EQ(CStr(int16_t(-3)), "-3");
+}
