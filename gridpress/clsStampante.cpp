@@ -1,0 +1,661 @@
+#include "gridpress/clsStampante.h"
+
+#include "gridpress/Globale.h"
+#include "platform/vb/vb.h"
+
+#include <cmath>
+#include <limits>
+
+namespace gridpress {
+
+std::int32_t Intero(double x)
+{
+    const double r = std::nearbyint(x);
+    if (!std::isfinite(r) || r < std::numeric_limits<std::int32_t>::min()
+        || r > std::numeric_limits<std::int32_t>::max())
+        vb::Raise(vb::errOverflow);
+    return static_cast<std::int32_t>(r);
+}
+
+std::int32_t Somma(std::int32_t a, std::int32_t b)
+{
+    std::int32_t r;
+    if (__builtin_add_overflow(a, b, &r))
+        vb::Raise(vb::errOverflow);
+    return r;
+}
+
+namespace {
+// Font sizes are kept with four decimals, as the printer's font object keeps them.
+double QuattroDecimali(double v)
+{
+    return std::nearbyint(v * 10000.0) / 10000.0;
+}
+
+} // namespace
+
+// The size is set twice: first as asked, then as the device reports it plus
+// 0.01 pt, kept to four decimals like the printer's own font object.
+void ImpostaDimensioneSu(Superficie &s, double punti)
+{
+    s.SetFontSize(punti);
+    s.SetFontSize(QuattroDecimali(QuattroDecimali(s.FontSize()) + 0.01));
+}
+
+std::int16_t Int16(std::int32_t v)
+{
+    if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max())
+        vb::Raise(vb::errOverflow);
+    return static_cast<std::int16_t>(v);
+}
+
+clsStampante::clsStampante(Superficie &stampante) : dev(stampante)
+{
+    Svuota();
+    Aperta_ = false;
+}
+
+clsStampante::~clsStampante()
+{
+    ClosePrintProcedure();
+}
+
+void clsStampante::Svuota()
+{
+    Comandi.clear();
+    NrComandi = 0;
+    DimComandi = 0;
+}
+
+void clsStampante::AddCmd(const ComandoPrt &cmd)
+{
+    if (NrComandi >= DimComandi) {
+        DimComandi = Somma(DimComandi, Blocco);
+        // Capacity is DimComandi + 1 records: the last block is allocated with
+        // the first command past its predecessor's end.
+        while (static_cast<std::int64_t>(Comandi.size()) * Blocco < static_cast<std::int64_t>(DimComandi) + 1)
+            Comandi.push_back(std::make_unique<std::array<ComandoPrt, Blocco>>());
+    }
+    (*Comandi[NrComandi / Blocco])[NrComandi % Blocco] = cmd;
+    ++NrComandi;
+}
+
+bool clsStampante::GetCmd(std::int32_t index, ComandoPrt &cmd) const
+{
+    if (index < 0 || index >= NrComandi)
+        return false;
+    cmd = Cmd(index);
+    return true;
+}
+
+const ComandoPrt &clsStampante::Cmd(std::int32_t index) const
+{
+    return (*Comandi[index / Blocco])[index % Blocco];
+}
+
+bool clsStampante::ClosePrintProcedure()
+{
+    if (!Aperta_)
+        return false;
+    Svuota();
+    Aperta_ = false;
+    return true;
+}
+
+std::int16_t clsStampante::EliminaStampa()
+{
+    Svuota();
+    return 0;
+}
+
+int clsStampante::GetNrPagine(std::vector<std::int32_t> &Posizioni) const
+{
+    Posizioni.assign(1, 0);
+    for (std::int32_t i = 0; i < NrComandi; ++i) {
+        if (Cmd(i).Codice == PT_NEWPAGE)
+            Posizioni.push_back(i + 1);
+    }
+    return static_cast<int>(Posizioni.size());
+}
+
+bool clsStampante::OpenPrintProcedure()
+{
+    if (Aperta_)
+        return false;
+    Svuota();
+    const double larghezzaTwips = dev.ScaleWidthTwips();
+    const double larghezzaMm = dev.ScaleWidthMm();
+    Foglio.TwipsPerMm = static_cast<float>(larghezzaTwips / larghezzaMm);
+    Foglio.TwipsPerPixelX = Intero(dev.TwipsPerPixelX());
+    Foglio.TwipsPerPixelY = Intero(dev.TwipsPerPixelY());
+    Foglio.AltezzaReale = Intero(dev.Height());
+    Foglio.LarghezzaReale = Intero(dev.Width());
+    const std::int32_t margine = Intero(larghezzaTwips / larghezzaMm * 15.0);
+    Foglio.MargineSx = Foglio.MargineDx = Foglio.MargineAlto = Foglio.MargineBasso = margine;
+    Foglio.AltezzaUtile = Foglio.AltezzaReale - Foglio.MargineAlto - Foglio.MargineBasso;
+    Foglio.LarghezzaUtile = Foglio.LarghezzaReale - Foglio.MargineSx - Foglio.MargineDx;
+    Aperta_ = true;
+    return true;
+}
+
+std::int32_t clsStampante::AddX(std::int32_t x) const
+{
+    return Somma(x, Foglio.MargineSx);
+}
+
+std::int32_t clsStampante::AddY(std::int32_t y) const
+{
+    return Somma(y, Foglio.MargineAlto);
+}
+
+void clsStampante::PrintBox(std::int32_t bLeft, std::int32_t bTop, std::int32_t bWidth, std::int32_t bHeight)
+{
+    ComandoPrt c;
+    c.Codice = PT_BOX;
+    c.Par[0] = AddX(bLeft);
+    c.Par[1] = AddY(bTop);
+    c.Par[2] = Somma(c.Par[0], bWidth);
+    c.Par[3] = Somma(c.Par[1], bHeight);
+    AddCmd(c);
+    dev.SetCurrentX(static_cast<double>(bLeft) + bWidth);
+    dev.SetCurrentY(static_cast<double>(bTop) + bHeight);
+}
+
+void clsStampante::PrintBoxFilled(std::int32_t bLeft, std::int32_t bTop, std::int32_t bWidth,
+                                  std::int32_t bHeight, std::int32_t color)
+{
+    ComandoPrt c;
+    c.Codice = PT_BOXFILL;
+    c.Par[0] = AddX(bLeft);
+    c.Par[1] = AddY(bTop);
+    c.Par[2] = Somma(c.Par[0], bWidth);
+    c.Par[3] = Somma(c.Par[1], bHeight);
+    c.Valore = color;
+    AddCmd(c);
+    dev.SetCurrentX(static_cast<double>(bLeft) + bWidth);
+    dev.SetCurrentY(static_cast<double>(bTop) + bHeight);
+}
+
+void clsStampante::PrintCircle(std::int32_t bLeft, std::int32_t bTop, std::int32_t bRadius)
+{
+    ComandoPrt c;
+    c.Codice = PT_CIRCLE;
+    c.Par[0] = AddX(bLeft);
+    c.Par[1] = AddY(bTop);
+    c.Par[2] = bRadius;
+    AddCmd(c);
+}
+
+void clsStampante::PrintCurrentX(std::int32_t XVal)
+{
+    if (dev.CurrentX() == XVal)
+        return;
+    ComandoPrt c;
+    c.Codice = PT_SET_X;
+    c.Par[0] = AddX(XVal);
+    AddCmd(c);
+    dev.SetCurrentX(XVal);
+}
+
+void clsStampante::PrintCurrentY(std::int32_t YVal)
+{
+    if (dev.CurrentY() == YVal)
+        return;
+    ComandoPrt c;
+    c.Codice = PT_SET_Y;
+    c.Par[0] = AddY(YVal);
+    AddCmd(c);
+    dev.SetCurrentY(YVal);
+}
+
+void clsStampante::PrintDrawStyle(std::int16_t Stile)
+{
+    ComandoPrt c;
+    c.Codice = PT_DRAWSTYLE;
+    c.Par[0] = Stile;
+    AddCmd(c);
+    dev.SetDrawStyle(Stile);
+}
+
+void clsStampante::PrintDrawWidth(std::int16_t H)
+{
+    ComandoPrt c;
+    c.Codice = PT_DRAWWIDTH;
+    c.Par[0] = H;
+    c.Par[1] = 0;
+    AddCmd(c);
+    dev.SetDrawWidth(H);
+}
+
+void clsStampante::PrintDrawWidthTwips(std::int32_t H)
+{
+    const double tpp = dev.TwipsPerPixelY();
+    std::int32_t w = Intero(H / tpp);
+    if (w < 1)
+        w = 1;
+    ComandoPrt c;
+    c.Codice = PT_DRAWWIDTH;
+    c.Par[0] = w;
+    c.Par[1] = Intero(tpp);
+    AddCmd(c);
+    dev.SetDrawWidth(w);
+}
+
+void clsStampante::PrintFontAttr(std::int16_t FontBold, std::int16_t FontItalic)
+{
+    ComandoPrt c;
+    c.Codice = PT_FONTATTR;
+    c.Par[0] = FontBold;
+    c.Par[1] = FontItalic;
+    AddCmd(c);
+    dev.SetFontBold(FontBold != 0);
+    dev.SetFontItalic(FontItalic != 0);
+}
+
+std::int16_t clsStampante::PrintFontName(const QString &pFontName)
+{
+    ComandoPrt c;
+    c.Codice = PT_FONTNAME;
+    c.Testo = pFontName;
+    AddCmd(c);
+    return dev.SetFontName(pFontName) ? -1 : 0;
+}
+
+void clsStampante::ImpostaDimensione(double punti)
+{
+    ImpostaDimensioneSu(dev, punti);
+}
+
+void clsStampante::PrintFontSize(float pSize)
+{
+    ComandoPrt c;
+    c.Codice = PT_FONTSIZE;
+    c.Par[0] = Intero(static_cast<double>(pSize) * 100.0);
+    AddCmd(c);
+    ImpostaDimensione(pSize);
+}
+
+void clsStampante::PrintLine(std::int32_t bLeft0, std::int32_t bTop0, std::int32_t bLeft1, std::int32_t bTop1)
+{
+    ComandoPrt c;
+    c.Codice = PT_LINE;
+    c.Par[0] = AddX(bLeft0);
+    c.Par[1] = AddY(bTop0);
+    c.Par[2] = AddX(bLeft1);
+    c.Par[3] = AddY(bTop1);
+    AddCmd(c);
+    dev.SetCurrentX(bLeft1);
+    dev.SetCurrentY(bTop1);
+}
+
+void clsStampante::PrintLineaDiMezzo()
+{
+    ComandoPrt c;
+    c.Codice = PT_LINE;
+    c.Par[1] = c.Par[3] = Intero(Foglio.AltezzaReale / 2.0);
+    c.Par[2] = Intero(5.0 * Foglio.TwipsPerMm);
+    AddCmd(c);
+    dev.SetCurrentX(0);
+    dev.SetCurrentY(Foglio.AltezzaUtile / 2.0);
+}
+
+void clsStampante::PrintMarginiImposta(float Sx, float Dx, float Alto, float Basso)
+{
+    const double t = Foglio.TwipsPerMm;
+    const std::int32_t sx = Intero(Sx * t), dx = Intero(Dx * t), alto = Intero(Alto * t), basso = Intero(Basso * t);
+    const std::int32_t altezza = Intero(dev.Height()), larghezza = Intero(dev.Width());
+    Foglio.MargineSx = sx;
+    Foglio.MargineDx = dx;
+    Foglio.MargineAlto = alto;
+    Foglio.MargineBasso = basso;
+    Foglio.AltezzaUtile = altezza - alto - basso;
+    Foglio.LarghezzaUtile = larghezza - sx - dx;
+    ComandoPrt c;
+    c.Codice = PT_MARGINI;
+    c.Par[0] = sx;
+    c.Par[1] = dx;
+    c.Par[2] = alto;
+    c.Par[3] = basso;
+    AddCmd(c);
+}
+
+void clsStampante::PrintNewPage()
+{
+    ComandoPrt c;
+    c.Codice = PT_NEWPAGE;
+    AddCmd(c);
+    PrintDrawStyle(Int16(dev.DrawStyle()));
+    PrintDrawWidth(Int16(dev.DrawWidth()));
+    PrintFontAttr(FlagPrt(dev.FontBold()), FlagPrt(dev.FontItalic()));
+    PrintFontName(dev.FontName());
+    PrintFontSize(static_cast<float>(QuattroDecimali(dev.FontSize())));
+}
+
+bool clsStampante::PrintNuovaLinea()
+{
+    ComandoPrt c;
+    c.Codice = PT_NEWLINE;
+    AddCmd(c);
+    const double y = dev.CurrentY() + dev.TextHeight(QStringLiteral("Mg"));
+    dev.SetCurrentY(y);
+    dev.SetCurrentX(0);
+    return y > static_cast<double>(Foglio.AltezzaUtile) + Foglio.MargineAlto;
+}
+
+void clsStampante::PrintPrint(const QVariant &PrintVar)
+{
+    ComandoPrt c;
+    c.Codice = PT_PRINT;
+    c.Testo = PrintVar.toString();
+    AddCmd(c);
+    dev.SetCurrentX(dev.CurrentX() + dev.TextWidth(c.Testo));
+}
+
+void clsStampante::PrintPrintAttr(std::int32_t XVal, std::int32_t YVal, float FNewSize, std::int16_t Italico,
+                                  std::int16_t Grassetto, const QVariant &Testo)
+{
+    ComandoPrt c;
+    c.Codice = PT_PRINT_ATTR;
+    c.Par[0] = AddX(XVal);
+    c.Par[1] = AddY(YVal);
+    c.Par[2] = Grassetto;
+    c.Par[3] = Italico;
+    c.Valore = FNewSize > 0 ? Intero(static_cast<double>(FNewSize) * 100.0) : -1;
+    c.Testo = Testo.toString();
+    AddCmd(c);
+    if (FNewSize > 0)
+        ImpostaDimensione(FNewSize);
+    dev.SetFontBold(Grassetto != 0);
+    dev.SetFontItalic(Italico != 0);
+    dev.SetCurrentX(dev.CurrentX() + dev.TextWidth(c.Testo));
+    dev.SetCurrentY(YVal);
+}
+
+std::int32_t clsStampante::PrintGetCurrentX()
+{
+    return Intero(dev.CurrentX());
+}
+
+std::int32_t clsStampante::PrintGetCurrentY()
+{
+    return Intero(dev.CurrentY());
+}
+
+void clsStampante::PrintGetDimFoglio(std::int32_t &L, std::int32_t &H) const
+{
+    L = Foglio.LarghezzaUtile;
+    H = Foglio.AltezzaUtile;
+}
+
+QString clsStampante::PrintGetFontName()
+{
+    return dev.FontName();
+}
+
+float clsStampante::PrintGetFontSize()
+{
+    return static_cast<float>(std::floor(QuattroDecimali(dev.FontSize()) * 10.0) / 10.0);
+}
+
+float clsStampante::PrintGetHText(const QString &s)
+{
+    return static_cast<float>(dev.TextHeight(s));
+}
+
+float clsStampante::PrintGetLenText(const QString &s)
+{
+    return static_cast<float>(dev.TextWidth(s));
+}
+
+float clsStampante::PrintMillimetriToX(float Millimetri)
+{
+    return static_cast<float>(dev.ScaleWidthTwips() / dev.ScaleWidthMm() * Millimetri);
+}
+
+float clsStampante::PrintMillimetriToY(float Millimetri)
+{
+    return static_cast<float>(dev.ScaleHeightTwips() / dev.ScaleHeightMm() * Millimetri);
+}
+
+} // namespace gridpress
+
+// ---------------------------------------------------------------- replays
+
+namespace gridpress {
+
+struct StatoAnteprima
+{
+    float s = 1.0f;       // shown sheet / real page
+    float f = 0.97f;      // font factor
+    QString fontName;     // the face the job asked for last
+    std::int16_t bold = 0;
+    std::int16_t italic = 0;
+    bool trappa = false;  // from the first font name on, failing steps are skipped
+};
+
+void clsStampante::MostraComandoSconosciuto() const
+{
+    Globale::MsgBoxOk(QStringLiteral("Errore, Comando Prt sconosciuto!"));
+}
+
+void clsStampante::DebugAttuaStampaStampante()
+{
+    ComandoPrt c;
+    for (std::int32_t i = 0; GetCmd(i, c); ++i) {
+        if (NomeComando(c.Codice).isEmpty())
+            MostraComandoSconosciuto();
+    }
+}
+
+namespace {
+void RegolaNome(Superficie &pic, StatoAnteprima &st, const QString &nome)
+{
+    st.fontName = nome;
+    st.trappa = true;
+    if (!pic.SetFontName(nome))
+        pic.SetFontName(pic.FontSize() < 7 ? QStringLiteral("Small Fonts") : QStringLiteral("Arial"));
+}
+
+void RegolaDimensione(Superficie &pic, StatoAnteprima &st, float sz)
+{
+    const float scalata = sz * st.f;
+    if (scalata < 7.0f) {
+        pic.SetFontName(QStringLiteral("Small Fonts"));
+        pic.SetFontBold(false);
+        pic.SetFontItalic(false);
+    } else if (pic.FontName() != st.fontName) {
+        pic.SetFontName(st.fontName);
+        pic.SetFontBold(st.bold != 0);
+        pic.SetFontItalic(st.italic != 0);
+    }
+    pic.SetFontSize(scalata);
+    pic.SetFontSize(std::nearbyint((pic.FontSize() + 0.01) * 10000.0) / 10000.0);
+}
+
+void RegolaAttributi(Superficie &pic, StatoAnteprima &st, std::int32_t b, std::int32_t i)
+{
+    st.bold = static_cast<std::int16_t>(b);
+    st.italic = static_cast<std::int16_t>(i);
+    if (pic.FontSize() >= 8) {
+        pic.SetFontBold(b != 0);
+        pic.SetFontItalic(i != 0);
+    } else {
+        pic.SetFontBold(false);
+        pic.SetFontItalic(false);
+    }
+}
+
+void RegolaNuovaLinea(Superficie &s, const DatiFoglio &copia)
+{
+    const double h = s.TextHeight(QStringLiteral("Mg"));
+    const double fondo = static_cast<double>(copia.AltezzaUtile) + copia.MargineAlto;
+    if (s.CurrentY() + h > fondo)
+        s.SetCurrentY(fondo - h);
+    else
+        s.SetCurrentY(s.CurrentY() + h);
+    s.SetCurrentX(copia.MargineSx);
+}
+} // namespace
+
+void clsStampante::EseguiComando(Superficie &s, const ComandoPrt &c, DatiFoglio &copia, bool anteprima,
+                                 StatoAnteprima &st)
+{
+    const auto &P = c.Par;
+    switch (c.Codice) {
+    case PT_BOX:
+        s.Line(P[0], P[1], P[0], P[3]);
+        s.Line(P[0], P[1], P[2], P[1]);
+        s.Line(P[2], P[1], P[2], P[3]);
+        s.Line(P[0], P[3], P[2], P[3]);
+        break;
+    case PT_BOXFILL:
+        if (anteprima)
+            s.Box(P[0], P[1], P[2], P[3], c.Valore);
+        else
+            s.BoxFilled(P[0], P[1], P[2], P[3], c.Valore);
+        break;
+    case PT_CIRCLE:
+        s.Circle(P[0], P[1], P[2]);
+        break;
+    case PT_DRAWSTYLE:
+        s.SetDrawStyle(anteprima ? P[0] : Int16(P[0]));
+        break;
+    case PT_DRAWWIDTH:
+        if (anteprima) {
+            std::int32_t w = Intero(P[0] * static_cast<double>(st.s));
+            s.SetDrawWidth(w <= 0 ? 1 : w);
+        } else {
+            s.SetDrawWidth(Int16(P[0]));
+        }
+        break;
+    case PT_FONTATTR:
+        if (anteprima) {
+            RegolaAttributi(s, st, P[0], P[1]);
+        } else {
+            s.SetFontBold(P[0] != 0);
+            s.SetFontItalic(P[1] != 0);
+        }
+        break;
+    case PT_LINE:
+        s.Line(P[0], P[1], P[2], P[3]);
+        break;
+    case PT_MARGINI:
+        copia.MargineSx = P[0];
+        copia.MargineDx = P[1];
+        copia.MargineAlto = P[2];
+        copia.MargineBasso = P[3];
+        copia.AltezzaUtile = copia.AltezzaReale - P[2] - Foglio.MargineBasso;
+        break;
+    case PT_SET_X:
+        s.SetCurrentX(P[0]);
+        break;
+    case PT_SET_Y:
+        s.SetCurrentY(P[0]);
+        break;
+    case PT_NEWPAGE:
+        // Only the printer replay gets here; a failing page feed is passed over.
+        try {
+            s.NewPage();
+        } catch (const std::exception &) {
+        }
+        break;
+    case PT_NEWLINE:
+        RegolaNuovaLinea(s, copia);
+        break;
+    case PT_FONTNAME:
+        if (anteprima)
+            RegolaNome(s, st, c.Testo);
+        else
+            s.SetFontName(c.Testo);
+        break;
+    case PT_FONTSIZE:
+        if (anteprima)
+            RegolaDimensione(s, st, static_cast<float>(P[0] / 100.0));
+        else
+            ImpostaDimensioneSu(s, P[0] / 100.0);
+        break;
+    case PT_PRINT:
+        s.Print(c.Testo);
+        break;
+    case PT_PRINT_ATTR:
+        if (anteprima) {
+            if (c.Valore > 0)
+                RegolaDimensione(s, st, static_cast<float>(c.Valore / 100.0));
+            RegolaAttributi(s, st, P[2], P[3]);
+        } else {
+            if (c.Valore > 0)
+                ImpostaDimensioneSu(s, c.Valore / 100.0);
+            s.SetFontBold(P[2] != 0);
+            s.SetFontItalic(P[3] != 0);
+        }
+        s.SetCurrentX(P[0]);
+        s.SetCurrentY(P[1]);
+        s.Print(c.Testo);
+        break;
+    default:
+        if (!(anteprima && c.Codice == 1))
+            MostraComandoSconosciuto();
+        break;
+    }
+}
+
+bool clsStampante::AttuaStampaPicture(Superficie &pic, std::int32_t PosPagina)
+{
+    DatiFoglio copia = Foglio;
+    Globale::IniziaAttesa();
+    struct Chiudi {
+        ~Chiudi() { Globale::FineAttesa(); }
+    } chiudi;
+    StatoAnteprima st;
+    st.s = static_cast<float>((pic.Width() / copia.LarghezzaReale + pic.Height() / copia.AltezzaReale) / 2.0);
+    st.f = st.s * 0.97f;
+    ComandoPrt c;
+    for (std::int32_t i = PosPagina; GetCmd(i, c); ++i) {
+        if (c.Codice == PT_NEWPAGE)
+            break;
+        if (st.trappa) {
+            try {
+                EseguiComando(pic, c, copia, true, st);
+            } catch (const std::exception &) {
+                // A step the sheet cannot carry out is skipped; the page goes on.
+            }
+        } else {
+            EseguiComando(pic, c, copia, true, st);
+        }
+    }
+    return true;
+}
+
+bool clsStampante::AttuaStampaStampante()
+{
+    DebugAttuaStampaStampante();
+    bool risultato = false;
+    DatiFoglio copia = Foglio;
+    StatoAnteprima st;
+    Globale::IniziaAttesa();
+    try {
+        dev.Print(QString());
+        dev.PreparaStampa();
+        ComandoPrt c;
+        for (std::int32_t i = 0; GetCmd(i, c); ++i)
+            EseguiComando(dev, c, copia, false, st);
+    } catch (...) {
+        // A printer that fails mid-document: the document is abandoned, not
+        // half-sent, and the caller reports the failure.
+        try {
+            dev.KillDoc();
+        } catch (...) {
+        }
+        Globale::FineAttesa();
+        throw;
+    }
+    try {
+        risultato = dev.EndDoc();
+    } catch (const std::exception &) {
+        risultato = false;
+    }
+    Globale::FineAttesa();
+    return risultato;
+}
+
+} // namespace gridpress
