@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace desktop {
 
@@ -60,9 +61,22 @@ int ShellExecute(QWidget *owner, const QString &verb, const QString &file, const
     const QString scheme = colon > 0 ? target.left(colon).toLower() : QString();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https") && scheme != QLatin1String("mailto"))
         return SE_ERR_ACCESSDENIED;
-    const QUrl url(target, QUrl::TolerantMode);
+    QUrl url(target, QUrl::TolerantMode);
     if (!url.isValid() || url.scheme().toLower() != scheme)
         return SE_ERR_FNF;
+    if (scheme == QLatin1String("mailto") && url.hasQuery()) {
+        // Addresses come from databases too: a mail link may fill in the mail,
+        // never attach files or set anything else in the mail program.
+        const QUrlQuery query(url);
+        QUrlQuery kept;
+        for (const auto &item : query.queryItems(QUrl::FullyEncoded)) {
+            const QString key = item.first.toLower();
+            if (key == QLatin1String("subject") || key == QLatin1String("body") || key == QLatin1String("cc")
+                || key == QLatin1String("bcc") || key == QLatin1String("to"))
+                kept.addQueryItem(item.first, item.second);
+        }
+        url.setQuery(kept.isEmpty() ? QString() : kept.query(QUrl::FullyEncoded), QUrl::StrictMode);
+    }
     if (scheme == QLatin1String("mailto") ? url.path().isEmpty() : url.host().isEmpty())
         return SE_ERR_FNF;
 

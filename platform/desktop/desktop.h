@@ -22,7 +22,8 @@ enum ShellResult : int {
 // Opens an http:, https: or mailto: target with the user's program for it
 // (verb "open" or empty). Any other target is refused and never opened. The
 // link is handed over as an argument, never through a shell. "mailto: addr"
-// (blanks after the colon) is opened as "mailto:addr".
+// (blanks after the colon) is opened as "mailto:addr"; a mail link keeps only
+// its subject, body, to, cc and bcc fields (no attachments).
 int ShellExecute(QWidget *owner, const QString &verb, const QString &file,
                  const QString &parameters = QString(), const QString &directory = QString(),
                  int showCmd = 1);

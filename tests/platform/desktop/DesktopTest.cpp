@@ -63,6 +63,16 @@ TEST(Desktop, RefusesEverythingElseWithoutOpening)
     EXPECT_TRUE(rec.opened.isEmpty());
 }
 
+TEST(Desktop, MailLinksCannotAttachFiles)
+{
+    RecordingOpener rec;
+    EXPECT_GT(ShellExecute(nullptr, "Open", "mailto:a@b.it?attach=/home/u/.ssh/id_rsa&subject=Ciao&Attachment=x"), 32);
+    ASSERT_EQ(rec.opened.size(), 1);
+    EXPECT_EQ(rec.opened[0].query(QUrl::FullyDecoded), "subject=Ciao");
+    EXPECT_GT(ShellExecute(nullptr, "Open", "mailto:a@b.it?attach=/etc/passwd"), 32);
+    EXPECT_FALSE(rec.opened[1].hasQuery());
+}
+
 TEST(Desktop, NothingToOpenTheLinkIsNoAssociation)
 {
     RecordingOpener rec(false);
