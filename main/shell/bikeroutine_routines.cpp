@@ -356,11 +356,8 @@ QString SecToTime(double seconds)
     const int32_t whole = vb::ToLong(int64_t(std::floor(vb::Checked(seconds))));
     const int64_t a = whole < 0 ? -int64_t(whole) : int64_t(whole);
     const QString sep = vb::currentLocale().timeSep;
-    const QString text = QStringLiteral("%1%4%2%4%3")
-                             .arg(a / 3600, 2, 10, QLatin1Char('0'))
-                             .arg((a / 60) % 60, 2, 10, QLatin1Char('0'))
-                             .arg(a % 60, 2, 10, QLatin1Char('0'))
-                             .arg(sep);
+    auto two = [](int64_t v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    const QString text = two(a / 3600) + sep + two((a / 60) % 60) + sep + two(a % 60);
     return whole < 0 ? QLatin1Char('-') + text : text;
 }
 

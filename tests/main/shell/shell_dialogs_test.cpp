@@ -1,0 +1,84 @@
+#include <cstdio>
+#undef EOF   // the C library's macro would hide Recordset::EOF
+
+// The about box and the password prompt.
+#include "shell_fixture.h"
+
+#include "main/shell/frmAbout.h"
+#include "main/shell/frmPassword.h"
+#include "platform/desktop/HelpWindow.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+using namespace bikeroutine;
+
+TEST_F(ShellTest, AboutBoxShowsItsLabelsAndTheDedicationOnTheFifthDoubleClick)
+{
+    frmAbout about;
+    EXPECT_EQ(about.Label2[0]->text(),
+              QStringLiteral("Version: %1.%2.%3").arg(App::Major()).arg(App::Minor()).arg(App::Revision()));
+    EXPECT_EQ(about.Label2[1]->text(), App::CompanyName());
+    EXPECT_EQ(about.Label2[2]->text(), "User: " + vb::UserName());
+    EXPECT_EQ(about.Label2[3]->text(), "Computer: " + vb::ComputerName().toLower());
+    EXPECT_EQ(about.Label2[5]->toolTip(), "Visit Veloxia's Web Page");
+    EXPECT_TRUE(about.Label1->text().isEmpty());
+
+    // Clicking an information label does nothing (no link, no box).
+    for (int i = 0; i <= 3; ++i)
+        QTest::mouseClick(about.Label2[i], Qt::LeftButton);
+
+    auto dbl = [&] { QTest::mouseDClick(&about, Qt::LeftButton, {}, QPoint(5, 5)); };
+    for (int i = 1; i <= 6; ++i) {
+        dbl();
+        const bool fifth = i == 5;
+        EXPECT_EQ(about.Label1->text(), frmAbout::Dedication(fifth ? 2 : 1)) << i;
+        EXPECT_EQ(about.Label1->font().pointSize(), fifth ? 10 : 8) << i;
+        EXPECT_EQ(about.Label1->text().count('\n'), 1);
+    }
+    EXPECT_NE(frmAbout::Dedication(1), frmAbout::Dedication(2));
+
+    // A new load starts the count again.
+    about.Form_Load();
+    for (int i = 1; i <= 5; ++i)
+        dbl();
+    EXPECT_EQ(about.Label1->text(), frmAbout::Dedication(2));
+}
+
+TEST_F(ShellTest, PasswordPromptHandsBackTheTypedTextOrNothing)
+{
+    {
+        frmPassword p;
+        QTest::keyClicks(p.Text1, "segreta");
+        QTest::keyClick(p.Text1, Qt::Key_Return);
+        EXPECT_EQ(UserPassword, "segreta");
+        EXPECT_EQ(p.result(), QDialog::Accepted);
+        EXPECT_EQ(p.Text1->echoMode(), QLineEdit::Password);
+    }
+    {
+        frmPassword p;
+        QTest::keyClicks(p.Text1, "altro");
+        QTest::mouseClick(p.Command2, Qt::LeftButton);
+        EXPECT_TRUE(UserPassword.isEmpty());
+    }
+    {
+        frmPassword p;
+        UserPassword = "vecchia";
+        QTest::mouseClick(p.Command1, Qt::LeftButton);
+        EXPECT_TRUE(UserPassword.isEmpty());
+    }
+}
+
+TEST_F(ShellTest, HelpPagesListAndSearch)
+{
+    const QString folder = QDir(testenv::binDir()).filePath("help");
+    ASSERT_TRUE(QFileInfo::exists(folder + "/index.html"));
+    desktop::HelpWindow help(folder);
+    EXPECT_EQ(help.lstTopics->item(0)->text(), "Guida Veloxia");
+    EXPECT_TRUE(help.ShowPage("index.html"));
+    EXPECT_FALSE(help.ShowPage("../../etc/passwd"));
+    EXPECT_EQ(help.Search("pulsefetch polar"), QStringList{"strumenti.html"});
+    EXPECT_TRUE(help.Search("parolachenonce").isEmpty());
+}
