@@ -240,7 +240,8 @@ void rewriteQuantified(std::vector<Token> &t)
             sub.insert(sub.begin() + itemEnd, {Token{Token::Space, QStringLiteral(" "), QString()},
                                                Token{Token::Word, QStringLiteral("AS"), QStringLiteral("AS")},
                                                Token{Token::Space, QStringLiteral(" "), QString()},
-                                               Token{Token::Ident, col, col}});
+                                               Token{Token::Ident, col, col},
+                                               Token{Token::Space, QStringLiteral(" "), QString()}});
         }
         const bool less = o.startsWith(QLatin1Char('<'));
         // ALL with < or <=: compare with the least; ANY with <: with the greatest.
