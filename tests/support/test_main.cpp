@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "platform/vb/vb.h"
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -19,5 +21,7 @@ int main(int argc, char **argv)
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName("veloxia-tests");
+    // Whatever the machine's regional settings, tests start from the Italian ones.
+    vb::setCurrentLocale(vb::Locale::italian());
     return RUN_ALL_TESTS();
 }
