@@ -62,6 +62,7 @@ struct RowCache
 struct DbCore : std::enable_shared_from_this<DbCore>
 {
     sqlite3 *db = nullptr;
+    Database *owner = nullptr;    // the Database object handed out for this connection
     QString path;
     QString connect;
     bool exclusive = false;

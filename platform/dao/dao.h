@@ -239,7 +239,7 @@ public:
     void Requery();                   // runs the source again; first record current
     void Close();
     bool IsOpen() const;
-    Database *Parent() const;
+    Database *Parent() const;         // the database it was opened on (null once that is gone)
 
     // Notifications for bound controls: every change of the current record
     // (also setting the bookmark to itself), every write, requery and close.

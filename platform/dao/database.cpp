@@ -809,11 +809,15 @@ std::shared_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool
 
 // ---- Database ---------------------------------------------------------------------------
 
-Database::Database(std::shared_ptr<DbCore> core) : d(std::move(core)) {}
+Database::Database(std::shared_ptr<DbCore> core) : d(std::move(core))
+{
+    d->owner = this;
+}
 
 Database::~Database()
 {
     Close();
+    d->owner = nullptr;
 }
 
 QString Database::Name() const

@@ -918,7 +918,7 @@ bool Recordset::IsOpen() const
 
 Database *Recordset::Parent() const
 {
-    return nullptr;
+    return d->db ? d->db->owner : nullptr;
 }
 
 int Recordset::AddListener(Listener l)

@@ -317,6 +317,7 @@ TEST(Recordset, ListenersHearMovesAndWritesAndCloseEndsUse)
     EXPECT_EQ(errorOf([&] { rs->MoveFirst(); }), errObjectClosed);
 
     auto other = s.db().OpenRecordset("Dati Percorsi", dbOpenTable);
+    EXPECT_EQ(other->Parent(), &s.db());
     s.close();
     EXPECT_FALSE(other->IsOpen());
     EXPECT_EQ(errorOf([&] { other->MoveFirst(); }), errObjectClosed);
