@@ -232,9 +232,24 @@ QString formatSection(double value, int significant, const QString &section, boo
         lastShown = k + 1;
     }
 
+    // Without integer placeholders the whole part still shows, where they would stand.
+    int wholeAt = -1;
+    if (intSlots.empty() && !intDigits.isEmpty()) {
+        wholeAt = pointAt;
+        for (int i = 0; i < int(items.size()) && wholeAt < 0; ++i)
+            if (isDigitItem(items[i]) || items[i].kind == Kind::Exp)
+                wholeAt = i;
+        if (wholeAt < 0)
+            wholeAt = int(items.size());
+    }
+
     QString out;
     int slot = 0, fracIndex = 0;
-    for (int i = 0; i < int(items.size()); ++i) {
+    for (int i = 0; i <= int(items.size()); ++i) {
+        if (i == wholeAt)
+            out += intDigits;
+        if (i == int(items.size()))
+            break;
         const Item &it = items[i];
         switch (it.kind) {
         case Kind::Digit0:

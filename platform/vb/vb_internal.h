@@ -1,5 +1,5 @@
 #pragma once
-// Pieces shared by the runtime's own sources; not for the program.
+// Helpers shared by the runtime's own sources; not for the program.
 #include "platform/vb/vb.h"
 
 #include <QString>

@@ -60,6 +60,8 @@ const Case kCases[] = {
     {-5.0, "0.00;(0.00);\"zero\"", "(5,00)", "(5.00)"},
     {0.0, "0.00;(0.00);\"zero\"", "zero", "zero"},
     {7.0, "\"km \"0", "km 7", "km 7"},
+    {5.25, ".00", "5,25", "5.25"},             // the whole part shows without placeholders
+    {0.25, ".00", ",25", ".25"},
 };
 
 } // namespace
