@@ -3,6 +3,9 @@
 #include "platform/dao/password.h"
 
 #include <QFileInfo>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace pulsefetch {
 
@@ -22,6 +25,38 @@ vb::Date dayFirstDate(const QString &text)
 }
 
 } // namespace
+
+double HrmWriter::RoundThousandths(float v)
+{
+    // The same rule as the "0.##0" picture on a single: its text of 7 significant
+    // digits rounded to three decimals, a half to the even neighbour. Worked on
+    // the digits directly, as it runs for every stored sample.
+    if (v == 0 || !std::isfinite(v))
+        return 0;
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(v)));
+    qint64 m = buf[0] - '0';
+    for (int i = 2; i < 8; ++i)
+        m = m * 10 + (buf[i] - '0');
+    const int e = std::atoi(buf + 9);
+    qint64 n = 0;
+    if (e >= 3) {
+        n = m;
+        for (int i = 0; i < e - 3; ++i)
+            n *= 10;
+    } else if (3 - e <= 7) {
+        qint64 p = 1;
+        for (int i = 0; i < 3 - e; ++i)
+            p *= 10;
+        n = m / p;
+        const qint64 r = m % p;
+        const qint64 half = p / 2;
+        if (r > half || (r == half && (n % 2) != 0))
+            ++n;
+    }
+    const double out = static_cast<double>(n) / 1000;
+    return v < 0 ? -out : out;
+}
 
 HrmWriter::~HrmWriter()
 {
@@ -207,7 +242,7 @@ HrmWriter::ImportResult HrmWriter::Import(const HrmReader &reader, const ImportI
                 if (store) {
                     samples->AddNew();
                     fId = name;
-                    fDist = vb::Format(cumDistance, QStringLiteral("0.##0"));
+                    fDist = RoundThousandths(cumDistance);
                     fAlt = vb::AddI(s[i].Altitude, shift);
                     samples->Update();
                 }

@@ -65,6 +65,8 @@ public:
     bool IsOpen() const { return DestDb && DestDb->IsOpen(); }
 
     static float FilterStep(int index);
+    // A sample's distance as stored: rounded to metres as the "0.##0" picture rounds it.
+    static double RoundThousandths(float v);
 
     QString DestDbFile;
     std::shared_ptr<dao::Workspace> DestSpace;

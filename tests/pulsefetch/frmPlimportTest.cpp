@@ -1,0 +1,301 @@
+#include "HrmFixture.h"
+#include "pulsefetch/frmPlimport.h"
+#include "support/testenv.h"
+
+#include "platform/dao/password.h"
+#include "platform/forms/ScriptedDialogs.h"
+#include "platform/registry/registry.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using hrmfixture::Hrm;
+using pulsefetch::frmPlimport;
+
+namespace {
+
+class WizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dialogs.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+        w = std::make_unique<frmPlimport>();
+        w->show();
+    }
+
+    QWidget *page() const
+    {
+        for (QWidget *p : w->Picture1)
+            if (p->isVisible())
+                return p;
+        return w->pctExtraData->isVisible() ? w->pctExtraData : nullptr;
+    }
+    QString pageName() const { return page() ? page()->objectName() : QString(); }
+
+    // Steps 1 and 2 with a file written from h.
+    void loadFile(const Hrm &h, const QString &name = "ride.hrm")
+    {
+        h.write(scratch.file(name));
+        w->cmdStep1Ffw->click();
+        w->txtStep2FileName->setText(scratch.file(name));
+        w->cmdStep2Ffw->click();
+    }
+
+    void focusOut(QLineEdit *box)
+    {
+        QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &e);
+    }
+
+    forms::ScriptedDialogs dialogs;
+    testenv::Scratch scratch;
+    std::unique_ptr<frmPlimport> w;
+};
+
+} // namespace
+
+TEST_F(WizardTest, StartsOnTheWelcomePageAndRefusedFilesStayOnStep2)
+{
+    EXPECT_EQ(w->windowTitle(), "Import Cardio-Data Wizard");
+    EXPECT_EQ(pageName(), "Picture1(0)");
+    EXPECT_TRUE(w->lblVersion->text().startsWith("Versione: "));
+    w->cmdStep1Ffw->click();
+    EXPECT_EQ(pageName(), "Picture1(1)");
+
+    // An empty box does nothing; a refused file shows its message.
+    w->cmdStep2Ffw->click();
+    EXPECT_EQ(pageName(), "Picture1(1)");
+    dialogs.msgBox(forms::vbOK, "Formato del file errato.");
+    w->txtStep2FileName->setText(scratch.file("ride.HRM"));
+    w->cmdStep2Ffw->click();
+    EXPECT_EQ(pageName(), "Picture1(1)");
+    EXPECT_EQ(dialogs.shown().last().style, forms::vbExclamation);
+
+    // Speeds all 0: the rows load, the slope test fails into the error box.
+    dialogs.msgBox(forms::vbOK);
+    Hrm still = Hrm::withRows({{{100, 0, 300}}, {{100, 0, 320}}});
+    still.write(scratch.file("still.hrm"));
+    w->txtStep2FileName->setText(scratch.file("still.hrm"));
+    w->cmdStep2Ffw->click();
+    EXPECT_EQ(pageName(), "Picture1(1)");
+    EXPECT_EQ(dialogs.remaining(), 0);
+
+    w->cmdStep2Rew->click();
+    EXPECT_EQ(pageName(), "Picture1(0)");
+}
+
+TEST_F(WizardTest, SlopePresetsTheRouteTypeAndAClimbByHandWarns)
+{
+    loadFile(hrmfixture::ride(100, 100, 350));   // 250 m over 10 km
+    ASSERT_EQ(pageName(), "Picture1(2)");
+    EXPECT_TRUE(w->Option1[0]->isChecked());
+    EXPECT_TRUE(w->lblStep3Qini->isVisible());
+    EXPECT_EQ(w->lblStep3Qini->text(), "100");
+    EXPECT_EQ(w->lblStep3Qfin->text(), "350");
+    EXPECT_EQ(w->txtStep3Name->text(), "Passo del Ventasso");
+
+    w->cmdStep3Rew->click();
+    loadFile(hrmfixture::ride(100, 100, 250), "flat.hrm");   // 150 m over 10 km
+    ASSERT_EQ(pageName(), "Picture1(2)");
+    EXPECT_TRUE(w->Option1[1]->isChecked());
+    EXPECT_FALSE(w->lblStep3Qini->isVisible());
+    dialogs.msgBox(forms::vbOK, "non è classificabile");
+    w->Option1[0]->click();
+    EXPECT_TRUE(w->Option1[0]->isChecked());
+    EXPECT_TRUE(w->lblStep3Qini->isVisible());
+}
+
+TEST_F(WizardTest, NameAndGearChecks)
+{
+    loadFile(hrmfixture::ride(100, 100, 350));
+    ASSERT_EQ(pageName(), "Picture1(2)");
+    w->txtStep3Name->setText("");
+    dialogs.msgBox(forms::vbOK, "Il nome del percorso non può essere vuoto!");
+    w->cmdStep3Ffw->click();
+    w->txtStep3Name->setText(QString(251, 'n'));
+    dialogs.msgBox(forms::vbOK, "eccedere i 250 caratteri.");
+    w->cmdStep3Ffw->click();
+    EXPECT_EQ(pageName(), "Picture1(2)");
+
+    w->txtStep3Name->setText(QString(250, 'n'));
+    w->Check1->setChecked(true);
+    w->cmdStep3Ffw->click();
+    ASSERT_EQ(pageName(), "pctExtraData");
+    EXPECT_TRUE(w->Frame9->isVisible());
+    EXPECT_EQ(w->lblExtraDate->text(), "31/01/2000");
+    EXPECT_EQ(w->lblExtraLung->text(), vb::Format(w->reader().TripLength, "0.#0"));
+    EXPECT_TRUE(w->lblExtraLung->text().startsWith("10"));
+    EXPECT_EQ(w->lblExtraVel->text(), vb::Format(36.0, "0.#0"));
+
+    struct Gear { QLineEdit *box; QString typed; QString shown; QString message; };
+    const QList<Gear> gears = {
+        {w->txtAnt, "39,5", "40", ""},        {w->txtAnt, "0", "", "Valore non valido!"},
+        {w->txtAnt, "61", "", "Valore non valido!"}, {w->txtAnt, "100000", "", "Valore non valido!"},
+        {w->txtAnt, "abc", "", "Inserire un numero intero!"}, {w->txtAnt, "", "", "Inserire un numero intero!"},
+        {w->txtPost, "41", "", "Valore non valido!"}, {w->txtPost, "40", "40", ""},
+    };
+    for (const Gear &g : gears) {
+        SCOPED_TRACE(g.typed.toStdString());
+        if (!g.message.isEmpty())
+            dialogs.msgBox(forms::vbOK, g.message);
+        const int beeps = dialogs.beeps();
+        g.box->setText(g.typed);
+        focusOut(g.box);
+        EXPECT_EQ(g.box->text(), g.shown);
+        EXPECT_EQ(dialogs.beeps(), beeps + (g.message.isEmpty() ? 0 : 1));
+        EXPECT_EQ(dialogs.remaining(), 0);
+    }
+    w->txtAnt->clear();
+    dialogs.msgBox(forms::vbOK, "Inserire i rapporti usati!");
+    w->cmdExtraFwd->click();
+    EXPECT_EQ(pageName(), "pctExtraData");
+    w->txtAnt->setText("39");
+    registry::SaveSetting("Pulsefetch", "Default", "RecentMdb", "/somewhere/last.mdb");
+    w->cmdExtraFwd->click();
+    EXPECT_EQ(pageName(), "Picture1(3)");
+    EXPECT_EQ(w->FrontGear, 39);
+    EXPECT_EQ(w->RearGear, 40);
+    EXPECT_EQ(w->txtStep4FileName->text(), "/somewhere/last.mdb");
+    w->cmdStep4Rew->click();
+    EXPECT_EQ(pageName(), "pctExtraData");
+}
+
+TEST_F(WizardTest, ImportThroughEveryStep)
+{
+    const QString db = scratch.file("dest.mdb");
+    ASSERT_TRUE(hrmfixture::copyTemplate(testenv::binDir(), db));
+    {
+        dao::Workspace ws("setup");
+        auto d = ws.OpenDatabase(db, true, false, dao::PasswordConnect(dao::DefaultDatabasePassword()));
+        d->Execute("INSERT INTO [Dati Salite] ([IDPercorso], [Lunghezza]) VALUES ('Passo del Ventasso', 1)");
+        d->Execute("INSERT INTO [Dati Personali] ([IDPersonale]) VALUES ('A1')");
+        d->Execute("INSERT INTO [Dati Personali] ([IDPersonale]) VALUES ('B2')");
+        d->Close();
+    }
+    loadFile(hrmfixture::ride(100, 100, 350));
+    w->cmdStep3Ffw->click();
+    ASSERT_EQ(pageName(), "Picture1(3)");
+
+    // The database dialog remembers its choice.
+    dialogs.open(db);
+    w->cmdStep4ShowDlg->click();
+    EXPECT_EQ(w->txtStep4FileName->text(), db);
+    EXPECT_EQ(registry::GetSetting("Pulsefetch", "Default", "RecentMdb"), db);
+    EXPECT_EQ(dialogs.shown().last().title, "Apri Tabella Veloxia...");
+    EXPECT_EQ(dialogs.shown().last().style, 529412);
+
+    w->txtStep4FileName->setText(scratch.file("dest.MDB"));
+    dialogs.msgBox(forms::vbOK, "Formato del file errato.");
+    w->cmdStep4Ffw->click();
+    w->txtStep4FileName->setText(db);
+
+    // The name exists: No closes the database and stays.
+    dialogs.msgBox(forms::vbNo, "Attenzione! Nella tabella Dati Salite il nome: \nPasso del Ventasso è già esistente!");
+    w->cmdStep4Ffw->click();
+    EXPECT_EQ(pageName(), "Picture1(3)");
+    EXPECT_FALSE(w->writer().IsOpen());
+
+    dialogs.msgBox(forms::vbYes);
+    w->cmdStep4Ffw->click();
+    ASSERT_EQ(pageName(), "Picture1(4)");
+    EXPECT_EQ(w->lblAdj->text(), "100");
+    EXPECT_FALSE(w->List1->isVisible());
+
+    // Back and forward again asks again.
+    w->cmdStep5Rew->click();
+    EXPECT_EQ(pageName(), "Picture1(3)");
+    EXPECT_FALSE(w->writer().IsOpen());
+    dialogs.msgBox(forms::vbYes);
+    w->cmdStep4Ffw->click();
+    ASSERT_EQ(pageName(), "Picture1(4)");
+
+    w->cmdAdjP->click();
+    w->cmdAdjP->click();
+    w->cmdAdjM->click();
+    EXPECT_EQ(w->lblAdj->text(), "101");
+    w->cmbFilter->setCurrentIndex(4);
+
+    // Cancelled from inside the running import; closing meanwhile is refused.
+    bool closedWhileRunning = true;
+    QTimer::singleShot(0, w.get(), [&] {
+        w->close();
+        closedWhileRunning = !w->isVisible();
+        w->cmdStep5Rew->click();
+    });
+    dialogs.msgBox(forms::vbOK, "Operazione annullata dall'utente.");
+    const int beeps = dialogs.beeps();
+    w->cmdStep5Import->click();
+    EXPECT_FALSE(closedWhileRunning);
+    EXPECT_EQ(dialogs.beeps(), beeps + 1);
+    EXPECT_EQ(pageName(), "Picture1(4)");
+    EXPECT_EQ(w->cmdStep5Rew->text(), "<< &Indietro");
+    EXPECT_TRUE(w->cmdStep5Import->isEnabled());
+    EXPECT_TRUE(w->writer().IsOpen());
+
+    w->cmdStep5Import->click();
+    ASSERT_EQ(pageName(), "Picture1(5)");
+    EXPECT_FALSE(w->writer().IsOpen());
+    {
+        dao::Workspace ws("check");
+        auto d = ws.OpenDatabase(db, true, false, dao::PasswordConnect(dao::DefaultDatabasePassword()));
+        auto rs = d->OpenRecordset("SELECT Count(*) AS n, Min([Altezza]) AS lo FROM [CampioniSalite]",
+                                   dao::dbOpenSnapshot);
+        EXPECT_GT(rs->Fields("n").Value().toInt(), 15);
+        EXPECT_EQ(rs->Fields("lo").Value().toInt(), 101);
+        rs->Close();
+        d->Close();
+    }
+    w->cmdFineExit->click();
+    EXPECT_FALSE(w->isVisible());
+}
+
+TEST_F(WizardTest, AthleteListAndAFailedCountStopOnStep4)
+{
+    const QString db = scratch.file("dest.mdb");
+    ASSERT_TRUE(hrmfixture::copyTemplate(testenv::binDir(), db));
+    loadFile(hrmfixture::ride(100, 100, 250));
+    w->Check1->setChecked(true);
+    w->cmdStep3Ffw->click();
+    ASSERT_EQ(pageName(), "pctExtraData");
+    EXPECT_FALSE(w->Frame9->isVisible());
+    w->cmdExtraFwd->click();   // a route needs no gears
+    ASSERT_EQ(pageName(), "Picture1(3)");
+
+    // A database that passes the probe but whose count fails: the error box on
+    // step 4, never the question about an existing name.
+    {
+        dao::Workspace ws("odd");
+        auto d = ws.CreateDatabase(scratch.file("odd.mdb"), dao::PasswordConnect(dao::DefaultDatabasePassword()));
+        d->Execute("CREATE TABLE [CampioniSalite] ([IDPercorso] TEXT(250), [DistParz] SINGLE, [Altezza] SHORT)");
+        d->Close();
+    }
+    w->txtStep4FileName->setText(scratch.file("odd.mdb"));
+    dialogs.msgBox([](const forms::ScriptedDialogs::Shown &s) {
+        EXPECT_FALSE(s.prompt.contains("già esistente"));
+        EXPECT_EQ(s.style, forms::vbExclamation);
+        return int(forms::vbOK);
+    });
+    w->cmdStep4Ffw->click();
+    EXPECT_EQ(pageName(), "Picture1(3)");
+    EXPECT_FALSE(w->writer().IsOpen());
+
+    w->txtStep4FileName->setText(db);
+    dialogs.msgBox(forms::vbOK, "non è presente alcun Atleta");
+    w->cmdStep4Ffw->click();
+    ASSERT_EQ(pageName(), "Picture1(4)");
+    EXPECT_FALSE(w->List1->isVisible());
+    w->cmdStep5Import->click();
+    EXPECT_EQ(pageName(), "Picture1(5)");
+}
