@@ -3,6 +3,7 @@
 #include "support/testenv.h"
 
 #include "platform/dao/password.h"
+#include "platform/desktop/desktop.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/registry/registry.h"
 
@@ -17,7 +18,9 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using hrmfixture::Hrm;
@@ -298,4 +301,58 @@ TEST_F(WizardTest, AthleteListAndAFailedCountStopOnStep4)
     EXPECT_FALSE(w->List1->isVisible());
     w->cmdStep5Import->click();
     EXPECT_EQ(pageName(), "Picture1(5)");
+}
+
+TEST_F(WizardTest, FileDialogRemembersItsFolderAndAnUnreadableDurationIsNotImported)
+{
+    Hrm h = hrmfixture::ride(100, 100, 250);
+    h.length = "25:00:00.0";
+    h.write(scratch.file("long.hrm"));
+    w->cmdStep1Ffw->click();
+    dialogs.open(scratch.file("long.hrm"));
+    w->cmdStep2ShowDlg->click();
+    EXPECT_EQ(w->txtStep2FileName->text(), scratch.file("long.hrm"));
+    EXPECT_EQ(registry::GetSetting("Pulsefetch", "Default", "HrmDir"), scratch.path());
+    EXPECT_EQ(dialogs.shown().last().title, "Importa...");
+    EXPECT_EQ(dialogs.shown().last().filter, "Cardio (*.hrm)|*.hrm");
+    // Cancel leaves the box as it was.
+    dialogs.cancel(forms::ScriptedDialogs::Kind::Open);
+    w->cmdStep2ShowDlg->click();
+    EXPECT_EQ(w->txtStep2FileName->text(), scratch.file("long.hrm"));
+
+    w->cmdStep2Ffw->click();
+    ASSERT_EQ(pageName(), "Picture1(2)");
+    EXPECT_EQ(w->lblStep3Time->text(), "1.00.00");
+    w->Check1->setChecked(true);
+    dialogs.msgBox(forms::vbOK, "il tempo dell'allenamento non verrà importato");
+    w->cmdStep3Ffw->click();
+    EXPECT_EQ(pageName(), "Picture1(3)");
+    EXPECT_FALSE(w->Check1->isChecked());
+    // The password is read from the settings, never written there.
+    EXPECT_TRUE(registry::GetSetting("Pulsefetch", "Default", "DatabasePassword").isEmpty());
+}
+
+TEST_F(WizardTest, LinksOpenOnlyWebAddresses)
+{
+    QList<QUrl> opened;
+    desktop::setOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    QTest::mouseClick(w->Label8, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), "https");
+
+    registry::SaveSetting("Pulsefetch", "Default", "MakerUrl", "file:///etc/passwd");
+    dialogs.msgBox(forms::vbOK, "Errore. Impossibile eseguire l'applicazione!");
+    QTest::mouseClick(w->Image1, Qt::LeftButton);
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(dialogs.shown().last().style, forms::vbCritical);
+    registry::DeleteSetting("Pulsefetch", "Default", "MakerUrl");
+
+    desktop::setOpener([](const QUrl &) { return false; });
+    dialogs.msgBox(forms::vbOK);
+    QTest::mouseClick(w->Label9, Qt::LeftButton);
+    EXPECT_EQ(dialogs.remaining(), 0);
+    desktop::setOpener({});
 }
