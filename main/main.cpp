@@ -3,6 +3,7 @@
 #include "platform/forms/QtDialogs.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
@@ -13,6 +14,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Veloxia"));
     QApplication::setOrganizationName(QStringLiteral("Veloxia"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/shell/pictures/veloxia.svg")));
 
     // The standard dialogs speak Italian like the rest of the program.
     QTranslator qtbase;

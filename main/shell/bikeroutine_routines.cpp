@@ -316,14 +316,13 @@ int32_t GetRecordCount(dao::Recordset &rs)
 {
     auto clone = rs.Clone();
     int32_t count = 0;
-    if (!(clone->EOF() && clone->BOF()) || rs.RecordCount() > 0) {
-        try {
-            clone->MoveLast();
-            count = clone->RecordCount();
-        } catch (const dao::Error &e) {
-            if (e.Number() != dao::errNoCurrentRecord)
-                throw;
-        }
+    try {
+        // An empty recordset has no last record to move to.
+        clone->MoveLast();
+        count = clone->RecordCount();
+    } catch (const dao::Error &e) {
+        if (e.Number() != dao::errNoCurrentRecord)
+            throw;
     }
     clone->Close();
     return count;
