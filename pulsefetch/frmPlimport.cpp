@@ -76,6 +76,10 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(tw(5280), tw(3225));
+    // The pages were measured with an 8-point sans serif; its metric twin keeps them fitting.
+    QFont face(QStringLiteral("Arial"));
+    face.setPointSizeF(8);
+    setFont(face);
     CommonDialog1 = new forms::CommonDialog(this);
     CommonDialog1->setObjectName("CommonDialog1");
 
@@ -151,7 +155,7 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     Check1 = new QCheckBox(QStringLiteral("Importa tempo"), frame);
     Check1->setObjectName("Check1");
     Check1->setLayoutDirection(Qt::RightToLeft);
-    Check1->setGeometry(twRect(3360, 1680, 1515, 285));
+    Check1->setGeometry(twRect(3180, 1680, 1695, 285));
     Check1->setToolTip(QStringLiteral("Selezionare la casella se si desidera importare anche il tempo."));
     cmdStep3Exit = makeButton(Picture1[2], "cmdStep3Exit", QStringLiteral("&Esci"), 120);
     cmdStep3Rew = makeButton(Picture1[2], "cmdStep3Rew", QStringLiteral("<< &Indietro"), 1920);
