@@ -372,7 +372,13 @@ bool DataControl::leaveRow(int action, bool afterMove)
     }
     int a = action;
     int save = 1;
-    emit Validate(&a, &save);
+    try {
+        emit Validate(&a, &save);
+    } catch (const std::exception &e) {
+        // A handler that fails stops the action; the changes stay on screen.
+        raiseError(e);
+        return false;
+    }
     if (a == vbDataActionCancel)
         return false;
     if (!save) {
