@@ -299,6 +299,19 @@ TEST_F(WizardTest, AthleteListAndAFailedCountStopOnStep4)
     w->cmdStep4Ffw->click();
     ASSERT_EQ(pageName(), "Picture1(4)");
     EXPECT_FALSE(w->List1->isVisible());
+
+    // A start altitude that pushes the heights past 16 bits fails the import:
+    // the error box, step 5 kept with the database open, and it can run again.
+    w->lblAdj->setText("32767");
+    dialogs.msgBox(forms::vbOK);
+    w->cmdStep5Import->click();
+    EXPECT_EQ(pageName(), "Picture1(4)");
+    EXPECT_TRUE(w->writer().IsOpen());
+    EXPECT_TRUE(w->cmdStep5Import->isEnabled());
+    EXPECT_TRUE(w->cmdStep5Exit->isEnabled());
+    EXPECT_EQ(w->cmdStep5Rew->text(), "<< &Indietro");
+    EXPECT_FALSE(w->ProgressBar1->isVisible());
+    w->lblAdj->setText("100");
     w->cmdStep5Import->click();
     EXPECT_EQ(pageName(), "Picture1(5)");
 }
