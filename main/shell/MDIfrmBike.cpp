@@ -524,7 +524,7 @@ void MDIfrmBike::MDIForm_Load(const QString &commandLine)
 {
     unloaded_ = false;
     step([] { IniFile = SettingsFilePath(); });
-    step([this] { FontFile = QDir(ProgramFolder()).filePath(QStringLiteral("Liqucry4.ttf")); });
+    step([this] { FontFile = ProgramFile(QStringLiteral("Liqucry4.ttf")); });
     step([this] { ExtractFontResource(2, FontFile, &fontWritten_); });
     step([this] { InstallFont(FontFile); });
     step([this] { setCaption(kNoDb); });

@@ -68,9 +68,8 @@ void setProgramFolder(const QString &folder)
     g_programFolder = folder;
 }
 
-QString SettingsFilePath()
+QString ProgramFile(const QString &name)
 {
-    const QString name = App::EXEName().toLower() + QStringLiteral(".ini");
     const QString folder = ProgramFolder();
     const QFileInfo dir(folder);
     const QFileInfo file(QDir(folder).filePath(name));
@@ -79,6 +78,11 @@ QString SettingsFilePath()
     const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     QDir(config).mkpath(QStringLiteral("Veloxia"));
     return QDir(config).filePath(QStringLiteral("Veloxia/") + name);
+}
+
+QString SettingsFilePath()
+{
+    return ProgramFile(App::EXEName().toLower() + QStringLiteral(".ini"));
 }
 
 int32_t OpenDbFile(const QString &path)

@@ -13,9 +13,11 @@ namespace bikeroutine {
 QString ProgramFolder();
 void setProgramFolder(const QString &folder);
 
-// The settings file: <program folder>/<lower-case program name>.ini, or the same
-// name in the per-user configuration folder when the program folder is not
-// writable.
+// A file the program writes beside itself: in the program folder, or in the
+// per-user configuration folder (~/.config/Veloxia) when the program folder is
+// not writable.
+QString ProgramFile(const QString &name);
+// The settings file: ProgramFile(<lower-case program name>.ini).
 QString SettingsFilePath();
 
 // Opens (or, when no file is there, creates from the template) the database at

@@ -5,6 +5,7 @@
 // time conversions, the status text and the error box.
 #include "shell_fixture.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -56,6 +57,19 @@ TEST_F(ShellTest, KeyFiltersAcceptAndRefuseAsTheyShould)
         const int beeps = dialogs->beeps();
         EXPECT_EQ(run(c), c.expected) << "filter " << c.filter << " text " << c.text.toStdString() << " key " << c.key;
         EXPECT_EQ(dialogs->beeps() - beeps, c.expected == 0 ? 1 : 0) << "key " << c.key;
+    }
+}
+
+TEST_F(ShellTest, KeyDownCodesTellTheKeypadDecimalKey)
+{
+    struct Case { int key; Qt::KeyboardModifiers mods; int code; };
+    const Case cases[] = {{Qt::Key_Period, Qt::KeypadModifier, 110}, {Qt::Key_Comma, Qt::KeypadModifier, 110},
+                          {Qt::Key_Period, Qt::NoModifier, '.'}, {Qt::Key_Return, Qt::NoModifier, 13},
+                          {Qt::Key_Enter, Qt::KeypadModifier, 13}, {Qt::Key_Backspace, Qt::NoModifier, 8},
+                          {Qt::Key_5, Qt::NoModifier, '5'}};
+    for (const Case &c : cases) {
+        QKeyEvent e(QEvent::KeyPress, c.key, c.mods);
+        EXPECT_EQ(KeyDownCode(&e), c.code) << c.key;
     }
 }
 

@@ -189,6 +189,35 @@ TEST_F(ShellTest, OpenReportsEachBadFileAndChangesNothing)
     EXPECT_NO_THROW(dao::DBEngine::Workspaces(0).OpenDatabase(oldLayout, true, false, DatabaseConnect())->Close());
 }
 
+TEST_F(ShellTest, OpenOfANewNameCreatesItAndAMissingTemplateCreatesNothing)
+{
+    loadWindow();
+    const QString fresh = folder.file("nuova.mdb");
+    dialogs->open(fresh);
+    w->mnuFileItem_Click(1);
+    EXPECT_EQ(dialogs->shown().last().style, 8196);
+    EXPECT_EQ(w->Caption(), "Veloxia nuova");
+    EXPECT_TRUE(QFileInfo(fresh).isFile());
+
+    QFile::remove(folder.file("DataBike.dat"));
+    const QString other = folder.file("altra.mdb");
+    dialogs->save(other).msgBox(forms::vbOK);
+    w->mnuFileItem_Click(0);
+    const auto &box = dialogs->shown().last();
+    EXPECT_EQ(forms::MsgBoxIcon(box.style), forms::vbExclamation);
+    EXPECT_TRUE(box.prompt.contains("DataBike.dat"));
+    EXPECT_FALSE(QFileInfo::exists(other));
+    EXPECT_EQ(w->Caption(), kNoDb);
+    EXPECT_EQ(mru(), "1");
+
+    // Agreeing to overwrite a database when the template is gone leaves the old file as it was.
+    dialogs->save(fresh).msgBox(forms::vbOK);
+    w->mnuFileItem_Click(0);
+    EXPECT_TRUE(QFileInfo(fresh).isFile());
+    EXPECT_NO_THROW(dao::DBEngine::Workspaces(0).OpenDatabase(fresh, true, false, DatabaseConnect())->Close());
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.mdb*"}, QDir::Files), QStringList{"nuova.mdb"});
+}
+
 TEST_F(ShellTest, CancelledOpenLeavesNoDatabaseOpen)
 {
     const QString db = makeDatabase("uno.mdb");
