@@ -341,7 +341,6 @@ bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &sample
     qint64 values[3];
     int have = 0;
     while (in.lines().next(line)) {
-        int onLine = 0;
         qsizetype i = 0;
         const qsizetype n = line.size();
         while (i < n) {
@@ -358,7 +357,6 @@ bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &sample
             if (!parseWhole(line.mid(i, j - i), v) || v < -32768 || v > 32767)
                 return false;
             values[have++] = v;
-            ++onLine;
             if (have == 3) {
                 have = 0;
                 const qint64 alt = values[2] * altFactor;
@@ -377,7 +375,6 @@ bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &sample
             ragged = true;
             have = 0;
         }
-        (void)onLine;
     }
     count = static_cast<qint32>(samples.size());
     return true;
