@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -250,4 +252,39 @@ TEST(CommonDialog, FilterTextsBecomeQtNameFilters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(QtDialogs::nameFilters(c.filter), c.expected) << qPrintable(c.filter);
+}
+
+TEST(CommonDialog, QtFileDialogTakesTheSetUpAndGivesBackTheChoice)
+{
+    testenv::Scratch dir;
+    QFile(dir.file("uno.mdb")).open(QIODevice::WriteOnly);
+    QtDialogs qt;
+    DialogHandler *old = setDialogHandler(&qt);
+    CommonDialog dlg;
+    dlg.DialogTitle = "Apri Tabella Veloxia...";
+    dlg.Filter = "Tutti (*.*)|*.*|Veloxdb (*.mdb)|*.mdb";
+    dlg.FilterIndex = 2;
+    dlg.InitDir = dir.path();
+    dlg.Flags = cdlOFNFileMustExist | cdlOFNHideReadOnly | cdlOFNNoChangeDir;
+    dlg.CancelError = true;
+    QString title, filter;
+    QTimer::singleShot(0, [&] {
+        auto *fd = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(fd, nullptr);
+        title = fd->windowTitle();
+        filter = fd->selectedNameFilter();
+        fd->selectFile("uno.mdb");
+        QMetaObject::invokeMethod(fd, "accept");
+    });
+    dlg.ShowOpen();
+    EXPECT_EQ(title, "Apri Tabella Veloxia...");
+    EXPECT_EQ(filter, "Veloxdb (*.mdb)");
+    EXPECT_EQ(QFileInfo(dlg.FileName).canonicalFilePath(), QFileInfo(dir.file("uno.mdb")).canonicalFilePath());
+    EXPECT_EQ(dlg.FileTitle, "uno.mdb");
+    EXPECT_EQ(dlg.FilterIndex, 2);
+    // Cancel with the cancel error on.
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(errorOf([&] { dlg.ShowOpen(); }), vb::errUserCancel);
+    EXPECT_EQ(dlg.FileTitle, "uno.mdb");
+    setDialogHandler(old);
 }
