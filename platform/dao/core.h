@@ -140,6 +140,8 @@ struct Shared
     QString findCriteria;
     unsigned long long findVersion = 0;
     std::unordered_set<long long> findSet;
+    // The INSERT and UPDATE texts by the set of columns written.
+    QHash<QByteArray, QString> insertSql, updateSql;
     // Prepared criteria (lazy).
     QString lazyCriteria;
     std::unique_ptr<Stmt> lazyStmt;

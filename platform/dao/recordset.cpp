@@ -760,24 +760,35 @@ void Recordset::Update()
     if (d->editMode == dbEditNone)
         throw Error(errUpdateWithoutEdit);
     DbCore &db = *d->db;
-    QStringList names;
+    // The columns written, as a key for the statement text of that set.
+    QByteArray mask(static_cast<int>(sh.cols.size()), '0');
     QVariantList vals;
     for (size_t i = 0; i < sh.cols.size(); ++i)
         if (d->dirty[i] && sh.cols[i].updatable) {
-            names << dialect::QuoteIdent(sh.cols[i].origin);
+            mask[static_cast<int>(i)] = '1';
             vals << d->buf[i];
         }
+    auto names = [&] {
+        QStringList n;
+        for (size_t i = 0; i < sh.cols.size(); ++i)
+            if (mask[static_cast<int>(i)] == '1')
+                n << dialect::QuoteIdent(sh.cols[i].origin);
+        return n;
+    };
     db.settlePending();
     if (d->editMode == dbEditAdd) {
-        QString sql;
-        if (names.isEmpty())
-            sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(dialect::QuoteIdent(sh.table));
-        else {
-            QStringList marks;
-            for (int i = 0; i < names.size(); ++i)
-                marks << QStringLiteral("?%1").arg(i + 1);
-            sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                      .arg(dialect::QuoteIdent(sh.table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        QString &sql = sh.insertSql[mask];
+        if (sql.isEmpty()) {
+            const QStringList n = names();
+            if (n.isEmpty())
+                sql = QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(dialect::QuoteIdent(sh.table));
+            else {
+                QStringList marks;
+                for (int i = 0; i < n.size(); ++i)
+                    marks << QStringLiteral("?%1").arg(i + 1);
+                sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                          .arg(dialect::QuoteIdent(sh.table), n.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+            }
         }
         sqlite3_stmt *st = db.cached(sql);
         for (int i = 0; i < vals.size(); ++i)
@@ -797,17 +808,21 @@ void Recordset::Update()
         d->lastModified = b;
     } else {
         d->requireCurrent();
-        if (!names.isEmpty()) {
-            QStringList sets;
-            for (int i = 0; i < names.size(); ++i)
-                sets << QStringLiteral("%1 = ?%2").arg(names[i]).arg(i + 1);
-            const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
-                                    .arg(dialect::QuoteIdent(sh.table), sets.join(QLatin1String(", ")))
-                                    .arg(names.size() + 1);
+        if (!vals.isEmpty()) {
+            QString &sql = sh.updateSql[mask];
+            if (sql.isEmpty()) {
+                const QStringList n = names();
+                QStringList sets;
+                for (int i = 0; i < n.size(); ++i)
+                    sets << QStringLiteral("%1 = ?%2").arg(n[i]).arg(i + 1);
+                sql = QStringLiteral("UPDATE %1 SET %2 WHERE rowid = ?%3")
+                          .arg(dialect::QuoteIdent(sh.table), sets.join(QLatin1String(", ")))
+                          .arg(n.size() + 1);
+            }
             sqlite3_stmt *st = db.cached(sql);
             for (int i = 0; i < vals.size(); ++i)
                 values::Bind(st, i + 1, vals[i]);
-            sqlite3_bind_int64(st, names.size() + 1, d->rowid);
+            sqlite3_bind_int64(st, static_cast<int>(vals.size()) + 1, d->rowid);
             const int rc = sqlite3_step(st);
             sqlite3_reset(st);
             if (rc != SQLITE_DONE)

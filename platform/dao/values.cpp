@@ -154,6 +154,13 @@ double NowSerial()
 
 double ToDouble(const QVariant &v)
 {
+    switch (v.typeId()) {
+    case QMetaType::Int: return v.toInt();
+    case QMetaType::LongLong: return static_cast<double>(v.toLongLong());
+    case QMetaType::Double: return v.toDouble();
+    case QMetaType::Float: return v.toFloat();
+    default: break;
+    }
     if (v.userType() == qMetaTypeId<vb::Date>())
         return v.value<vb::Date>().serial();
     if (v.typeId() == QMetaType::Bool)
