@@ -359,6 +359,26 @@ TEST_F(ShellTest, ImporterMissingGivesItsMessage)
     EXPECT_EQ(forms::MsgBoxIcon(box.style), forms::vbCritical);
 }
 
+TEST_F(ShellTest, ImporterStartsWithoutArgumentsAndWithoutWaiting)
+{
+    // A stand-in importer that records its arguments and folder.
+    const QString marker = folder.file("avviato.txt");
+    {
+        QFile f(folder.file("pulsefetch"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho \"$#:$(pwd)\" > '%1'\n").arg(marker).toUtf8());
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    loadWindow();
+    w->mnuImport->trigger();
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
+        QTest::qWait(50);
+    QFile m(marker);
+    ASSERT_TRUE(m.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(m.readAll()).trimmed(), "0:" + QDir(folder.path()).canonicalPath());
+}
+
 TEST_F(ShellTest, ToolItemsAskForTheFileAndStopOnCancel)
 {
     loadWindow();
