@@ -4,6 +4,7 @@
 
 #include "platform/dao/password.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -295,7 +296,14 @@ TEST_F(WriterTest, RefusedDestinationsLeaveNothingOpen)
     // Held open by someone else: the error box, and the file is untouched.
     dao::Workspace other("other");
     auto held = other.OpenDatabase(db, true, false, connect());
+    const auto digest = [&] {
+        QFile f(db);
+        f.open(QIODevice::ReadOnly);
+        return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+    };
+    const QByteArray before = digest();
     EXPECT_FALSE(writer.OpenVeloxDbFile(db, dao::DefaultDatabasePassword(), &msg));
+    EXPECT_EQ(digest(), before);
     EXPECT_TRUE(msg.errorBox);
     EXPECT_FALSE(msg.text.isEmpty());
     EXPECT_FALSE(writer.IsOpen());
