@@ -148,6 +148,9 @@ void AltiDrawer::Draw()
     if (S.DrawWall == 0) {
         canvas_.setBackgroundPicture(QString());
     } else if (S.PaintBackBmp != 0) {
+        // A path no file can have fails the existence test itself.
+        if (gdi::IsBadFileName(S.BackBmp))
+            throw vb::Error(gdi::errBadFileName, QStringLiteral("Nome o numero di file non valido"));
         if (!S.BackBmp.isEmpty() && !QFileInfo::exists(S.BackBmp))
             S.BackBmp.clear();
         canvas_.setBackgroundPicture(S.BackBmp);

@@ -77,16 +77,6 @@ QStatusBar *mainStatusBar()
 
 bool isCancel(const vb::Error &e) { return e.Number() == vb::errUserCancel; }
 
-// A path the file system would refuse as a name (what the drawing reports as
-// error 52); the existence test cannot judge it.
-bool malformedPath(const QString &path)
-{
-    static const QString bad = QStringLiteral("<>|\"*?");
-    for (QChar c : path)
-        if (c.unicode() < 32 || bad.contains(c))
-            return true;
-    return false;
-}
 
 } // namespace
 
@@ -304,7 +294,7 @@ void frmAltimetria::readSettings()
         static const QString kinds = QStringLiteral("bmp dib gif jpg wmf emf ico cur png");
         const QString ext = BackBmp.right(3).toLower();
         const bool extOk = BackBmp.size() >= 3 && kinds.contains(ext);
-        const bool exists = malformedPath(BackBmp) ? true : QFileInfo(BackBmp).isFile();
+        const bool exists = gdi::IsBadFileName(BackBmp) ? true : QFileInfo(BackBmp).isFile();
         if (!(exists && extOk))
             BackBmp.clear();
     });
@@ -670,6 +660,10 @@ void frmAltimetria::mnuSaveBmp_Click()
             forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
         }
     } else if (kind == 2) {
+        // The dialog's default extension is "bmp" whatever the type: a JPEG
+        // does not keep it in its name.
+        if (path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
+            path.chop(4);
         if (!path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
             path += QStringLiteral(".jpg");
         try {

@@ -108,15 +108,22 @@ double ScreenTwipsPerPixelY()
     return 15.0;
 }
 
+bool IsBadFileName(const QString &path)
+{
+    static const QString badChars = QStringLiteral("<>|\"*?");
+    for (QChar ch : path) {
+        if (ch.unicode() < 32 || badChars.contains(ch))
+            return true;
+    }
+    return false;
+}
+
 QImage LoadPicture(const QString &path)
 {
     if (path.isEmpty())
         return QImage();
-    static const QString badChars = QStringLiteral("<>|\"*?");
-    for (QChar ch : path) {
-        if (ch.unicode() < 32 || badChars.contains(ch))
-            fail(errBadFileName, QStringLiteral("Nome o numero di file non valido"));
-    }
+    if (IsBadFileName(path))
+        fail(errBadFileName, QStringLiteral("Nome o numero di file non valido"));
     QFileInfo fi(path);
     if (!fi.exists() || !fi.isFile())
         fail(errFileNotFound, QStringLiteral("Impossibile trovare il file"));

@@ -307,6 +307,10 @@ private:
     mutable QFont font_;
 };
 
+// True for a path that no file can have (control characters or one of
+// < > | " * ?): what the file functions reject as a bad file name (52).
+bool IsBadFileName(const QString &path);
+
 // Loads a picture file for a surface (bmp, gif, jpg, png, ico and what else
 // Qt reads). Raises 52 for a malformed path, 53 when the file does not exist
 // and 481 when it is not a picture Qt can read (metafiles included).
