@@ -116,6 +116,9 @@ ControlEvents::ControlEvents(QWidget *control) : QObject(control), control_(cont
 {
     setObjectName(QStringLiteral("ControlEvents"));
     control->installEventFilter(this);
+    // A control that passes its focus to a part of it types through that part.
+    if (QWidget *proxy = control->focusProxy())
+        proxy->installEventFilter(this);
 }
 
 ControlEvents *ControlEvents::of(QWidget *control)
@@ -152,14 +155,14 @@ bool ControlEvents::eventFilter(QObject *obj, QEvent *ev)
         }
         return false;
     case QEvent::FocusIn:
-        if (target == control_) {
+        if (target == control_ || target == control_->focusProxy()) {
             const auto reason = static_cast<QFocusEvent *>(ev)->reason();
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
                 emit GotFocus();
         }
         return false;
     case QEvent::FocusOut:
-        if (target == control_)
+        if (target == control_ || target == control_->focusProxy())
             return focusOut(target, static_cast<QFocusEvent *>(ev));
         return false;
     default:
@@ -213,6 +216,10 @@ bool ControlEvents::focusOut(QWidget *target, QFocusEvent *e)
     // Switching to another program or opening a menu is no leaving.
     const auto reason = e->reason();
     if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || validating_)
+        return false;
+    // Moving between the control and its own parts is no leaving.
+    QWidget *now = QApplication::focusWidget();
+    if (now && now != target && (now == control_ || control_->isAncestorOf(now)))
         return false;
     {
         bool cancel = false;

@@ -7,6 +7,7 @@
 #include "platform/vb/vb.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -244,6 +245,27 @@ TEST_F(KeyFixture, ValidateCanKeepTheFocusAndLostFocusFollowsAnAcceptedLeave)
     SendTab();
     EXPECT_EQ(order, QStringList({"Validate", "Validate", "LostFocus"}));
     EXPECT_TRUE(next->hasFocus());
+}
+
+TEST_F(KeyFixture, AnEditableComboTypesAndLeavesThroughItsLineEdit)
+{
+    auto *cmb = new QComboBox(&window);
+    cmb->setEditable(true);
+    cmb->addItems({"ROSSI", "BIANCHI"});
+    cmb->move(0, 80);
+    cmb->show();
+    QString typed;
+    int lost = 0;
+    auto *ev = ControlEvents::of(cmb);
+    QObject::connect(ev, &ControlEvents::KeyPress, [&](int16_t *k) { typed += QChar(*k); });
+    QObject::connect(ev, &ControlEvents::LostFocus, [&] { ++lost; });
+    cmb->setEditText("");
+    cmb->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "ve");
+    next->setFocus();
+    EXPECT_EQ(typed, "ve");
+    EXPECT_EQ(cmb->currentText(), "ve");
+    EXPECT_EQ(lost, 1);
 }
 
 TEST(ControlArrays, NamesCarryTheIndex)
