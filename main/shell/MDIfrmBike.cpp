@@ -18,6 +18,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
@@ -578,6 +579,8 @@ void MDIfrmBike::closeEvent(QCloseEvent *e)
 {
     MDIForm_Unload();
     e->accept();
+    // Unloading the main window ends the program, whatever other window is still open.
+    QCoreApplication::quit();
 }
 
 // ---- File menu ------------------------------------------------------------------------------
