@@ -467,7 +467,7 @@ void DataControl::bind(QWidget *control, const QString &dataField)
     control->setProperty("DataChanged", false);
     control->setProperty("DataSourceObject", QVariant::fromValue<QObject *>(this));
     auto mark = [this, control] {
-        if (!loading_)
+        if (!loading_ && !control->property("vxFilling").toBool())
             setDataChanged(control, true);
     };
     if (auto *e = qobject_cast<QLineEdit *>(control))
@@ -479,6 +479,19 @@ void DataControl::bind(QWidget *control, const QString &dataField)
     else if (auto *c = qobject_cast<QComboBox *>(control)) {
         b.connections << connect(c, &QComboBox::editTextChanged, this, mark);
         b.connections << connect(c, &QComboBox::currentIndexChanged, this, mark);
+        // Filling the list of an empty combo selects its first item; the box
+        // keeps showing the field's value instead, unchanged.
+        b.connections << connect(c->model(), &QAbstractItemModel::rowsAboutToBeInserted, this,
+                                 [c] { c->setProperty("vxFilling", true); });
+        b.connections << connect(c->model(), &QAbstractItemModel::rowsInserted, this, [this, c] {
+            c->setProperty("vxFilling", false);
+            const QString shown = c->property("vxShown").toString();
+            if (!DataChanged(c) && c->isEditable() && c->currentText() != shown) {
+                loading_ = true;
+                c->setEditText(shown);
+                loading_ = false;
+            }
+        });
     } else if (auto *k = qobject_cast<QCheckBox *>(control))
         b.connections << connect(k, &QCheckBox::stateChanged, this, mark);
     bound_ << b;
@@ -609,6 +622,7 @@ void DataControl::setControlValue(QWidget *w, const QVariant &v, int fieldType)
     } else if (auto *p = qobject_cast<QPlainTextEdit *>(w)) {
         p->setPlainText(text);
     } else if (auto *c = qobject_cast<QComboBox *>(w)) {
+        c->setProperty("vxShown", text);
         if (c->isEditable()) {
             c->setEditText(text);
         } else {

@@ -51,6 +51,8 @@ public:
     template <class F>
     static F *get()
     {
+        static_assert(QtPrivate::HasQ_OBJECT_Macro<F>::Value,
+                      "a form needs Q_OBJECT: its class name is its name");
         if (QWidget *w = entry(typeid(F)))
             return static_cast<F *>(w);
         F *f = new F();

@@ -233,6 +233,20 @@ TEST_F(Card, AnAssignedSharedRecordsetIsKeptByRefreshUntilTheSourceChanges)
     EXPECT_EQ(txtName->text(), "");
 }
 
+TEST_F(Card, FillingABoundComboListKeepsTheFieldsValueShown)
+{
+    QComboBox cmb;
+    cmb.setEditable(true);
+    Data1->bind(&cmb, "IDPercorso");
+    EXPECT_EQ(cmb.currentText(), "Salita Test");
+    cmb.addItems({"Giro del lago", "Stelvio"});
+    EXPECT_EQ(cmb.currentText(), "Salita Test");
+    EXPECT_FALSE(DataControl::DataChanged(&cmb));
+    cmb.setEditText("Stelvio");
+    EXPECT_TRUE(DataControl::DataChanged(&cmb));
+    Data1->unbind(&cmb);
+}
+
 TEST(DataControlEmpty, AnEmptyTableShowsNothingAndTheButtonsDoNothing)
 {
     testenv::SampleDb sample(testenv::SampleDb::Empty);
