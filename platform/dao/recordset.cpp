@@ -227,10 +227,7 @@ void RsCore::setValue(int col, const QVariant &v)
         throw Error(errUpdateWithoutEdit);
     if (!ci.updatable)
         throw Error(errFieldNotUpdatable, ci.name);
-    QVariant stored = values::ToColumn(v, ci.type, ci.size, ci.name);
-    if (stored.typeId() == QMetaType::QString && stored.toString().isEmpty() && ci.type == dbText && false)
-        stored = QVariant();
-    buf[static_cast<size_t>(col)] = stored;
+    buf[static_cast<size_t>(col)] = values::ToColumn(v, ci.type, ci.size, ci.name);
     dirty[static_cast<size_t>(col)] = true;
 }
 
