@@ -1,0 +1,156 @@
+// The print dialog with the real control from libgridpress.so beside the tests.
+#include "main/analysis/frmPrint.h"
+#include "main/shell/bikeroutine.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/ScriptedDialogs.h"
+#include "platform/profile/profile.h"
+#include "platform/vb/vb.h"
+#include "support/SampleDb.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <functional>
+
+using namespace bikeroutine;
+
+namespace {
+struct Ambiente
+{
+    Ambiente()
+    {
+        IniFile = scratch.file(QStringLiteral("veloxia.ini"));
+        dialogs.setOnUnexpected([](const QString &d) { ADD_FAILURE() << "unexpected dialog: " << d.toStdString(); });
+    }
+    ~Ambiente()
+    {
+        forms::Forms::unload<frmPrint>();
+        DbBike.reset();
+    }
+    testenv::Scratch scratch;
+    forms::ScriptedDialogs dialogs;
+};
+
+QLineEdit *Box(frmPrint *f, int i) { return f->findChild<QLineEdit *>(QStringLiteral("Text1(%1)").arg(i)); }
+QScrollBar *Bar(frmPrint *f, int i) { return f->findChild<QScrollBar *>(QStringLiteral("VScroll1(%1)").arg(i)); }
+QPushButton *Button(QWidget *f, const char *n) { return f->findChild<QPushButton *>(QString::fromLatin1(n)); }
+
+// Runs `azione` on the preview window once it is on screen and laid out.
+void QuandoAnteprima(std::function<void(QWidget &)> azione)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, azione] {
+        QWidget *p = QApplication::activeModalWidget();
+        if (!p || p->objectName() != QStringLiteral("frmPreView") || !p->isVisible())
+            return;
+        QWidget *foglio = p->findChild<QWidget *>(QStringLiteral("picFoglio"));
+        if (!foglio || !foglio->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        azione(*p);
+    });
+    timer->start();
+}
+} // namespace
+
+TEST(FrmPrint, FirstRunShowsDefaultMarginsAndTheProgramInTheFooter)
+{
+    Ambiente a;
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    ASSERT_NE(nullptr, f->tykTPrt1);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(QStringLiteral("15"), Box(f, i)->text()) << i;
+        EXPECT_EQ(85, Bar(f, i)->value()) << i;
+    }
+    EXPECT_EQ(App::EXEName() + QStringLiteral(" %1.%2").arg(App::Major()).arg(App::Minor()),
+              f->tykTPrt1->property("FootText").toString());
+    EXPECT_FALSE(Button(f, "cmdCancel")->isEnabled());
+    EXPECT_TRUE(f->Tag.isEmpty());
+}
+
+TEST(FrmPrint, ExtremeMarginsSurviveARestart)
+{
+    Ambiente a;
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    Bar(f, 0)->setValue(100);   // right: 0 mm
+    Bar(f, 2)->setValue(0);     // top: 100 mm
+    EXPECT_FLOAT_EQ(0.0f, f->tykTPrt1->property("MarginRight").toFloat());
+    EXPECT_FLOAT_EQ(100.0f, f->tykTPrt1->property("MarginTop").toFloat());
+    ASSERT_TRUE(forms::Forms::unload<frmPrint>());
+    EXPECT_EQ(QStringLiteral("0"), profile::GetIniString(IniFile, "frmPrint", "marg_r", "x"));
+    EXPECT_EQ(QStringLiteral("100"), profile::GetIniString(IniFile, "frmPrint", "marg_t", "x"));
+    f = forms::Forms::get<frmPrint>();
+    EXPECT_EQ(QStringLiteral("0"), Box(f, 0)->text());
+    EXPECT_EQ(QStringLiteral("100"), Box(f, 2)->text());
+    EXPECT_EQ(0, Bar(f, 2)->value());
+    EXPECT_FLOAT_EQ(15.0f, f->tykTPrt1->property("MarginLeft").toFloat());
+}
+
+TEST(FrmPrint, PrintButtonRunsThePreviewAndAsksBeforePrinting)
+{
+    Ambiente a;
+    testenv::SampleDb sample;
+    DbBike = sample.shared();
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->PrintSQL = QStringLiteral("SELECT [IDPercorso] AS [Nome Salita],[Lunghezza] FROM [Dati Salite]");
+    f->Titolo = QStringLiteral("Dati delle Salite");
+    a.dialogs.msgBox(forms::vbNo, QStringLiteral("Desideri Stampare?"));
+    QuandoAnteprima([&](QWidget &p) {
+        Button(&p, "cmdStampa")->click();   // answered No: nothing printed, the preview stays
+        EXPECT_TRUE(p.isVisible());
+        Button(&p, "cmdChiudi")->click();
+    });
+    Button(f, "cmdPrint")->click();
+    EXPECT_EQ(0, a.dialogs.remaining());
+    EXPECT_TRUE(Button(f, "cmdPrint")->isEnabled());
+    EXPECT_FALSE(Button(f, "cmdCancel")->isEnabled());
+    EXPECT_FALSE(f->findChild<QLabel *>(QStringLiteral("lblNrPage"))->isVisible());
+    EXPECT_TRUE(DbBike->IsOpen());
+}
+
+TEST(FrmPrint, CancelDuringLayoutStopsTheJob)
+{
+    Ambiente a;
+    testenv::SampleDb sample;
+    DbBike = sample.shared();
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->PrintSQL = QStringLiteral("SELECT * FROM [Dati Salite]");
+    f->Titolo = QStringLiteral("Salite");
+    // The user presses "&Annulla" while page 1 is being built (the dialog's
+    // handler lets the event loop run, so the click gets through).
+    bool contatore = false;
+    QTimer::singleShot(0, [&] {
+        contatore = f->findChild<QLabel *>(QStringLiteral("lblNrPage"))->text() == QStringLiteral("1");
+        Button(f, "cmdCancel")->click();
+    });
+    Button(f, "cmdPrint")->click();   // no preview: the job was cancelled
+    EXPECT_TRUE(contatore);
+    EXPECT_TRUE(Button(f, "cmdPrint")->isEnabled());
+    EXPECT_FALSE(f->findChild<QLabel *>(QStringLiteral("Label1"))->isVisible());
+    EXPECT_FALSE(f->JobInCorso());
+}
+
+TEST(FrmPrint, UnloadingDuringAJobCancelsItAndUnloadsAfterwards)
+{
+    Ambiente a;
+    testenv::SampleDb sample;
+    DbBike = sample.shared();
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->PrintSQL = QStringLiteral("SELECT * FROM [Dati Salite]");
+    bool rifiutato = false;
+    // The caller unloads while the dialog's handler lets the event loop run.
+    QTimer::singleShot(0, [&] { rifiutato = !forms::Forms::unload<frmPrint>(); });
+    Button(f, "cmdPrint")->click();
+    EXPECT_TRUE(rifiutato);
+    EXPECT_TRUE(forms::Forms::isLoaded<frmPrint>());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(forms::Forms::isLoaded<frmPrint>());
+    EXPECT_EQ(QStringLiteral("15"), profile::GetIniString(IniFile, "frmPrint", "marg_l", "x"));
+}
