@@ -294,6 +294,8 @@ public:
     std::unique_ptr<Recordset> OpenRecordset(const QString &source, int type = dbOpenDynaset,
                                              const QVariantList &params = {});
     // Runs an action query (INSERT, UPDATE, DELETE, CREATE, DROP, ALTER).
+    // Parameters bind as given: give numbers as numbers and dates as vb::Date
+    // (the conversions of Field::setValue apply to recordset writes only).
     void Execute(const QString &sql, const QVariantList &params = {}, int options = 0);
     void Execute(const QString &sql, int options) { Execute(sql, {}, options); }
     int RecordsAffected() const;
