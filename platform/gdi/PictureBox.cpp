@@ -102,6 +102,13 @@ QPainter *PictureBox::painter()
     return &painter_;
 }
 
+QImage *PictureBox::rasterTarget()
+{
+    return painter_.isActive() && painterTarget_ && painterTarget_->format() == QImage::Format_RGB32
+               ? painterTarget_
+               : nullptr;
+}
+
 QPaintDevice *PictureBox::metricsDevice() const
 {
     return &image_;

@@ -80,6 +80,7 @@ signals:
 protected:
     QPainter *painter() override;
     QPaintDevice *metricsDevice() const override;
+    QImage *rasterTarget() override;
     void touched(const QRect &r) override;
     double dpiX() const override;
     double dpiY() const override;

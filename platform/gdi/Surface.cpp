@@ -516,10 +516,94 @@ void Surface::prepareBrush(QPainter &p, bool fill, Color solid) const
     p.setBrush(QBrush(toQColor(st_.fillColor), bs));
 }
 
+
 static QRect spanRect(QPoint a, QPoint b, int pad)
 {
     return QRect(QPoint(std::min(a.x(), b.x()) - pad, std::min(a.y(), b.y()) - pad),
                  QPoint(std::max(a.x(), b.x()) + pad, std::max(a.y(), b.y()) + pad));
+}
+
+// Plain copy-pen lines along a pixel row or column, one pixel wide, in the
+// same dash patterns as the painter's (dot 1 on 2 off, dash 4 on 2 off...).
+bool Surface::fastLine(QPoint a, QPoint b, Color color)
+{
+    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1 || (a.x() != b.x() && a.y() != b.y()))
+        return false;
+    QImage *img = rasterTarget();
+    if (!img)
+        return false;
+    const int style = st_.drawStyle;
+    if (style == vbInvisible)
+        return true;
+    const int n = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
+    const int dx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
+    const int dy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
+    const QRgb value = 0xFF000000u | (uint(RedOf(color)) << 16) | (uint(GreenOf(color)) << 8) | uint(BlueOf(color));
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    for (int k = 0; k <= n; ++k) {
+        bool on = true;
+        switch (style) {
+        case vbDash: on = k % 6 < 4; break;
+        case vbDot: on = k % 3 == 0; break;
+        case vbDashDot: on = k % 9 < 4 || k % 9 == 6; break;
+        case vbDashDotDot: on = k % 12 < 4 || k % 12 == 6 || k % 12 == 9; break;
+        default: break;
+        }
+        if (!on)
+            continue;
+        const int x = a.x() + dx * k, y = a.y() + dy * k;
+        if (x >= 0 && y >= 0 && x < w && y < h)
+            bits[qsizetype(y) * stride + x] = value;
+    }
+    touched(spanRect(a, b, 1));
+    return true;
+}
+
+// A solid area between a segment and a baseline (vertical sides, outline in
+// the fill colour) is one pixel span per column: much cheaper than a general
+// polygon when thousands of them are a fraction of a pixel wide.
+bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
+{
+    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1 || st_.fillStyle != vbFSSolid ||
+        st_.foreColor != st_.fillColor || (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid))
+        return false;
+    if (pt.size() < 4 || pt.size() > 5 || (pt.size() == 5 && pt[4] != pt[0]))
+        return false;
+    // (a, base) (a, t0) (c, t1) (c, base)
+    if (pt[0].x() != pt[1].x() || pt[2].x() != pt[3].x() || pt[0].y() != pt[3].y())
+        return false;
+    QImage *img = rasterTarget();
+    if (!img)
+        return false;
+    const int a = pt[0].x(), c = pt[2].x(), base = pt[0].y();
+    const double t0 = pt[1].y(), t1 = pt[2].y();
+    const int lo = std::min(a, c), hi = std::max(a, c);
+    auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
+    const QRgb value = 0xFF000000u | (uint(RedOf(st_.fillColor)) << 16) | (uint(GreenOf(st_.fillColor)) << 8) |
+                       uint(BlueOf(st_.fillColor));
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    int minY = base, maxY = base;
+    for (int x = std::max(lo, 0); x <= std::min(hi, w - 1); ++x) {
+        // The segment's pixels in this column run from its height at the left
+        // edge of the column to the one at the right edge.
+        const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
+        int y0 = int(std::nearbyint(std::min(yl, yr))), y1 = int(std::nearbyint(std::max(yl, yr)));
+        if (c == a) {
+            y0 = int(std::min(t0, t1));
+            y1 = int(std::max(t0, t1));
+        }
+        const int from = std::max(0, std::min(y0, base)), to = std::min(h - 1, std::max(y1, base));
+        for (int y = from; y <= to; ++y)
+            bits[qsizetype(y) * stride + x] = value;
+        minY = std::min(minY, from);
+        maxY = std::max(maxY, to);
+    }
+    touched(QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1)));
+    return true;
 }
 
 void Surface::drawLinePx(QPointF a, QPointF b, Color color)
@@ -527,8 +611,10 @@ void Surface::drawLinePx(QPointF a, QPointF b, Color color)
     QPainter *p = painter();
     if (!p)
         return;
-    preparePen(*p, color);
     const QPoint pa = px(a), pb = px(b);
+    if (fastLine(pa, pb, color))
+        return;
+    preparePen(*p, color);
     if (pa == pb)
         p->drawPoint(pa);
     else
@@ -673,6 +759,8 @@ void Surface::PolygonPx(const QVector<QPoint> &points)
     }
     QPainter *p = painter();
     if (!p || points.isEmpty())
+        return;
+    if (fastTrapezoid(points))
         return;
     preparePen(*p, st_.foreColor);
     prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);

@@ -268,6 +268,9 @@ protected:
     virtual QPaintDevice *metricsDevice() const = 0;
     virtual double dpiX() const;
     virtual double dpiY() const;
+    // The 32-bit image that painter() draws on, when it is one: plain lines and
+    // solid vertical-sided areas are then written straight into its pixels.
+    virtual QImage *rasterTarget() { return nullptr; }
     // Called after something was drawn over the rectangle (device pixels).
     virtual void touched(const QRect &) {}
     // Clears the drawing to the background.
@@ -289,6 +292,8 @@ protected:
 
 private:
     void drawLinePx(QPointF a, QPointF b, Color color);
+    bool fastLine(QPoint a, QPoint b, Color color);
+    bool fastTrapezoid(const QVector<QPoint> &points);
     void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
     void preparePen(QPainter &p, Color color) const;
     void prepareBrush(QPainter &p, bool fill, Color solid) const;

@@ -239,3 +239,41 @@ TEST(Printer, PdfDocumentEndsInAFileAndKillDocDropsIt)
     EXPECT_FALSE(QFile::exists(dropped));
     p.SetOutputFileName(QString());
 }
+
+TEST(PictureBox, SolidAreaUnderASegmentAndDottedLinesPixelByPixel)
+{
+    PictureBox pb;
+    pb.SetSize(40, 40);
+    pb.AutoRedraw(true);
+    pb.Cls();
+    pb.FillStyle(vbFSSolid);
+    pb.ForeColor(RGB(255, 0, 0));
+    pb.FillColor(RGB(255, 0, 0));
+    // From (10,10) down to (20,20) above the baseline y = 30.
+    pb.PolygonPx({QPoint(10, 30), QPoint(10, 10), QPoint(20, 20), QPoint(20, 30), QPoint(10, 30)});
+    QImage img = pb.Image();
+    const QRgb red = qRgb(255, 0, 0), white = qRgb(255, 255, 255);
+    EXPECT_EQ(img.pixel(10, 10), red);
+    EXPECT_EQ(img.pixel(15, 15), red);    // on the segment
+    EXPECT_EQ(img.pixel(15, 13), white);  // above it
+    EXPECT_EQ(img.pixel(15, 30), red);    // the baseline belongs to the area
+    EXPECT_EQ(img.pixel(15, 31), white);
+    EXPECT_EQ(img.pixel(20, 25), red);
+    EXPECT_EQ(img.pixel(21, 25), white);
+    EXPECT_EQ(img.pixel(9, 25), white);
+
+    // Outline and fill of different colours keep the outline.
+    pb.ForeColor(RGB(0, 0, 0));
+    pb.PolygonPx({QPoint(25, 30), QPoint(25, 20), QPoint(35, 20), QPoint(35, 30), QPoint(25, 30)});
+    img = pb.Image();
+    EXPECT_EQ(img.pixel(25, 25), qRgb(0, 0, 0));
+    EXPECT_EQ(img.pixel(30, 25), red);
+
+    // A dotted column: one pixel on, two off, from its start.
+    pb.Scale(0, 0, 40, 40);
+    pb.DrawStyle(vbDot);
+    pb.Line(2, 0, 2, 9, RGB(0, 0, 255));
+    img = pb.Image();
+    for (int y = 0; y <= 9; ++y)
+        EXPECT_EQ(img.pixel(2, y) == qRgb(0, 0, 255), y % 3 == 0) << y;
+}
