@@ -62,6 +62,14 @@ protected:
         return w->findChild<T *>(name);
     }
 
+    // A menu item or toolbar button by its name; the test fails when there is none.
+    QAction *action(const QString &name) const
+    {
+        QAction *a = w->findChild<QAction *>(name);
+        EXPECT_TRUE(a) << name.toStdString();
+        return a;
+    }
+
     QString status() const { return w->Panel(1)->text(); }
     QString ini() const { return bikeroutine::IniFile; }
 

@@ -88,7 +88,7 @@ TEST_F(ShellTest, ToolbarSettingSurvivesRestartAndNonsenseMeansShown)
     loadWindow();
     EXPECT_FALSE(w->mnuBar[1]->isChecked());
     EXPECT_TRUE(w->Toolbar1->isHidden());
-    w->mnuBar[1]->trigger();   // the menu item itself
+    action("mnuBar(1)")->trigger();
     EXPECT_FALSE(w->Toolbar1->isHidden());
     unloadWindow();
     EXPECT_EQ(profile::GetIniString(ini(), "Settings", "MDIfrmBikeToolbarvis", "?"), "-1");
@@ -136,7 +136,7 @@ TEST_F(ShellTest, NewOverAnExistingFileReplacesItOnlyWhenTheCopyStands)
         f.write("vecchio contenuto");
     }
     dialogs->save(path);
-    w->mnuFileItem_Click(0);
+    action("mnuFileItem(0)")->trigger();
     EXPECT_EQ(w->Caption(), "Veloxia Veloxdb3");
     ASSERT_TRUE(DbBike);
     EXPECT_TRUE(DbBike->HasTable("Dati Salite"));
@@ -173,7 +173,7 @@ TEST_F(ShellTest, OpenReportsEachBadFileAndChangesNothing)
     for (const Case &c : cases) {
         dialogs->open(c.path).msgBox(forms::vbOK);
         const int before = dialogs->shown().size();
-        w->mnuFileItem_Click(1);
+        action("mnuFileItem(1)")->trigger();
         ASSERT_EQ(dialogs->shown().size(), before + 2) << c.path.toStdString();
         const auto &box = dialogs->shown().at(before + 1);
         EXPECT_EQ(box.prompt, c.message);
@@ -185,6 +185,17 @@ TEST_F(ShellTest, OpenReportsEachBadFileAndChangesNothing)
         EXPECT_EQ(status(), " Pronto");
         EXPECT_TRUE(mru().isEmpty());
     }
+    // A file held by someone else: the error box with the engine's own text.
+    const QString held = makeDatabase("occupato.mdb");
+    auto holder = dao::DBEngine::Workspaces(0).OpenDatabase(held, true, false, DatabaseConnect());
+    dialogs->open(held).msgBox(forms::vbOK);
+    action("mnuFileItem(1)")->trigger();
+    EXPECT_EQ(forms::MsgBoxIcon(dialogs->shown().last().style), forms::vbExclamation);
+    EXPECT_FALSE(dialogs->shown().last().prompt.isEmpty());
+    EXPECT_EQ(w->Caption(), kNoDb);
+    EXPECT_TRUE(mru().isEmpty());
+    holder->Close();
+
     // The file of the previous version is not left open: it can be opened again at once.
     EXPECT_NO_THROW(dao::DBEngine::Workspaces(0).OpenDatabase(oldLayout, true, false, DatabaseConnect())->Close());
 }
@@ -194,7 +205,7 @@ TEST_F(ShellTest, OpenOfANewNameCreatesItAndAMissingTemplateCreatesNothing)
     loadWindow();
     const QString fresh = folder.file("nuova.mdb");
     dialogs->open(fresh);
-    w->mnuFileItem_Click(1);
+    action("mnuFileItem(1)")->trigger();
     EXPECT_EQ(dialogs->shown().last().style, 8196);
     EXPECT_EQ(w->Caption(), "Veloxia nuova");
     EXPECT_TRUE(QFileInfo(fresh).isFile());
@@ -202,7 +213,7 @@ TEST_F(ShellTest, OpenOfANewNameCreatesItAndAMissingTemplateCreatesNothing)
     QFile::remove(folder.file("DataBike.dat"));
     const QString other = folder.file("altra.mdb");
     dialogs->save(other).msgBox(forms::vbOK);
-    w->mnuFileItem_Click(0);
+    action("mnuFileItem(0)")->trigger();
     const auto &box = dialogs->shown().last();
     EXPECT_EQ(forms::MsgBoxIcon(box.style), forms::vbExclamation);
     EXPECT_TRUE(box.prompt.contains("DataBike.dat"));
@@ -212,7 +223,7 @@ TEST_F(ShellTest, OpenOfANewNameCreatesItAndAMissingTemplateCreatesNothing)
 
     // Agreeing to overwrite a database when the template is gone leaves the old file as it was.
     dialogs->save(fresh).msgBox(forms::vbOK);
-    w->mnuFileItem_Click(0);
+    action("mnuFileItem(0)")->trigger();
     EXPECT_TRUE(QFileInfo(fresh).isFile());
     EXPECT_NO_THROW(dao::DBEngine::Workspaces(0).OpenDatabase(fresh, true, false, DatabaseConnect())->Close());
     EXPECT_EQ(QDir(folder.path()).entryList({"*.mdb*"}, QDir::Files), QStringList{"nuova.mdb"});
@@ -224,7 +235,7 @@ TEST_F(ShellTest, CancelledOpenLeavesNoDatabaseOpen)
     loadWindow(db);
     EXPECT_EQ(w->Caption(), "Veloxia uno");
     dialogs->cancel(Kind::Open);
-    w->mnuFileItem_Click(1);
+    action("mnuFileItem(1)")->trigger();
     EXPECT_EQ(w->Caption(), kNoDb);
     EXPECT_FALSE(DbBike && DbBike->IsOpen());
 }
@@ -246,7 +257,7 @@ TEST_F(ShellTest, RecentListFillsAndReordersAcrossFiveDatabases)
     const QStringList expected = {"1", "21", "321", "4321", "1432"};
     for (int i = 0; i < 5; ++i) {
         dialogs->open(paths[i]);
-        w->mnuFileItem_Click(1);
+        action("mnuFileItem(1)")->trigger();
         EXPECT_EQ(mru(), expected[i]);
     }
     EXPECT_EQ(registry::GetSetting(App::EXEName(), "Recent", "1"), paths[4]);
@@ -254,7 +265,7 @@ TEST_F(ShellTest, RecentListFillsAndReordersAcrossFiveDatabases)
     EXPECT_TRUE(w->mnuRecent[0]->isVisible());
 
     // Reopening a held path through its item moves nothing.
-    w->mnuRecent[3]->trigger();
+    action("mnuRecent(3)")->trigger();
     EXPECT_EQ(w->Caption(), "Veloxia db3");
     EXPECT_EQ(mru(), "1432");
 
@@ -270,7 +281,7 @@ TEST_F(ShellTest, RecentPathDifferingInCaseIsANewEntry)
     const QString upper = makeDatabase("Prova.mdb");
     loadWindow(lower);
     dialogs->open(upper);
-    w->mnuFileItem_Click(1);
+    action("mnuFileItem(1)")->trigger();
     EXPECT_EQ(mru(), "21");
     EXPECT_EQ(visibleRecent(w.get()), (QStringList{upper, lower}));
 }
@@ -281,11 +292,11 @@ TEST_F(ShellTest, RecentItemWhoseFileIsGoneKeepsTheOpenDatabase)
     const QString kept = makeDatabase("resta.mdb");
     loadWindow(gone);
     dialogs->open(kept);
-    w->mnuFileItem_Click(1);
+    action("mnuFileItem(1)")->trigger();
     QFile::remove(gone);
 
     dialogs->msgBox(forms::vbOK);
-    w->mnuRecent[2]->trigger();
+    action("mnuRecent(2)")->trigger();
     const auto &box = dialogs->shown().last();
     EXPECT_EQ(box.prompt, QString::fromUtf8("La tabella selezionata è inesistente."));
     EXPECT_EQ(forms::MsgBoxIcon(box.style), forms::vbExclamation);
@@ -302,7 +313,7 @@ TEST_F(ShellTest, NonsenseRecentListReadsAsEmpty)
     EXPECT_FALSE(w->mnuRecent[0]->isVisible());
     const QString db = makeDatabase("nuovo.mdb");
     dialogs->open(db);
-    w->mnuFileItem_Click(1);
+    action("mnuFileItem(1)")->trigger();
     EXPECT_EQ(mru(), "1");
     EXPECT_EQ(visibleRecent(w.get()), QStringList{db});
 }
@@ -352,7 +363,7 @@ TEST_F(ShellTest, ImporterMissingGivesItsMessage)
 {
     loadWindow();
     dialogs->msgBox(forms::vbOK);
-    w->mnuImport->trigger();
+    action("mnuImport")->trigger();
     const auto &box = dialogs->shown().last();
     EXPECT_EQ(box.prompt, "Il programma per l'importazione dei dati deve trovarsi in:\n" + folder.path()
                               + ". Impossibile eseguire l'utility.");
@@ -370,7 +381,7 @@ TEST_F(ShellTest, ImporterStartsWithoutArgumentsAndWithoutWaiting)
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
     }
     loadWindow();
-    w->mnuImport->trigger();
+    action("mnuImport")->trigger();
     EXPECT_TRUE(dialogs->shown().isEmpty());
     for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
         QTest::qWait(50);
@@ -411,8 +422,8 @@ TEST_F(ShellTest, LinksOpenTheConfiguredTargetsAndReportAFailure)
     });
     loadWindow();
     profile::WriteIniString(ini(), "Settings", "HomePageUrl", "https://esempio.it/veloxia");
-    w->mnuHomePage->trigger();
-    w->mnuMail->trigger();
+    action("mnuHomePage")->trigger();
+    action("mnuMail")->trigger();
     ASSERT_EQ(opened.size(), 2);
     EXPECT_EQ(opened[0].toString(), "https://esempio.it/veloxia");
     EXPECT_EQ(opened[1].scheme(), "mailto");
@@ -420,7 +431,7 @@ TEST_F(ShellTest, LinksOpenTheConfiguredTargetsAndReportAFailure)
 
     ok = false;
     dialogs->msgBox(forms::vbOK);
-    w->mnuHomePage->trigger();
+    action("mnuHomePage")->trigger();
     EXPECT_EQ(forms::MsgBoxIcon(dialogs->shown().last().style), forms::vbCritical);
     desktop::setOpener({});
 }
@@ -429,8 +440,8 @@ TEST_F(ShellTest, HelpOpensContentsAndSearch)
 {
     loadWindow();
     dialogs->help().help();
-    w->mnuGuida[0]->trigger();
-    w->mnuGuida[1]->trigger();
+    action("mnuGuida(0)")->trigger();
+    action("mnuGuida(1)")->trigger();
     ASSERT_EQ(dialogs->shown().size(), 2);
     EXPECT_EQ(dialogs->shown()[0].helpCommand, 3);
     EXPECT_EQ(dialogs->shown()[1].helpCommand, 261);
@@ -441,7 +452,7 @@ TEST_F(ShellTest, PrinterSetupUsesTheSharedDialog)
 {
     loadWindow();
     dialogs->printer();
-    w->mnuSetPrint->trigger();
+    action("mnuSetPrint")->trigger();
     ASSERT_EQ(dialogs->shown().size(), 1);
     EXPECT_EQ(dialogs->shown()[0].kind, Kind::Printer);
     EXPECT_EQ(dialogs->shown()[0].style, 64);
