@@ -145,6 +145,20 @@ TEST(Recordset, ClonesShareBookmarksAndSeeAddedRowsInsideATransaction)
 
     rs->Requery();
     EXPECT_EQ(column(*rs, "IDPercorso"), QStringList({"Salita Test", "Stelvio"}));
+    rs->MoveFirst();
+    const Bookmark first = rs->Bookmark();
+    rs->MoveLast();
+    rs->Move(1, first);
+    EXPECT_EQ(rs->Fields("IDPercorso").Value().toString(), "Stelvio");
+
+    // A read-only recordset over a view runs its query again on Requery.
+    auto view = s.db().OpenRecordset("SELECT * FROM [Riepilogo Salite] ORDER BY [Tempo]", dbOpenSnapshot);
+    view->MoveLast();
+    EXPECT_EQ(view->RecordCount(), 3);
+    s.db().Execute("DELETE FROM [Tempi Salita] WHERE [IDPersonale] = \"BIANCHI\"");
+    view->Requery();
+    view->MoveLast();
+    EXPECT_EQ(view->RecordCount(), 2);
     EXPECT_EQ(errorOf([&] { rs->setBookmark(QByteArray("nonsense")); }), errInvalidBookmark);
 }
 
