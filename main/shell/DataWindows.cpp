@@ -1,5 +1,7 @@
 #include "main/shell/DataWindows.h"
 
+#include "main/cards/frmDatiPerc.h"
+#include "main/cards/frmDatiSal.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/Dialogs.h"
@@ -92,6 +94,8 @@ QMap<QString, Loader> &loaders()
 {
     static QMap<QString, Loader> m = [] {
         QMap<QString, Loader> l;
+        l.insert(QStringLiteral("frmDatiSal"), [] { return static_cast<QWidget *>(forms::Forms::get<frmDatiSal>()); });
+        l.insert(QStringLiteral("frmDatiPerc"), [] { return static_cast<QWidget *>(forms::Forms::get<frmDatiPerc>()); });
         return l;
     }();
     return m;

@@ -1,0 +1,382 @@
+#include "main/cards/SchedaPercorso.h"
+
+#include "main/cards/TablePrint.h"
+#include "main/profile/AltiHandOver.h"
+#include "main/shell/MDIfrmBike.h"
+#include "main/shell/bikeroutine.h"
+#include "platform/forms/Dialogs.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace bikeroutine;
+
+SchedaPercorso::SchedaPercorso(const Spec &spec, const Extra &extra, QWidget *parent)
+    : RecordCard(spec, parent), extra_(extra)
+{
+}
+
+namespace {
+
+QPushButton *makeButton(QWidget *parent, const QString &name, const QString &caption, const QString &tip = QString())
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    if (!tip.isEmpty())
+        b->setToolTip(tip);
+    return b;
+}
+
+void setPointer(int pointer)
+{
+    if (MDIfrmBike *mdi = MDIfrmBike::instance())
+        mdi->setMousePointer(pointer);
+}
+
+} // namespace
+
+QLineEdit *SchedaPercorso::addBox(QGridLayout *grid, int row, const QString &label, QLineEdit *box,
+                                  const QString &column, int maxLength, const QString &tip)
+{
+    auto *l = new QLabel(label, box->parentWidget());
+    grid->addWidget(l, row, 0);
+    grid->addWidget(box, row, 1);
+    if (maxLength > 0)
+        box->setMaxLength(maxLength);
+    if (!tip.isEmpty())
+        box->setToolTip(tip);
+    Navigator()->bind(box, column);
+    return box;
+}
+
+void SchedaPercorso::enterMovesOn(QLineEdit *box)
+{
+    QObject::connect(forms::ControlEvents::of(box), &forms::ControlEvents::KeyPress, box, [](int16_t *KeyAscii) {
+        if (*KeyAscii == 13) {
+            *KeyAscii = 0;
+            SendTab();
+        }
+    });
+}
+
+void SchedaPercorso::buildCommon()
+{
+    auto *nav = makeNavigator(this);
+
+    // General data, with the Info panel in the same place.
+    generalFrame = new QGroupBox(QStringLiteral("Dati Generali"), this);
+    generalFrame->setObjectName(extra_.generalFrame);
+    generalGrid = new QGridLayout(generalFrame);
+    cmdDesc = makeButton(generalFrame, QStringLiteral("cmdDesc"), QStringLiteral("&Info..."),
+                         QStringLiteral("Informazioni aggiuntive."));
+    cmdAltim = makeButton(generalFrame, QStringLiteral("cmdAltim"), QStringLiteral("Al&timetria"));
+    connect(cmdDesc, &QPushButton::clicked, this, [this] { cmdDesc_Click(); });
+    connect(cmdAltim, &QPushButton::clicked, this, [this] { cmdAltim_Click(); });
+
+    picInfo = new QWidget(this);
+    picInfo->setObjectName(QStringLiteral("picInfo"));
+    auto *infoOuter = new QVBoxLayout(picInfo);
+    infoOuter->setContentsMargins(0, 0, 0, 0);
+    infoFrame = new QGroupBox(QStringLiteral("Info"), picInfo);
+    infoFrame->setObjectName(extra_.infoFrame);
+    infoOuter->addWidget(infoFrame);
+    infoGrid = new QGridLayout(infoFrame);
+    infoHide = makeButton(infoFrame, extra_.infoHide, QStringLiteral("No-Info"),
+                          QStringLiteral("Nasconde la finestra informazioni."));
+    connect(infoHide, &QPushButton::clicked, this, [this] { HideInfo_Click(); });
+    picInfo->hide();
+
+    // The blue link boxes (E-mail first, Url last) and the description.
+    for (int i = 0; i < 2; ++i) {
+        auto *link = txtLink.add(i, new QLineEdit(infoFrame));
+        link->setMaxLength(250);
+        QPalette p = link->palette();
+        p.setColor(QPalette::Text, QColor(0, 0, 255));
+        link->setPalette(p);
+        link->setCursor(Qt::ArrowCursor);
+    }
+    txtLink(0)->setToolTip(extra_.linkTip);
+    nav->bind(txtLink(0), QStringLiteral("E-mail"));
+    nav->bind(txtLink(1), QStringLiteral("Url"));
+    txtDesc = new QPlainTextEdit(infoFrame);
+    txtDesc->setObjectName(QStringLiteral("txtDesc"));
+    nav->bind(txtDesc, QStringLiteral("Descrizione"));
+
+    // Samples panel: the grid on Data2, the count, the profile and close buttons.
+    Picture1 = new QWidget(this);
+    Picture1->setObjectName(QStringLiteral("Picture1"));
+    Data2 = new forms::DataControl(Picture1);
+    Data2->setObjectName(QStringLiteral("Data2"));
+    Data2->hide();
+    Label8 = new QLabel(QStringLiteral("Numero di Campionamenti:"), Picture1);
+    Label8->setObjectName(QStringLiteral("Label8"));
+    Label9 = new QLabel(QStringLiteral("#"), Picture1);
+    Label9->setObjectName(QStringLiteral("Label9"));
+    cmdShowAlti = makeButton(Picture1, QStringLiteral("cmdShowAlti"), QStringLiteral("&Grafico"));
+    cmdpct1Close = makeButton(Picture1, QStringLiteral("cmdpct1Close"), QStringLiteral("&Chiudi"));
+    connect(cmdShowAlti, &QPushButton::clicked, this, [this] { cmdShowAlti_Click(); });
+    connect(cmdpct1Close, &QPushButton::clicked, this, [this] { cmdpct1Close_Click(); });
+    buildGrid();
+    Picture1->hide();
+
+    rightColumn = new QWidget(this);
+    rightColumn->setObjectName(QStringLiteral("rightColumn"));
+    Q_UNUSED(nav);
+}
+
+void SchedaPercorso::finishLayout()
+{
+    generalGrid->addWidget(cmdDesc, generalGrid->rowCount(), 0);
+    generalGrid->addWidget(cmdAltim, generalGrid->rowCount() - 1, 1, Qt::AlignRight);
+
+    int r = infoGrid->rowCount();
+    infoGrid->addWidget(new QLabel(QStringLiteral("Descrizione - Note:"), infoFrame), r, 0, 1, 2);
+    infoGrid->addWidget(txtDesc, r + 1, 0, 1, 2);
+    infoGrid->addWidget(infoHide, r + 2, 1, Qt::AlignRight);
+
+    // What the samples panel covers: the frames and the record buttons.
+    covered_ = new QWidget(this);
+    covered_->setObjectName(QStringLiteral("coveredArea"));
+    auto *cv = new QVBoxLayout(covered_);
+    cv->setContentsMargins(0, 0, 0, 0);
+    auto *stack = new QGridLayout;
+    stack->addWidget(generalFrame, 0, 0);
+    stack->addWidget(picInfo, 0, 0);
+    cv->addLayout(stack, 1);
+    auto *buttons = new QGridLayout;
+    QList<QPushButton *> list{cmdAdd, cmdUpdate, cmdModify, cmdDelete, cmdRefresh, cmdClose};
+    for (int i = 0; i < list.size(); ++i)
+        buttons->addWidget(list[i], i / 3, i % 3);
+    cv->addLayout(buttons);
+
+    auto *pl = new QVBoxLayout(Picture1);
+    pl->addWidget(DBGrid1ForLayout(), 1);
+    auto *count = new QHBoxLayout;
+    count->addWidget(Label8);
+    count->addWidget(Label9);
+    count->addStretch(1);
+    count->addWidget(cmdShowAlti);
+    count->addWidget(cmdpct1Close);
+    pl->addLayout(count);
+
+    auto *left = new QGridLayout;
+    left->addWidget(covered_, 0, 0);
+    left->addWidget(Picture1, 0, 0);
+
+    auto *footer = new QHBoxLayout;
+    footer->addWidget(lblFooter);
+    footer->addWidget(Navigator(), 1);
+    footer->addWidget(lblDi);
+    footer->addWidget(lblNumero);
+
+    auto *leftColumn = new QVBoxLayout;
+    leftColumn->addLayout(left, 1);
+    leftColumn->addLayout(footer);
+
+    auto *main = new QHBoxLayout(this);
+    main->addLayout(leftColumn, 3);
+    main->addWidget(rightColumn, 2);
+}
+
+// ---- Name and length boxes ---------------------------------------------------------------------
+
+void SchedaPercorso::setupNameAndLength()
+{
+    for (int i : txtFields.indexes()) {
+        QLineEdit *box = txtFields(i);
+        connect(forms::ControlEvents::of(box), &forms::ControlEvents::KeyDown, this,
+                [](int16_t *KeyCode, int16_t) { LastKeyCode = *KeyCode; });
+    }
+    forms::ControlEvents *name = forms::ControlEvents::of(txtFields(0));
+    connect(name, &forms::ControlEvents::KeyPress, this,
+            [this](int16_t *KeyAscii) { KeyPressMaxLen(*KeyAscii, txtFields(0)->text(), 250); });
+    connect(name, &forms::ControlEvents::LostFocus, this, [this] { KeyField_LostFocus(); });
+    forms::ControlEvents *length = forms::ControlEvents::of(txtFields(1));
+    connect(length, &forms::ControlEvents::KeyPress, this, [](int16_t *KeyAscii) {
+        if (LastKeyCode == 110)
+            *KeyAscii = 110;
+        KeyPressDecimal(*KeyAscii);
+    });
+    connect(length, &forms::ControlEvents::LostFocus, this, [this] { ValidateSingle(txtFields(1)); });
+}
+
+bool SchedaPercorso::LengthAccepted(bool refuse)
+{
+    QLineEdit *box = txtFields(1);
+    if (box->text().isEmpty())
+        return true;
+    if (refuse)
+        return ValidateSingle(box);
+    try {
+        vb::CSng(QVariant(box->text()));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+QList<QWidget *> SchedaPercorso::RequiredControls() const
+{
+    QList<QWidget *> list;
+    for (int i : txtFields.indexes())
+        list << txtFields(i);
+    return list;
+}
+
+// ---- Info panel ------------------------------------------------------------------------------
+
+void SchedaPercorso::cmdDesc_Click()
+{
+    // Only the name is needed, whatever the message lists.
+    if (txtFields(0)->text().isEmpty()) {
+        forms::MsgBox(extra_.infoMessage, forms::vbInformation);
+        return;
+    }
+    infoFrame->setTitle(txtFields(0)->text());
+    picInfo->show();
+    generalFrame->hide();
+}
+
+void SchedaPercorso::HideInfo_Click()
+{
+    picInfo->hide();
+    generalFrame->show();
+}
+
+void SchedaPercorso::BeforeAdd()
+{
+    if (!picInfo->isHidden())
+        HideInfo_Click();
+}
+
+// ---- Per-record refresh ----------------------------------------------------------------------
+
+void SchedaPercorso::RepositionCommon()
+{
+    auto step = [](auto &&fn) {
+        try {
+            fn();
+        } catch (...) {
+        }
+    };
+    step([this] {
+        for (int i : txtLink.indexes()) {
+            QPalette p = txtLink(i)->palette();
+            p.setColor(QPalette::Text, QColor(0, 0, 255));
+            txtLink(i)->setPalette(p);
+        }
+    });
+    step([this] {
+        if (!picInfo->isHidden()) {
+            const QString name = StoredKey();
+            if (!name.isEmpty() || !AtEnd())
+                infoFrame->setTitle(name);
+        }
+    });
+    step([this] {
+        if (Picture1->isHidden())
+            return;
+        LoadSamples(vb::Trim(txtFields(0)->text()));
+        if (AltimetriaOpen)
+            HandOverProfile();
+    });
+}
+
+// ---- Table prints ------------------------------------------------------------------------------
+
+bool SchedaPercorso::isClimb() const
+{
+    return extra_.samplesTable == QLatin1String("CampioniSalite");
+}
+
+void SchedaPercorso::MyPrint()
+{
+    if (isClimb())
+        TablePrint::MyPrintSalite(Caption());
+    else
+        TablePrint::MyPrintPercorsi(Caption());
+}
+
+void SchedaPercorso::MyPrint2()
+{
+    // The stored name, not an unsaved edit of the name box.
+    if (isClimb())
+        TablePrint::MyPrint2Salita(StoredKey());
+    else
+        TablePrint::MyPrint2Percorso(StoredKey());
+}
+
+// ---- Unload ------------------------------------------------------------------------------------
+
+void SchedaPercorso::UnloadWindows()
+{
+    try {
+        UnloadAltimetria();
+    } catch (...) {
+    }
+    if (QWidget *print = forms::Forms::byName(QStringLiteral("frmPrint")))
+        forms::Forms::unload(print);
+}
+
+// ---- Samples panel ----------------------------------------------------------------------------
+
+void SchedaPercorso::ShowSamplesPanel(bool on)
+{
+    Picture1->setVisible(on);
+    covered_->setVisible(!on);
+}
+
+void SchedaPercorso::cmdAltim_Click()
+{
+    setPointer(forms::vbHourglass);
+    try {
+        if (ShownCount() > 0 && !cmdUpdate->isEnabled() && !AtEnd()) {
+            LoadSamples(StoredKey());
+            ShowSamplesPanel(true);
+        }
+    } catch (...) {
+        setPointer(forms::vbDefault);
+        ShowError();
+        return;
+    }
+    setPointer(forms::vbDefault);
+}
+
+void SchedaPercorso::cmdpct1Close_Click()
+{
+    try {
+        UnloadAltimetria();
+    } catch (...) {
+    }
+    ShowSamplesPanel(false);
+}
+
+void SchedaPercorso::cmdShowAlti_Click()
+{
+    if (SampleCount < 2)
+        return;
+    try {
+        HandOverProfile();
+    } catch (...) {
+        setPointer(forms::vbDefault);
+        ShowError();
+    }
+}
+
+void SchedaPercorso::DBGrid1_AfterInsert()
+{
+    SampleCount += 1;
+    Label9->setText(QString::number(SampleCount));
+}
+
+void SchedaPercorso::DBGrid1_AfterDelete()
+{
+    SampleCount -= 1;
+    Label9->setText(QString::number(SampleCount));
+}
