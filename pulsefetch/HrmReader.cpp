@@ -255,8 +255,9 @@ QString HrmReader::GetPolarStringKey(const QString &section, const QString &key,
     QByteArray v;
     if (!findKey(section, key, file, v))
         return {};
-    // The value buffer holds 126 characters.
-    return fromCp1252(v.left(126));
+    // The whole value, like every profile read of the program: a long trip note
+    // is not cut.
+    return fromCp1252(v);
 }
 
 qint32 HrmReader::GetPolarIntKey(const QString &section, const QString &key, qint32 def,
