@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
@@ -457,4 +459,23 @@ TEST_F(ShellTest, PrinterSetupUsesTheSharedDialog)
     EXPECT_EQ(dialogs->shown()[0].kind, Kind::Printer);
     EXPECT_EQ(dialogs->shown()[0].style, 64);
     EXPECT_TRUE(w->cmDlg1->PrinterDefault);
+}
+
+TEST_F(ShellTest, FileMenuListsTheOpenChildWindows)
+{
+    loadWindow();
+    auto *child = new QWidget;
+    child->setWindowTitle(" Prestazioni in Salita");
+    w->mdiArea->addSubWindow(child)->show();
+    emit w->mnuFile->aboutToShow();
+    QStringList items;
+    for (QAction *a : w->mnuFile->actions())
+        items << a->text();
+    EXPECT_EQ(items.last(), "&1 Prestazioni in Salita");
+    // Shown again, the list is rebuilt, not repeated.
+    emit w->mnuFile->aboutToShow();
+    int count = 0;
+    for (QAction *a : w->mnuFile->actions())
+        count += a->text().contains("Prestazioni") ? 1 : 0;
+    EXPECT_EQ(count, 1);
 }
