@@ -101,16 +101,19 @@ void Printer::Orientation(int o)
 
 QString Printer::OutputFileName() const
 {
-    return fixedOutput_ ? printer_->outputFileName() : QString();
+    const QString name = printer_->outputFileName();
+    return name == autoName_ ? QString() : name;
 }
 
 void Printer::SetOutputFileName(const QString &path)
 {
-    fixedOutput_ = !path.isEmpty();
+    if (active_)
+        return;   // the open document keeps its file
+    autoName_.clear();
     printer_->setOutputFileName(path);
-    if (!path.isEmpty() && !active_)
+    if (!path.isEmpty())
         printer_->setOutputFormat(QPrinter::PdfFormat);
-    else if (path.isEmpty())
+    else
         reset();
 }
 
@@ -132,12 +135,32 @@ QString Printer::defaultPdfName() const
     return name;
 }
 
+void Printer::pdfWhenNoPrinter()
+{
+    // Clearing a file name turns QPrinter back to the system printer, which
+    // does not exist here.
+    if (printer_->outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
+        printer_->setOutputFormat(QPrinter::PdfFormat);
+}
+
+void Printer::dropAutoName()
+{
+    if (!autoName_.isEmpty() && printer_->outputFileName() == autoName_)
+        printer_->setOutputFileName(QString());
+    autoName_.clear();
+    pdfWhenNoPrinter();
+}
+
 bool Printer::begin()
 {
     if (active_)
         return true;
-    if (IsPdf() && !fixedOutput_)
-        printer_->setOutputFileName(defaultPdfName());
+    // A file named by the set-up dialog (or SetOutputFileName) is kept;
+    // otherwise each document gets a fresh name in the documents folder.
+    if (IsPdf() && printer_->outputFileName().isEmpty()) {
+        autoName_ = defaultPdfName();
+        printer_->setOutputFileName(autoName_);
+    }
     if (!docName_.isEmpty())
         printer_->setDocName(docName_);
     if (!painter_.begin(printer_.get()))
@@ -180,8 +203,7 @@ void Printer::EndDoc()
     const bool ok = painter_.end();
     active_ = false;
     lastOutput_ = IsPdf() ? printer_->outputFileName() : QString();
-    if (IsPdf() && !fixedOutput_)
-        printer_->setOutputFileName(QString());
+    dropAutoName();
     CurrentX(ScaleLeft());
     CurrentY(ScaleTop());
     if (!ok || printer_->printerState() == QPrinter::Error)
@@ -202,9 +224,8 @@ void Printer::KillDoc()
         // Only the file this document was writing goes away.
         if (!f.isEmpty())
             QFile::remove(f);
-        if (!fixedOutput_)
-            printer_->setOutputFileName(QString());
     }
+    dropAutoName();
     CurrentX(ScaleLeft());
     CurrentY(ScaleTop());
 }
@@ -213,16 +234,12 @@ bool Printer::SetupDialog(QWidget *parent)
 {
     if (active_)
         return false;
-    const bool wasPdf = IsPdf();
     QPrintDialog dlg(printer_.get(), parent);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     if (dlg.exec() != QDialog::Accepted)
         return false;
-    if (IsPdf() && !printer_->outputFileName().isEmpty())
-        fixedOutput_ = true;
-    else if (!IsPdf())
-        fixedOutput_ = false;
-    (void)wasPdf;
+    autoName_.clear();
+    pdfWhenNoPrinter();
     printer_->setResolution(kResolution);
     return true;
 }

@@ -80,12 +80,14 @@ protected:
 private:
     bool begin();
     void reset();
+    void pdfWhenNoPrinter();
+    void dropAutoName();
     QString defaultPdfName() const;
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     bool active_ = false;
-    bool fixedOutput_ = false;
+    QString autoName_;   // the documents-folder name this printer chose itself
     QString lastOutput_;
     QString docName_;
 };

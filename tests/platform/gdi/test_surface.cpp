@@ -5,6 +5,8 @@
 #include "tests/support/testenv.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QImageWriter>
 #include <gtest/gtest.h>
 
@@ -276,4 +278,31 @@ TEST(PictureBox, SolidAreaUnderASegmentAndDottedLinesPixelByPixel)
     img = pb.Image();
     for (int y = 0; y <= 9; ++y)
         EXPECT_EQ(img.pixel(2, y) == qRgb(0, 0, 255), y % 3 == 0) << y;
+}
+
+TEST(Printer, WithoutANamedFileEachDocumentGoesToTheDocumentsFolder)
+{
+    Printer &p = CurrentPrinter();
+    if (!p.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    testenv::Scratch home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    p.SetOutputFileName(QString());
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+        p.Print("pagina");
+        p.EndDoc();
+        files << p.LastOutputFile();
+    }
+    qputenv("HOME", savedHome);
+    ASSERT_EQ(files.size(), 2);
+    EXPECT_NE(files[0], files[1]);   // a second document never overwrites the first
+    for (const QString &f : files) {
+        EXPECT_TRUE(f.startsWith(home.path() + "/Documents/")) << f.toStdString();
+        EXPECT_TRUE(QRegularExpression("/test_platform_gdi-\\d{8}-\\d{6}(-\\d+)?\\.pdf$").match(f).hasMatch())
+            << f.toStdString();
+        EXPECT_TRUE(QFileInfo(f).size() > 0);
+    }
+    EXPECT_TRUE(p.OutputFileName().isEmpty());
 }
