@@ -205,7 +205,8 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
                 }
             }
         }
-        if (rigaImpossibile || RsDati->EOF())
+        // A cancelled pass ends here before the recordset is asked anything more.
+        if (ip.UserCancel || rigaImpossibile || RsDati->EOF())
             break;
     }
     ip.PaginaPiedeDefault();   // ChiudiPagina

@@ -94,7 +94,11 @@ void tykTPrt::StartPreviewSQL(dao::Database *db, const QString &SQL, const QStri
         return;
     }
     Job(*rs, Titolo, [&rs] {
-        rs->Close();
+        try {
+            rs->Close();
+        } catch (const vb::Error &) {
+            // Already closed with the host's database: nothing left to release.
+        }
         rs.reset();
     });
 }
@@ -155,9 +159,12 @@ void tykTPrt::Job(dao::Recordset &rs, const QString &Titolo, const std::function
         }
         while (Globale::NrAttese() > attesePrima)
             Globale::FineAttesa();
-        const auto *ve = dynamic_cast<const vb::Error *>(&e);
-        Globale::MsgBoxOk(QStringLiteral("Error:\n\n")
-                          + (ve ? ve->Description() : QString::fromLocal8Bit(e.what())));
+        // A job the host asked to stop ends silently, whatever its last read hit.
+        if (!m_cancelRequested) {
+            const auto *ve = dynamic_cast<const vb::Error *>(&e);
+            Globale::MsgBoxOk(QStringLiteral("Error:\n\n")
+                              + (ve ? ve->Description() : QString::fromLocal8Bit(e.what())));
+        }
     }
     ip.reset();
     if (io) {
