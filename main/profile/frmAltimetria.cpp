@@ -477,9 +477,6 @@ void frmAltimetria::Form_Resize()
     if (h - 1850 <= 0)
         return;
     Picture2->SetSize(px(w - 365), py(h - 1850));
-    // A size that did not change still lays the drawing out once at load.
-    if (!G.PixPerKm && Picture1->width() != Picture2->PixelWidth())
-        Picture2_Resize();
 }
 
 void frmAltimetria::Picture2_Resize()

@@ -377,3 +377,19 @@ TEST_F(ProfileWindow, GraphSettingsLoadAndApply)
     EXPECT_EQ(dialogs.shown().last().title, "Immagine...");
     forms::Forms::unload<frmGraphSettings>();
 }
+
+TEST_F(ProfileWindow, ALowWindowKeepsTheViewportAndAMinimizedCloseKeepsThePosition)
+{
+    store("frmAltimetriatop", "999");
+    frmAltimetria *f = open();
+    forms::Show(f);
+    const QSize viewport = f->Picture2->size();
+    f->resize(f->width(), forms::TwipsToPixelsY(1800));
+    EXPECT_EQ(f->Picture2->size(), viewport);
+    f->setWindowState(1);
+    ASSERT_EQ(f->WindowState(), 1);
+    f->PercX = 1.5f;
+    forms::Forms::unload<frmAltimetria>();
+    EXPECT_EQ(stored("frmAltimetriatop"), "999");
+    EXPECT_EQ(stored("PercX"), "150");   // the drawing settings are written all the same
+}
