@@ -214,6 +214,8 @@ void DbCore::exec(const char *sql)
 
 void DbCore::settlePending()
 {
+    if (pendingKeysets.empty() && pendingCaches.empty())
+        return;
     for (auto &w : pendingKeysets)
         if (auto k = w.lock())
             k->drain();

@@ -759,11 +759,12 @@ void Recordset::Update()
     DbCore &db = *d->db;
     // The columns written, as a key for the statement text of that set.
     QByteArray mask(static_cast<int>(sh.cols.size()), '0');
-    QVariantList vals;
+    std::vector<const QVariant *> vals;
+    vals.reserve(sh.cols.size());
     for (size_t i = 0; i < sh.cols.size(); ++i)
         if (d->dirty[i] && sh.cols[i].updatable) {
             mask[static_cast<int>(i)] = '1';
-            vals << d->buf[i];
+            vals.push_back(&d->buf[i]);
         }
     auto names = [&] {
         QStringList n;
@@ -788,8 +789,8 @@ void Recordset::Update()
             }
         }
         sqlite3_stmt *st = db.cached(sql);
-        for (int i = 0; i < vals.size(); ++i)
-            values::Bind(st, i + 1, vals[i]);
+        for (size_t i = 0; i < vals.size(); ++i)
+            values::Bind(st, static_cast<int>(i) + 1, *vals[i]);
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         if (rc != SQLITE_DONE)
@@ -805,7 +806,7 @@ void Recordset::Update()
         d->lastModified = b;
     } else {
         d->requireCurrent();
-        if (!vals.isEmpty()) {
+        if (!vals.empty()) {
             QString &sql = sh.updateSql[mask];
             if (sql.isEmpty()) {
                 const QStringList n = names();
@@ -817,8 +818,8 @@ void Recordset::Update()
                           .arg(n.size() + 1);
             }
             sqlite3_stmt *st = db.cached(sql);
-            for (int i = 0; i < vals.size(); ++i)
-                values::Bind(st, i + 1, vals[i]);
+            for (size_t i = 0; i < vals.size(); ++i)
+                values::Bind(st, static_cast<int>(i) + 1, *vals[i]);
             sqlite3_bind_int64(st, static_cast<int>(vals.size()) + 1, d->rowid);
             const int rc = sqlite3_step(st);
             sqlite3_reset(st);
