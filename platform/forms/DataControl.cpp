@@ -454,7 +454,10 @@ void DataControl::formUnloading()
         clearChanged();
         return;
     }
-    leaveRow(vbDataActionUnload, false);
+    // Tried once and reported once: a row the database refuses is not offered
+    // again by a second call while the form goes.
+    if (!leaveRow(vbDataActionUnload, false))
+        clearChanged();
 }
 
 // ---- Bound controls -----------------------------------------------------------------------

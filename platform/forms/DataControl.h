@@ -123,7 +123,9 @@ public:
     static DataControl *DataSource(const QWidget *control);
 
     // The form that owns this control is unloading: the current row's changes
-    // are validated and written (vbDataActionUnload); a row being added is dropped.
+    // are validated and written (vbDataActionUnload); a row being added is
+    // dropped. Forms::unload calls it before Form_Unload; a refused write is
+    // reported once and not tried again.
     void formUnloading();
 
 signals:
