@@ -212,6 +212,10 @@ QVariant ToColumn(const QVariant &v, int type, int size, const QString &field)
     if (v.isNull() || !v.isValid())
         return QVariant();
     const bool isText = v.typeId() == QMetaType::QString;
+    // A blank text into a number or date column is no value, as a bound box
+    // left empty writes it.
+    if (isText && type != dbText && type != dbMemo && v.toString().trimmed().isEmpty())
+        return QVariant();
     try {
         switch (type) {
         case dbText:

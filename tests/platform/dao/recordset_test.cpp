@@ -282,6 +282,7 @@ TEST(Recordset, FieldsTypesAndWriteConversions)
     rs->Fields("Datanascita").setValue("31/01/2000");
     rs->Fields("Fqped").setValue(QString("85"));
     rs->Fields("Pesobici").setValue(1.1f);
+    rs->Fields("Fcmax").setValue("  ");              // an empty box: no value
     EXPECT_EQ(errorOf([&] { rs->Fields("Cognome").setValue("Un cognome troppo lungo"); }), errFieldTooSmall);
     EXPECT_EQ(errorOf([&] { rs->Fields("Fcmax").setValue(40000); }), errNumericOverflow);
     EXPECT_EQ(errorOf([&] { rs->Fields("Peso").setValue("molto"); }), errConversion);
@@ -292,6 +293,7 @@ TEST(Recordset, FieldsTypesAndWriteConversions)
     EXPECT_EQ(rs->Fields("Datanascita").Value().value<vb::Date>(), vb::Date::fromYmd(2000, 1, 31));
     EXPECT_EQ(rs->Fields("Fqped").Value().toInt(), 85);
     EXPECT_TRUE(rs->Fields("Nome").IsNull());
+    EXPECT_TRUE(rs->Fields("Fcmax").IsNull());
     // A single is stored as the double of its shortest text, so SQL sees 1.1.
     auto found = s.db().OpenRecordset("SELECT * FROM [Dati Personali] WHERE [Pesobici] = 1.1", dbOpenSnapshot);
     EXPECT_FALSE(found->EOF());
