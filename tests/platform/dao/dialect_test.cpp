@@ -20,6 +20,8 @@ TEST(Dialect, TranslatesJetIntoSqlite)
         {"[Data] = #1/31/2000 12:00:00#", "\"Data\" = 36556.5"},
         {"[Tempo] < #00:30:00#", "\"Tempo\" < 0.020833333333333332"},
         {"[Data] = #2000-01-31#", "\"Data\" = 36556.0"},
+        {"[Data] = #2000/01/31#", "\"Data\" = 36556.0"},
+        {"[Data] = #01-31-2000#", "\"Data\" = 36556.0"},
         {"[Cognome] & \" \" & [Nome]", "\"Cognome\" || ' ' || \"Nome\""},
         {"[Attivo] = True OR [Attivo] = False", "\"Attivo\" = -1 OR \"Attivo\" = 0"},
         {"SELECT TOP 3 * FROM [Tempi Salita] ORDER BY [Tempo];", "SELECT   * FROM \"Tempi Salita\" ORDER BY \"Tempo\" LIMIT 3"},
