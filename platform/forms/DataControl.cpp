@@ -460,6 +460,16 @@ void DataControl::formUnloading()
         clearChanged();
 }
 
+void DataControl::release()
+{
+    detach();
+    rs_.reset();
+    db_.reset();
+    shown_.clear();
+    shownAdd_ = false;
+    emit RecordsetChanged();
+}
+
 // ---- Bound controls -----------------------------------------------------------------------
 
 void DataControl::bind(QWidget *control, const QString &dataField)

@@ -127,6 +127,9 @@ public:
     // dropped. Forms::unload calls it before Form_Unload; a refused write is
     // reported once and not tried again.
     void formUnloading();
+    // Lets go of the recordset and the database (the form is gone): an
+    // unloaded form pending deletion keeps no database file in use.
+    void release();
 
 signals:
     // The current row changed (also when its bookmark is set to itself).

@@ -1,5 +1,6 @@
 #include "platform/forms/Forms.h"
 
+#include "platform/forms/BoundGrid.h"
 #include "platform/forms/DataControl.h"
 
 #include <QApplication>
@@ -140,6 +141,9 @@ bool Forms::unload(QWidget *form)
     bool ok = false;
     try {
         // Bound rows are written before Form_Unload closes the recordsets under them.
+        for (BoundGrid *g : form->findChildren<BoundGrid *>())
+            if (g->DataChanged())
+                g->UpdateRow();
         for (DataControl *dc : form->findChildren<DataControl *>())
             dc->formUnloading();
         ok = e->unloadFn();
@@ -153,6 +157,10 @@ bool Forms::unload(QWidget *form)
             e->unloading = false;
         return false;
     }
+    for (BoundGrid *g : form->findChildren<BoundGrid *>())
+        g->setDataSource(nullptr);
+    for (DataControl *dc : form->findChildren<DataControl *>())
+        dc->release();
     // The form is gone for the program at once; the widget itself goes when
     // control returns to the event loop, since the unload may run inside one
     // of its own handlers.

@@ -300,3 +300,21 @@ TEST(DataControlUnload, PendingChangesAreWrittenAndAnAdditionIsDropped)
     EXPECT_TRUE(rs->EOF());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+TEST(DataControlUnload, AnUnloadedFormKeepsNoDatabaseFileInUse)
+{
+    testenv::SampleDb sample;
+    sample.close();
+    auto db = dao::OpenDatabase(sample.path(), true, false, testenv::SampleDb::connect());
+    frmScheda *f = Forms::get<frmScheda>();
+    f->Data1->bind(f->txtDesc, "Descrizione");
+    f->Data1->setDatabase(db);
+    f->Data1->setRecordSource("Dati Salite");
+    f->Data1->Refresh();
+    db.reset();
+    Forms::unload<frmScheda>();
+    // The widget is not deleted yet, but the file is free again.
+    std::shared_ptr<dao::Database> again;
+    EXPECT_NO_THROW(again = dao::OpenDatabase(sample.path(), true, false, testenv::SampleDb::connect()));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
