@@ -52,7 +52,9 @@ QString ErrorText(int number, const QString &detail)
     case 3010: t = QStringLiteral("La tabella '%1' esiste già."); break;
     case 3026: t = QStringLiteral("Spazio su disco insufficiente."); break;
     case 3050: t = QStringLiteral("Impossibile bloccare il file '%1'."); break;
-    default: t = QStringLiteral("Errore del motore di database (%2): '%1'.").arg(QStringLiteral("%1")).arg(number); break;
+    default:
+        t = QStringLiteral("Errore del motore di database ") + QString::number(number) + QStringLiteral(": '%1'.");
+        break;
     }
     if (t.contains(QLatin1String("%1")))
         t = t.arg(detail);
