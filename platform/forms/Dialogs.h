@@ -3,6 +3,7 @@
 // input box and the common dialog all call the one handler installed at the
 // time. The program installs QtDialogs (real Qt dialogs in Italian); a test
 // installs ScriptedDialogs, which answers from a script and never blocks.
+#include <QList>
 #include <QString>
 #include <optional>
 

@@ -7,6 +7,7 @@
 // dialog's description) and never waits for a user.
 //
 //   forms::ScriptedDialogs dialogs;            // installed until it goes out of scope
+//   dialogs.setOnUnexpected([](const QString &w) { ADD_FAILURE() << qPrintable(w); });
 //   dialogs.msgBox(forms::vbYes).open("/tmp/a.mdb");
 //   ...
 //   EXPECT_EQ(dialogs.shown().at(0).prompt, "Eliminare il record?");

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -286,5 +288,25 @@ TEST(CommonDialog, QtFileDialogTakesTheSetUpAndGivesBackTheChoice)
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     EXPECT_EQ(errorOf([&] { dlg.ShowOpen(); }), vb::errUserCancel);
     EXPECT_EQ(dlg.FileTitle, "uno.mdb");
+    setDialogHandler(old);
+}
+
+TEST(InputBox, QtBoxOffersTheDefaultAndCancelGivesEmptyText)
+{
+    QtDialogs qt;
+    DialogHandler *old = setDialogHandler(&qt);
+    QString shownText;
+    QTimer::singleShot(0, [&] {
+        auto *dlg = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        shownText = dlg->textValue();
+        EXPECT_EQ(dlg->cancelButtonText(), "Annulla");
+        dlg->setTextValue("Mortirolo");
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    EXPECT_EQ(InputBox("Nome:", "Nuova salita", "Gavia"), "Mortirolo");
+    EXPECT_EQ(shownText, "Gavia");
+    QTimer::singleShot(0, [] { QMetaObject::invokeMethod(QApplication::activeModalWidget(), "reject"); });
+    EXPECT_EQ(InputBox("Nome:", "", "Gavia"), "");
     setDialogHandler(old);
 }
