@@ -101,8 +101,10 @@ int g_pointer = 0;
 QWidget *Forms::entry(std::type_index type)
 {
     prune();
+    // A form stays loaded until its unload has run: referring to it from its
+    // own Form_Unload must not load a second one.
     for (const Entry &e : registry())
-        if (e.type == type && !e.unloading)
+        if (e.type == type)
             return e.form;
     return nullptr;
 }
@@ -172,7 +174,7 @@ QWidget *Forms::byName(const QString &name)
 {
     prune();
     for (const Entry &e : registry())
-        if (!e.unloading && e.name.compare(name, Qt::CaseInsensitive) == 0)
+        if (e.name.compare(name, Qt::CaseInsensitive) == 0)
             return e.form;
     return nullptr;
 }
@@ -182,8 +184,7 @@ QStringList Forms::names()
     prune();
     QStringList out;
     for (const Entry &e : registry())
-        if (!e.unloading)
-            out << e.name;
+        out << e.name;
     return out;
 }
 
@@ -192,8 +193,7 @@ QList<QWidget *> Forms::loaded()
     prune();
     QList<QWidget *> out;
     for (const Entry &e : registry())
-        if (!e.unloading)
-            out << e.form;
+        out << e.form;
     return out;
 }
 
@@ -384,6 +384,13 @@ int TwipsToPixelsX(double twips) { return int(std::lround(twips / Screen::TwipsP
 int TwipsToPixelsY(double twips) { return int(std::lround(twips / Screen::TwipsPerPixelY())); }
 double PixelsToTwipsX(int pixels) { return pixels * Screen::TwipsPerPixelX(); }
 double PixelsToTwipsY(int pixels) { return pixels * Screen::TwipsPerPixelY(); }
+
+void MoveTwips(QWidget *w, double left, double top, double width, double height)
+{
+    w->move(TwipsToPixelsX(left), TwipsToPixelsY(top));
+    w->resize(width >= 0 ? TwipsToPixelsX(width) : w->width(),
+              height >= 0 ? TwipsToPixelsY(height) : w->height());
+}
 
 Qt::CursorShape CursorOf(int pointer)
 {

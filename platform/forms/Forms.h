@@ -149,6 +149,9 @@ int MousePointer();
 void setMousePointer(int pointer);
 } // namespace Screen
 
+// Places a control by its position and size in twips (a negative size keeps it).
+void MoveTwips(QWidget *w, double left, double top, double width = -1, double height = -1);
+
 // Twips <-> pixels, rounded to the nearest pixel.
 int TwipsToPixelsX(double twips);
 int TwipsToPixelsY(double twips);

@@ -56,6 +56,8 @@ TEST_F(FormsFixture, FirstReferenceLoadsOnceAndUnloadMakesItNew)
 
     EXPECT_TRUE(Forms::unload<frmProva>());
     EXPECT_EQ(frmProva::unloads, 1);
+    EXPECT_EQ(frmProva::loads, 1);
+    EXPECT_TRUE(f->sameDuringUnload);
     EXPECT_FALSE(Forms::isLoaded<frmProva>());
     EXPECT_EQ(Forms::byName("frmProva"), nullptr);
     EXPECT_TRUE(Forms::unload<frmProva>());   // not loaded: nothing to do

@@ -19,8 +19,11 @@ public:
     void Form_Unload(bool &cancel)
     {
         ++unloads;
+        // Still loaded while its unload runs: this is the same form.
+        sameDuringUnload = forms::Forms::get<frmProva>() == this;
         cancel = refuseUnload;
     }
+    bool sameDuringUnload = false;
 public slots:
     void MyPrint() { ++prints; }
     int Somma(int a, int b) { return a + b; }
