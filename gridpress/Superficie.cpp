@@ -66,8 +66,48 @@ bool SuperficieGdi::FontBold() { return s_.FontBold(); }
 void SuperficieGdi::SetFontBold(bool on) { s_.FontBold(on); }
 bool SuperficieGdi::FontItalic() { return s_.FontItalic(); }
 void SuperficieGdi::SetFontItalic(bool on) { s_.FontItalic(on); }
-double SuperficieGdi::TextWidth(const QString &text) { return s_.TextWidth(text); }
-double SuperficieGdi::TextHeight(const QString &text) { return s_.TextHeight(text); }
+void SuperficieGdi::VerificaMisure()
+{
+    Stato ora;
+    ora.font = s_.FontName();
+    ora.size = s_.FontSize();
+    ora.flags = int(s_.FontBold()) | int(s_.FontItalic()) << 1 | int(s_.FontUnderline()) << 2
+                | int(s_.FontStrikethru()) << 3;
+    ora.modo = s_.ScaleMode();
+    ora.scalaW = s_.ScaleWidth();
+    ora.scalaH = s_.ScaleHeight();
+    ora.px = s_.PixelWidth();
+    ora.tpp = s_.TwipsPerPixelX();
+    if (!(ora == stato_)) {
+        stato_ = ora;
+        larghezze_.clear();
+        altezze_.clear();
+    }
+}
+
+double SuperficieGdi::TextWidth(const QString &text)
+{
+    VerificaMisure();
+    if (auto it = larghezze_.constFind(text); it != larghezze_.constEnd())
+        return it.value();
+    if (larghezze_.size() > 100000)
+        larghezze_.clear();
+    const double w = s_.TextWidth(text);
+    larghezze_.insert(text, w);
+    return w;
+}
+
+double SuperficieGdi::TextHeight(const QString &text)
+{
+    VerificaMisure();
+    if (auto it = altezze_.constFind(text); it != altezze_.constEnd())
+        return it.value();
+    if (altezze_.size() > 1000)
+        altezze_.clear();
+    const double h = s_.TextHeight(text);
+    altezze_.insert(text, h);
+    return h;
+}
 void SuperficieGdi::Line(double x1, double y1, double x2, double y2) { s_.Line(x1, y1, x2, y2); }
 
 void SuperficieGdi::Box(double x1, double y1, double x2, double y2, std::int32_t colore)

@@ -3,6 +3,7 @@
 // printer while recording and printing, the preview sheet while previewing.
 // Lengths are twips in the target's coordinates, pen widths device pixels, font
 // sizes points.
+#include <QHash>
 #include <QString>
 #include <cstdint>
 
@@ -121,8 +122,21 @@ public:
     void KillDoc() override;
 
 private:
+    // Measuring is a pure function of the font, the scale and the text: widths
+    // are remembered while those stay as they are (a table repeats its values).
+    void VerificaMisure();
+    struct Stato
+    {
+        QString font;
+        double size = 0, scalaW = 0, scalaH = 0, tpp = 0;
+        int flags = 0, modo = 0, px = 0;
+        bool operator==(const Stato &) const = default;
+    };
     gdi::Surface &s_;
     gdi::Printer *printer_;
+    Stato stato_;
+    QHash<QString, double> larghezze_;
+    QHash<QString, double> altezze_;
 };
 
 // The current printer as the recorder's measuring device and print target.
