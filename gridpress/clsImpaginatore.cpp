@@ -207,8 +207,15 @@ void clsImpaginatore::SaltoPagina()
 
 void clsImpaginatore::SaltoPaginaModoNewPage(bool catInitNewPage)
 {
-    if (!(HFont < Regioni[1].H))
+    // A break asked while the next page's header is being printed is not
+    // taken: it could only open page after page.
+    if (!(HFont < Regioni[1].H) || inSalto_)
         return;
+    struct Guardia {
+        bool &b;
+        explicit Guardia(bool &x) : b(x) { b = true; }
+        ~Guardia() { b = false; }
+    } guardia(inSalto_);
     PaginaPiedeDefault();
     Stampante->PrintNewPage();
     ActualNrPagina = Somma(ActualNrPagina, 1);

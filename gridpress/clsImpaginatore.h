@@ -113,6 +113,7 @@ private:
     std::vector<DatiCampo> Campi;   // index 0 is column -1, the whole body
     int NrCampi_ = 0;
     QStringList Titoli_;
+    bool inSalto_ = false;
 };
 
 } // namespace gridpress

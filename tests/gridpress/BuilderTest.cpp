@@ -21,6 +21,8 @@ void Tabella(fixture::Db &db, const QStringList &colonne, const QList<QStringLis
     for (const QString &c : colonne)
         def << QStringLiteral("[%1] TEXT(250)").arg(c);
     db.Exec(QStringLiteral("CREATE TABLE [T] (%1)").arg(def.join(QStringLiteral(", "))));
+    auto &ws = dao::DBEngine::Workspaces(0);
+    ws.BeginTrans();
     for (const QStringList &r : righe) {
         QStringList segni;
         QVariantList valori;
@@ -30,6 +32,7 @@ void Tabella(fixture::Db &db, const QStringList &colonne, const QList<QStringLis
         }
         db.Exec(QStringLiteral("INSERT INTO [T] VALUES (%1)").arg(segni.join(QStringLiteral(","))), valori);
     }
+    ws.CommitTrans();
 }
 
 struct Lavoro
