@@ -16,7 +16,9 @@ void ApplyFont(gdi::Surface &s, const FontGroup &g)
 {
     s.FontBold(g.FontBold != 0);
     s.FontItalic(g.FontItalic != 0);
-    s.FontName(g.FontName);
+    // A face that is no longer installed leaves the drawing in the face it
+    // had rather than stopping it.
+    s.TrySetFontName(g.FontName);
     s.FontSize(g.FontSize);
     s.FontStrikethru(g.FontStrikethru != 0);
     s.FontUnderline(g.FontUnderline != 0);

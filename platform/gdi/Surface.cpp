@@ -63,9 +63,9 @@ Color fromQColor(const QColor &c)
     return RGB(c.red(), c.green(), c.blue());
 }
 
-QString ResolveFace(const QString &name)
+// Faces of the original platform and their metric twins on this system.
+static const QHash<QString, QString> &twinFaces()
 {
-    // Faces of the original platform and their metric twins on this system.
     static const QHash<QString, QString> twins = {
         {QStringLiteral("arial"), QStringLiteral("Liberation Sans")},
         {QStringLiteral("helvetica"), QStringLiteral("Liberation Sans")},
@@ -78,6 +78,12 @@ QString ResolveFace(const QString &name)
         {QStringLiteral("courier new"), QStringLiteral("Liberation Mono")},
         {QStringLiteral("courier"), QStringLiteral("Liberation Mono")},
     };
+    return twins;
+}
+
+QString ResolveFace(const QString &name)
+{
+    const auto &twins = twinFaces();
     const QString key = name.trimmed().toLower();
     const auto &fams = knownFamilies();
     if (fams.contains(key))
@@ -370,7 +376,9 @@ bool Surface::acceptsFace(const QString &name) const
     const auto &fams = knownFamilies();
     if (fams.isEmpty())
         return true;
-    return fams.contains(ResolveFace(name).toLower());
+    // The faces the program's layouts were made with are always there, in
+    // their twin or in the face the font system puts in their place.
+    return fams.contains(ResolveFace(name).toLower()) || twinFaces().contains(name.trimmed().toLower());
 }
 
 double Surface::realizedSize(double points) const
