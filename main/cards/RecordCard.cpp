@@ -16,6 +16,7 @@ RecordCard::RecordCard(const Spec &spec, QWidget *parent) : forms::Form(parent),
 {
     setObjectName(spec.name);
     setCaption(spec.caption);
+    forms::setMDIChild(this);
     auto button = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);

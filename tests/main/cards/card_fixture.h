@@ -34,6 +34,8 @@ protected:
         w = std::make_unique<MDIfrmBike>();
         w->MDIForm_Load();
         w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
     }
 
     void TearDown() override

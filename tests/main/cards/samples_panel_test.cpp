@@ -1,0 +1,200 @@
+// The samples panel of the climb card driven through its grid: opening and
+// following the navigator, the cell and row rules, the count, the keys, and the
+// print and export dispatch of the main window on the cards.
+#include "card_fixture.h"
+
+#include "platform/forms/BoundGrid.h"
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+using namespace bikeroutine;
+
+class SamplesPanel : public CardTest
+{
+protected:
+    void SetUp() override
+    {
+        CardTest::SetUp();
+        useDatabase();
+        card = open<frmDatiSal>(QStringLiteral("frmDatiSal"));
+        grid = ctl<forms::BoundGrid>(card, "DBGrid1");
+    }
+
+    void openPanel()
+    {
+        click(card, "cmdAltim");
+        ASSERT_TRUE(card->Picture1->isVisible());
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(card)))
+            w->mdiArea->setActiveSubWindow(sub);
+        grid->setFocus(Qt::OtherFocusReason);
+    }
+    QString cell(int row, int col) { return grid->model()->index(row, col).data().toString(); }
+    void go(int row, int col) { grid->setCurrentIndex(grid->model()->index(row, col)); }
+    // Keys go where the user's would: to the cell editor once one is open,
+    // else to the grid (whose first typed key opens the editor).
+    QWidget *target()
+    {
+        for (QWidget *e : grid->findChildren<QWidget *>())
+            if (e->inherits("QLineEdit") && e->isVisible())
+                return e;
+        return grid;
+    }
+    void type(const QString &keys)
+    {
+        for (QChar c : keys)
+            QTest::keyClick(target(), c.toLatin1());
+    }
+    void key(Qt::Key k) { QTest::keyClick(target(), k); }
+    int stored(const QString &climb)
+    {
+        return scalar("SELECT Count(*) FROM [CampioniSalite] WHERE [IDPercorso] = ?", {climb}).toInt();
+    }
+
+    frmDatiSal *card = nullptr;
+    forms::BoundGrid *grid = nullptr;
+};
+
+TEST_F(SamplesPanel, OpensOnTheStoredClimbAndFollowsTheNavigator)
+{
+    openPanel();
+    EXPECT_EQ(text(card, "Label9"), "3");
+    EXPECT_EQ(grid->Caption(), "Salita Test");
+    EXPECT_EQ(cell(1, 1), "450");
+    EXPECT_EQ(cell(1, 2), "Tornante");
+    // The record buttons are covered.
+    EXPECT_FALSE(ctl(card, "cmdAdd")->isVisible());
+
+    // A name holding a double quote still finds its samples.
+    db->db().Execute("INSERT INTO [Dati Salite] ([IDPercorso],[Lunghezza],[Quotainiziale],[Quotafinale]) "
+                     "VALUES (?, 3, 100, 300)", {"Col \"Alto\""});
+    db->db().Execute("INSERT INTO [CampioniSalite] ([IDPercorso],[DistParz],[Altezza]) VALUES (?, 0, 100)",
+                     {"Col \"Alto\""});
+    card->Navigator()->MoveNext();
+    EXPECT_EQ(grid->Caption(), "Stelvio");
+    EXPECT_EQ(text(card, "Label9"), "3");
+    EXPECT_EQ(cell(2, 1), "2758");
+    // Covered by the panel, but a refresh by code reads the new climb (first by name).
+    click(card, "cmdRefresh");
+    EXPECT_EQ(text(card, "txtFields(0)"), "Col \"Alto\"");
+    EXPECT_EQ(grid->Caption(), "Col \"Alto\"");
+    EXPECT_EQ(text(card, "Label9"), "1");
+
+    click(card, "cmdpct1Close");
+    EXPECT_FALSE(card->Picture1->isVisible());
+    EXPECT_TRUE(ctl(card, "cmdAdd")->isVisible());
+}
+
+TEST_F(SamplesPanel, CellRulesRoundHeightsAndRefuseDuplicateDistances)
+{
+    openPanel();
+    go(1, 1);
+    type("412,5");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(cell(1, 1), "412");
+    go(0, 0);
+    EXPECT_EQ(scalar("SELECT [Altezza] FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
+                     {"Salita Test"}).toInt(), 412);
+    go(1, 1);
+    type("412,6");
+    key(Qt::Key_Tab);
+    go(0, 0);
+    EXPECT_EQ(scalar("SELECT [Altezza] FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
+                     {"Salita Test"}).toInt(), 413);
+
+    // Another sample of this climb already lies at 10 km.
+    go(1, 0);
+    dialogs->msgBox(forms::vbOK, "Attenzione! Non è possibile immettere valori duplicati.");
+    type("10");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(cell(1, 0), "5");
+    // 12 km is free on this climb (the Stelvio has one there).
+    go(1, 0);
+    type("1,5");
+    key(Qt::Key_Tab);
+    go(0, 0);
+    EXPECT_FLOAT_EQ(scalar("SELECT [DistParz] FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [Note] = ?",
+                           {"Salita Test", "Tornante"}).toFloat(), 1.5f);
+
+    // Letters and signs never reach a number cell; the note takes any text.
+    go(0, 1);
+    const int beeps = dialogs->beeps();
+    type("a-");
+    EXPECT_EQ(dialogs->beeps(), beeps + 2);
+    EXPECT_EQ(cell(0, 1), "200");
+}
+
+TEST_F(SamplesPanel, RowsNeedDistanceAndHeightAndJoinTheClimb)
+{
+    openPanel();
+    go(3, 0);
+    type("7,5");
+    key(Qt::Key_Tab);
+    dialogs->msgBox(forms::vbOK, "Il campo 'Altezza' non può essere vuoto.");
+    go(0, 0);
+    EXPECT_EQ(stored("Salita Test"), 3);
+    go(3, 1);
+    type("610");
+    key(Qt::Key_Tab);
+    go(0, 0);
+    EXPECT_EQ(stored("Salita Test"), 4);
+    EXPECT_EQ(text(card, "Label9"), "4");
+
+    // Three rows in, one out: the count follows.
+    for (const char *d : {"8", "9"}) {
+        go(grid->model()->rowCount() - 1, 0);
+        type(QLatin1String(d));
+        key(Qt::Key_Tab);
+        type("700");
+        key(Qt::Key_Tab);
+        go(0, 0);
+    }
+    EXPECT_EQ(text(card, "Label9"), "6");
+    grid->selectRow(1);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(text(card, "Label9"), "5");
+    EXPECT_EQ(stored("Salita Test"), 5);
+}
+
+TEST_F(SamplesPanel, PrintDispatchAsksOnlyWithThePanelClosed)
+{
+    // Closed panel: the question, and Cancel prints nothing.
+    dialogs->msgBox(forms::vbCancel, "Desideri la stampa di tutte le Salite?");
+    datawindows::mnuPrint_Click();
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_EQ(dialogs->shown().last().style, forms::vbYesNoCancel | forms::vbQuestion);
+    EXPECT_EQ(forms::Forms::byName("frmPrint"), nullptr);
+
+    dialogs->msgBox(forms::vbYes);
+    datawindows::mnuPrint_Click();
+    QWidget *print = forms::Forms::byName("frmPrint");
+    ASSERT_NE(print, nullptr);
+    EXPECT_EQ(print->windowTitle(), "Stampa di   Dati Salite");
+
+    // Open panel: the samples, at once, in the same dialog.
+    openPanel();
+    datawindows::mnuPrint_Click();
+    EXPECT_EQ(forms::Forms::byName("frmPrint"), print);
+    EXPECT_EQ(print->windowTitle(), "Stampa Altimetria Salita Test");
+    EXPECT_TRUE(print->property("PrintSQL").toString().contains("[CampioniSalite]"));
+
+    // The card takes its print dialog with it.
+    click(card, "cmdpct1Close");
+    click(card, "cmdClose");
+    EXPECT_EQ(forms::Forms::byName("frmPrint"), nullptr);
+}
+
+TEST_F(CardTest, AnOpenerThatFailsShowsTheErrorAndLeavesThePanel)
+{
+    useDatabase();
+    db->db().Execute("DROP TABLE [CampioniPercorsi]");
+    db->db().Execute("DROP TABLE [Tempi Allenamento]");
+    db->db().Execute("DROP TABLE [Dati Percorsi]");
+    dialogs->msgBox(forms::vbOK);
+    datawindows::OpenDataWindow("frmDatiPerc");
+    EXPECT_EQ(dialogs->shown().last().style & 0x70, forms::vbExclamation);
+    EXPECT_FALSE(forms::Forms::isLoaded<frmDatiPerc>());
+    EXPECT_TRUE(w->pctMain->isVisible());
+    EXPECT_EQ(w->Panel(1)->text(), " Pronto");
+    EXPECT_FALSE(w->Button("Print")->isEnabled());
+    EXPECT_NE(bikeroutine::ActiveDataForm, "frmDatiPerc");
+}
