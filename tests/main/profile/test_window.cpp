@@ -10,7 +10,10 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QApplication>
 #include <QFile>
+#include <QFocusEvent>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -392,4 +395,28 @@ TEST_F(ProfileWindow, ALowWindowKeepsTheViewportAndAMinimizedCloseKeepsThePositi
     forms::Forms::unload<frmAltimetria>();
     EXPECT_EQ(stored("frmAltimetriatop"), "999");
     EXPECT_EQ(stored("PercX"), "150");   // the drawing settings are written all the same
+}
+
+TEST_F(ProfileWindow, WeightAndTimeBoxesFilterKeysAndRewriteOnLeaving)
+{
+    frmAltimetria *f = open();
+    auto leave = [](QWidget *w) {
+        QFocusEvent out(QEvent::FocusOut);
+        QApplication::sendEvent(w, &out);
+    };
+    QTest::keyClicks(f->txtPeso, "7");
+    QTest::keyClick(f->txtPeso, Qt::Key_Period, Qt::KeypadModifier);   // the keypad's decimal key
+    QTest::keyClicks(f->txtPeso, "5x");
+    EXPECT_EQ(f->txtPeso->text(), "7,5");
+    EXPECT_EQ(dialogs.beeps(), 1);                                        // the x
+    leave(f->txtPeso);
+    EXPECT_EQ(f->txtPeso->text(), "7,5");
+
+    f->txtTime->setText("1:5:3");
+    leave(f->txtTime);
+    EXPECT_EQ(f->txtTime->text(), "01:05:03");
+    f->txtTime->setText("99:99");
+    leave(f->txtTime);
+    EXPECT_EQ(f->txtTime->text(), "");
+    EXPECT_EQ(dialogs.beeps(), 2);
 }
