@@ -6,6 +6,9 @@
 // - the size read back is the size set (no rounding to device pixels);
 // - a text is FontSize x 10 twips wide per character (longest line) and
 //   FontSize x 20 twips high per line, whatever the face or style.
+// Calls are kept under the member's name; the three Line forms are "Line"
+// (four numbers, or five with an explicit colour), "LineB" and "LineBF" (five);
+// a property set is kept under the property's name with its value.
 #include "platform/gdi/Surface.h"
 
 #include <QSet>
