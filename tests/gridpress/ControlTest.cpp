@@ -159,6 +159,55 @@ TEST(Control, PrintRequestAndEndPrintDecideWhatHappens)
     EXPECT_EQ(2, stampati.count(QStringLiteral(" Salita 1")));
 }
 
+namespace {
+// A printer that fails: mid-document on a given text, or when the document ends.
+struct StampanteGuasta : SuperficieGdi
+{
+    using SuperficieGdi::SuperficieGdi;
+    void Print(const QString &t) override
+    {
+        if (!testoGuasto.isEmpty() && t == testoGuasto)
+            throw vb::Error(gdi::errPrinterError, QStringLiteral("Stampante non in linea"));
+        SuperficieGdi::Print(t);
+    }
+    bool EndDoc() override { return !fineGuasta; }
+    void KillDoc() override { ++annullati; }
+    QString testoGuasto;
+    bool fineGuasta = false;
+    int annullati = 0;
+};
+} // namespace
+
+TEST(Control, PrinterFailureIsReportedOnceAndThePreviewStaysUsable)
+{
+    forms::ScriptedDialogs dialogs;
+    fixture::StampanteFissa surface(1070, 1500, 10.0);
+    StampanteGuasta printer(surface);
+    tykTPrt c;
+    c.setDispositivo(&printer);
+    fixture::Db db;
+    Righe(db, 3);
+    int fini = 0;
+    QObject::connect(&c, &tykTPrt::EndPrint, [&](bool *) { ++fini; });
+    dialogs.msgBox(forms::vbOK, QStringLiteral("Stampante non in linea"));
+    dialogs.msgBox(forms::vbOK, QStringLiteral("Errore durante la stampa"));
+    QuandoAnteprima([&](frmPreView &p) {
+        printer.testoGuasto = QStringLiteral(" Salita 2");
+        Premi(p, "cmdStampa");   // fails mid-document: abandoned
+        EXPECT_EQ(1, printer.annullati);
+        EXPECT_EQ(0, Globale::NrAttese());
+        printer.testoGuasto.clear();
+        printer.fineGuasta = true;
+        Premi(p, "cmdStampa");   // the document cannot be completed
+        EXPECT_TRUE(p.isVisible());
+        Premi(p, "cmdChiudi");
+    });
+    c.StartPreviewSQL(db.db.get(), QStringLiteral("SELECT * FROM [Salite]"), QStringLiteral("T"));
+    EXPECT_EQ(0, dialogs.remaining());
+    EXPECT_EQ(0, fini);   // a failed print is never reported as finished
+    EXPECT_EQ(0, Globale::NrAttese());
+}
+
 TEST(Control, PropertiesPersistInOrderAndOnlyWhenChanged)
 {
     tykTPrt c;
@@ -206,11 +255,16 @@ TEST(Control, DialogsAndNotifications)
     c.MyPropertyChanged(QStringLiteral("FootText"));
     EXPECT_EQ(QStringList{"FootText"}, cambiate);
 
+    // The printer set-up dialog; cancelled, nothing changes.
+    dialogs.cancel(forms::ScriptedDialogs::Kind::Printer);
+    c.DialogSetPrinter();
+    EXPECT_EQ(64, dialogs.shown().at(2).style);
+
     // The about box is the same each time.
     dialogs.msgBox(forms::vbOK).msgBox(forms::vbOK);
     c.ViewAboutBox();
     c.ViewAboutBox();
-    EXPECT_EQ(dialogs.shown().at(2).prompt, dialogs.shown().at(3).prompt);
+    EXPECT_EQ(dialogs.shown().at(3).prompt, dialogs.shown().at(4).prompt);
     EXPECT_EQ(QStringLiteral("Arial"), c.property("FontName").toString());
 }
 
