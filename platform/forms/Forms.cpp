@@ -264,11 +264,16 @@ QWidget *Forms::activeMdiChild()
     if (!area)
         return nullptr;
     QMdiSubWindow *sub = area->activeSubWindow();
+    if (!sub)
+        sub = area->currentSubWindow();
+    if (sub && sub->isHidden())   // an unloaded child waiting to be deleted
+        sub = nullptr;
     if (!sub) {
-        // The offscreen platform may not activate windows; the top sub-window is the active one.
+        // With the main window inactive (or not shown yet) no child is active:
+        // the top one that is not hidden is the one the user sees in front.
         const auto list = area->subWindowList(QMdiArea::StackingOrder);
         for (auto it = list.rbegin(); it != list.rend(); ++it)
-            if ((*it)->isVisible()) {
+            if (!(*it)->isHidden()) {
                 sub = *it;
                 break;
             }

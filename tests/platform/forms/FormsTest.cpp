@@ -118,6 +118,13 @@ TEST_F(FormsFixture, MdiChildrenGoIntoTheMainWindowsArea)
     ASSERT_EQ(area.subWindowList().size(), 1);
     EXPECT_EQ(area.subWindowList()[0]->widget(), f);
     EXPECT_EQ(Forms::activeMdiChild(), f);
+    // A second child in front; once it is unloaded the first is the active one again.
+    auto *v = Forms::get<frmVuoto>();
+    setMDIChild(v);
+    Show(v);
+    EXPECT_EQ(Forms::activeMdiChild(), v);
+    Forms::unload<frmVuoto>();
+    EXPECT_EQ(Forms::activeMdiChild(), f);
     EXPECT_TRUE(Forms::unload<frmProva>());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(area.subWindowList().isEmpty());
