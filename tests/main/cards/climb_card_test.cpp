@@ -7,6 +7,7 @@
 #include "main/cards/Aritmetica.h"
 
 #include <QGroupBox>
+#include <QToolButton>
 #include <QRadioButton>
 
 using namespace bikeroutine;
@@ -30,7 +31,12 @@ protected:
 
 TEST_F(ClimbCard, LoadShowsTheFirstClimbWithIndicatorsAndTheWorkedSimulation)
 {
-    openClimbs();
+    useDatabase();
+    w->btnDatiGenerali[1]->click();
+    card = forms::Forms::find<frmDatiSal>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(w->Panel(1)->text(), " Pronto");
+    EXPECT_EQ(w->MousePointer(), forms::vbDefault);
     EXPECT_EQ(card->windowTitle(), "  Dati Salite");
     EXPECT_EQ(ActiveDataForm, "frmDatiSal");
     EXPECT_FALSE(w->pctMain->isVisible());
@@ -279,6 +285,20 @@ TEST_F(ClimbCard, KeyFiltersRefuseLettersAndLongHeights)
     type(height, "12345-");
     EXPECT_EQ(height->text(), "1234");
     EXPECT_GE(dialogs->beeps(), 3);
+
+    // The keypad's decimal key types the user's separator.
+    type(length, "3");
+    QTest::keyClick(length, Qt::Key_Period, Qt::KeypadModifier);
+    QTest::keyClicks(length, "5");
+    EXPECT_EQ(length->text(), "3,5");
+
+    // Enter in a plain box moves on and types nothing.
+    QLineEdit *region = box(card, "Text2(0)");
+    region->setFocus();
+    ASSERT_TRUE(region->hasFocus());
+    QTest::keyClick(region, Qt::Key_Return);
+    EXPECT_FALSE(region->hasFocus());
+    EXPECT_EQ(region->text(), "Lombardia");
 
     // A pasted text that is no number is emptied when the box is left.
     length->setText("abc");

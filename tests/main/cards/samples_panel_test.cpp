@@ -198,3 +198,64 @@ TEST_F(CardTest, AnOpenerThatFailsShowsTheErrorAndLeavesThePanel)
     EXPECT_FALSE(w->Button("Print")->isEnabled());
     EXPECT_NE(bikeroutine::ActiveDataForm, "frmDatiPerc");
 }
+
+TEST_F(SamplesPanel, TheProfileButtonHandsOverTheStoredSamplesAndFollowsTheCard)
+{
+    const QString insert = "INSERT INTO [CampioniSalite] ([IDPercorso],[DistParz],[Altezza]) VALUES (?,?,?)";
+    db->db().Execute("INSERT INTO [Dati Salite] ([IDPercorso],[Lunghezza],[Quotainiziale],[Quotafinale]) "
+                     "VALUES (?, 3, 500, 700)", {"Prova"});
+    for (const QVariantList &s : {QVariantList{"Prova", 0, 500}, QVariantList{"Prova", 1, 600},
+                                  QVariantList{"Prova", 2, 550}, QVariantList{"Prova", 3, 700}})
+        db->db().Execute(insert, s);
+    click(card, "cmdRefresh");
+    ASSERT_EQ(text(card, "txtFields(0)"), "Prova");
+    openPanel();
+    click(card, "cmdShowAlti");
+    EXPECT_EQ(GraphCount, 4);
+    EXPECT_FLOAT_EQ(DistArrivo, 3.0f);
+    EXPECT_EQ(HBase, 475);
+    EXPECT_EQ(HRange, 225);
+    EXPECT_EQ(DislEffettivo, 250);
+    EXPECT_FLOAT_EQ(KmSalita, 2.0f);
+    EXPECT_EQ(AltiTitle, "Prova");
+    EXPECT_EQ(AltiTempo, text(card, "Label5(1)"));
+    EXPECT_EQ(AltiVelMedia, text(card, "Label5(3)"));
+    EXPECT_EQ(AltiVam, text(card, "Label5(5)"));
+    EXPECT_EQ(AltiLunghezza, text(card, "txtFields(1)"));
+    EXPECT_EQ(AltiPendMedia, text(card, "Label6"));
+    ASSERT_TRUE(AltimetriaOpen);
+
+    // The open profile follows the navigator.
+    card->Navigator()->MoveNext();
+    EXPECT_EQ(AltiTitle, "Salita Test");
+    EXPECT_EQ(GraphCount, 3);
+    EXPECT_EQ(AltiTempo, "01:00:00");
+
+    click(card, "cmdpct1Close");
+    EXPECT_FALSE(AltimetriaOpen);
+}
+
+TEST_F(CardTest, RouteProfileLegendAndCascades)
+{
+    useDatabase();
+    auto *card = open<frmDatiPerc>("frmDatiPerc");
+    click(card, "cmdAltim");
+    click(card, "cmdShowAlti");
+    EXPECT_EQ(AltiTitle, "Giro del lago");
+    EXPECT_EQ(AltiLunghezza, "30,00");
+    EXPECT_EQ(AltiVam, " --- ");
+    EXPECT_EQ(AltiPendMedia, " --- ");
+    EXPECT_EQ(AltiTempo, "01:29:57");
+    click(card, "cmdpct1Close");
+
+    // Renaming and deleting a route carry its samples and trainings along.
+    type(box(card, "txtFields(0)"), "Giro corto");
+    click(card, "cmdModify");
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [CampioniPercorsi] WHERE [IDPercorso] = ?", {"Giro corto"}).toInt(), 3);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [Tempi Allenamento] WHERE [IDPercorso] = ?", {"Giro corto"}).toInt(), 2);
+    dialogs->msgBox(forms::vbOK, "Verranno eliminati tutti i dati relativi al percorso: Giro corto");
+    click(card, "cmdDelete");
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [CampioniPercorsi]").toInt(), 0);
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [Tempi Allenamento]").toInt(), 0);
+    EXPECT_EQ(text(card, "lblNumero"), "0");
+}
