@@ -147,3 +147,18 @@ TEST(Preview, DraggingTheSheetPansIt)
         EXPECT_EQ(x1, oriz->value());
     });
 }
+
+TEST(Preview, TooSmallAWindowKeepsTheLayoutPending)
+{
+    Banco b;
+    Anteprima(b, 2, [](frmPreView &p) {
+        p.setWindowState(Qt::WindowNoState);
+        p.resize(400, 10);   // below the tool bar's height
+        QTest::qWait(30);
+        EXPECT_TRUE(p.LayoutPendente());
+        p.resize(600, 500);
+        Attendi(p);
+        EXPECT_FALSE(p.LayoutPendente());
+        EXPECT_TRUE(Figlio<QWidget>(p, "picFoglio")->isVisible());
+    });
+}
