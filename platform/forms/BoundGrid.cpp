@@ -118,13 +118,16 @@ public:
             }
         }
         if (grid->autoColumns_ || grid->columns_.isEmpty()) {
+            // No columns set up: one per field, replaced with the next recordset.
             grid->autoColumns_ = true;
             qDeleteAll(grid->columns_);
             grid->columns_.clear();
             if (live())
-                for (int i = 0; i < rs->FieldCount(); ++i)
-                    grid->addColumn(rs->Fields(i).Name(), rs->Fields(i).Name());
-            grid->autoColumns_ = true;
+                for (int i = 0; i < rs->FieldCount(); ++i) {
+                    auto *c = new GridColumn(grid, i);
+                    c->dataField_ = c->caption_ = rs->Fields(i).Name();
+                    grid->columns_ << c;
+                }
         }
         readTypes();
         endResetModel();
@@ -718,6 +721,9 @@ bool BoundGrid::DeleteRow()
     GridModel &m = *model_;
     const int row = currentIndex().row();
     if (!allowDelete_ || !m.live() || row < 0 || row >= m.rows)
+        return false;
+    // Another row's pending changes are settled before the rows shift.
+    if (m.editRow >= 0 && m.editRow != row && !UpdateRow())
         return false;
     int cancel = 0;
     try {
