@@ -265,6 +265,11 @@ void RecordCard::cmdAdd_Click()
             throw;
         }
         startingAdd_ = false;
+        // The current row's edits could not be written: the addition did not start.
+        if (nav_->Recordset()->EditMode() != dao::dbEditAdd) {
+            Navigator_Reposition();
+            return;
+        }
         AddMode = true;
         AfterAdd();
         cmdUpdate->setEnabled(true);

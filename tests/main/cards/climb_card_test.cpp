@@ -188,6 +188,13 @@ TEST_F(ClimbCard, MovingAwayNeverWritesAnIncompleteRow)
     EXPECT_EQ(text(card, "txtFields(0)"), "Salita Test");
     EXPECT_FLOAT_EQ(scalar("SELECT [Lunghezza] FROM [Dati Salite] WHERE [IDPercorso] = ?", {"Salita Test"}).toFloat(), 10.0f);
 
+    // Nor by starting an addition: the card stays on the record, browsing.
+    dialogs->msgBox(forms::vbOK, "La scheda non è stata completata");
+    click(card, "cmdAdd");
+    EXPECT_FALSE(card->AddMode);
+    EXPECT_TRUE(ctl(card, "cmdAdd")->isEnabled());
+    EXPECT_EQ(text(card, "lblNumero"), "2");
+
     // A complete edit is written by the move.
     type(box(card, "txtFields(1)"), "11,5");
     next();
