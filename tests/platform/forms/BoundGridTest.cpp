@@ -305,3 +305,26 @@ TEST(BoundGridErrors, AWriteTheDatabaseRefusesRaisesErrorAndKeepsTheRowInEdit)
     auto rs = sample.db().OpenRecordset("SELECT * FROM [Dati Salite] WHERE [IDPercorso] = \"Passo Stelvio\"");
     EXPECT_FALSE(rs->EOF());
 }
+
+TEST(BoundGridReadOnly, AViewIsShownWholeFormattedAndReadOnly)
+{
+    vb::LocaleScope locale{vb::Locale::italian()};
+    testenv::SampleDb sample;
+    DataControl data2;
+    BoundGrid grid;
+    grid.addColumn("IDPercorso", "Nome Salita");
+    grid.addColumn("Lunghezza", "Lunghezza")->setNumberFormat("0.#0");
+    grid.setAllowAddNew(true);   // a read-only source offers no row for adding anyway
+    grid.setDataSource(&data2);
+    data2.setDatabase(sample.shared());
+    data2.setRecordSource("SELECT * FROM [Riepilogo Salite] ORDER BY [Data]");
+    data2.Refresh();
+    ASSERT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(grid.model()->index(1, 0).data().toString(), "Stelvio");
+    EXPECT_EQ(grid.model()->index(1, 1).data().toString(), "24,30");
+    EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
+    grid.setCurrentIndex(grid.model()->index(2, 1));
+    EXPECT_EQ(data2.Recordset()->AbsolutePosition(), 2);
+    EXPECT_EQ(grid.Columns(grid.Col())->DataField(), "Lunghezza");
+    EXPECT_FLOAT_EQ(vb::CSng(grid.Columns(grid.Col())->Value()), 10.0f);
+}
