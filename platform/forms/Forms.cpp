@@ -239,6 +239,8 @@ QVariant Forms::property(QWidget *form, const QString &path)
             return QVariant();
     }
     const QString prop = parts.last();
+    if (prop == QLatin1String("Name"))
+        return obj->objectName();
     if (auto *w = qobject_cast<QWidget *>(obj)) {
         if (prop == QLatin1String("Visible"))
             return w->isVisible();

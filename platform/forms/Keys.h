@@ -12,7 +12,9 @@
 //  - Validate(cancel) when the focus leaves for another control of the
 //    program (cancel keeps the focus here), then LostFocus; GotFocus.
 // The events are signals; by-reference arguments are pointers the handler may
-// write through.
+// write through:
+//   connect(ControlEvents::of(txtFields(2)), &ControlEvents::KeyPress, this,
+//           [this](int16_t *KeyAscii) { txtFields_KeyPress(2, *KeyAscii); });
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -20,7 +22,6 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
-#include <functional>
 
 class QKeyEvent;
 

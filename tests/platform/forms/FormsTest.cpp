@@ -104,6 +104,7 @@ TEST_F(FormsFixture, MembersAndPropertiesByName)
     EXPECT_FALSE(Forms::call(f, "Export"));
     EXPECT_FALSE(Forms::property(f, "Picture1.Visible").toBool());
     EXPECT_EQ(Forms::property(f, "Name").toString(), "frmProva");
+    EXPECT_EQ(Forms::property(Forms::get<frmVuoto>(), "Name").toString(), "frmVuoto");
 }
 
 TEST_F(FormsFixture, MdiChildrenGoIntoTheMainWindowsArea)
