@@ -292,6 +292,8 @@ int DataControl::inferAction() const
     if (rs_->BOF())
         return vbDataActionMovePrevious;
     const int pos = rs_->AbsolutePosition();
+    if (shownPosition_ >= 0 && pos == shownPosition_)
+        return vbDataActionBookmark;
     if (shownPosition_ >= 0 && pos == shownPosition_ + 1)
         return vbDataActionMoveNext;
     if (shownPosition_ >= 0 && pos == shownPosition_ - 1)
@@ -307,6 +309,16 @@ void DataControl::onRecordsetEvent(dao::Recordset::Event ev)
 {
     if (internal_)
         return;
+    // Called from inside the recordset's own operation: nothing may escape into it.
+    try {
+        handleEvent(ev);
+    } catch (const std::exception &e) {
+        raiseError(e);
+    }
+}
+
+void DataControl::handleEvent(dao::Recordset::Event ev)
+{
     using E = dao::Recordset::Event;
     switch (ev) {
     case E::Reposition: {

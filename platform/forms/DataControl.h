@@ -155,6 +155,7 @@ private:
     void attach(std::shared_ptr<dao::Recordset> rs);
     void detach();
     void onRecordsetEvent(dao::Recordset::Event ev);
+    void handleEvent(dao::Recordset::Event ev);
     // Validates and writes the displayed row's changes before `action`;
     // false when the action is to be cancelled or the write failed.
     bool leaveRow(int action, bool afterMove);

@@ -129,10 +129,14 @@ TEST_F(Card, MovesMadeByCodeWriteTheRowLeftAndFollowTheRecordset)
     EXPECT_EQ(actions, QList<int>({vbDataActionMoveNext}));
     EXPECT_EQ(stored("Salita Test", "Quotafinale").toInt(), 850);
     EXPECT_EQ(txtName->text(), "Stelvio");
-    // Setting the bookmark to itself repositions too.
+    // Setting the bookmark to itself repositions too, writing what was typed.
     const int before = repositions;
+    txtTop->setText("2760");
     Data1->Recordset()->setBookmark(Data1->Recordset()->Bookmark());
     EXPECT_EQ(repositions, before + 1);
+    EXPECT_EQ(actions.last(), vbDataActionBookmark);
+    EXPECT_EQ(stored("Stelvio", "Quotafinale").toInt(), 2760);
+    EXPECT_EQ(txtTop->text(), "2760");
     // A search that finds a row is a move like any other.
     Data1->Recordset()->FindFirst("[IDPercorso] = \"Salita Test\"");
     EXPECT_EQ(txtName->text(), "Salita Test");
