@@ -70,7 +70,8 @@ public:
     void setCaption(const QString &caption);
 
     // The database the record source is opened on. Setting a name alone opens
-    // that file at the next Refresh; setting the database object uses it as it is.
+    // that file anew at the next Refresh (which fails while the program holds it
+    // exclusively); pass the program's open database with setDatabase instead.
     QString DatabaseName() const;
     void setDatabaseName(const QString &path);
     std::shared_ptr<dao::Database> Database() const { return db_; }
