@@ -2,6 +2,7 @@
 #include "main/analysis/frmPrint.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/Forms.h"
+#include "platform/gdi/Printer.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/profile/profile.h"
 #include "platform/vb/vb.h"
@@ -9,6 +10,7 @@
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -113,6 +115,38 @@ TEST(FrmPrint, PrintButtonRunsThePreviewAndAsksBeforePrinting)
     EXPECT_FALSE(Button(f, "cmdCancel")->isEnabled());
     EXPECT_FALSE(f->findChild<QLabel *>(QStringLiteral("lblNrPage"))->isVisible());
     EXPECT_TRUE(DbBike->IsOpen());
+}
+
+TEST(FrmPrint, PrintingAndLeavingThePreviewFollowTheAnswers)
+{
+    Ambiente a;
+    testenv::SampleDb sample;
+    DbBike = sample.shared();
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    if (!printer.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    const QString pdf = a.scratch.file(QStringLiteral("atleti.pdf"));
+    printer.SetOutputFileName(pdf);
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
+    f->Titolo = QStringLiteral("Dati Personali");
+    a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
+        .msgBox(forms::vbNo, QStringLiteral("Uscire dall'anteprima?"))
+        .msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
+        .msgBox(forms::vbYes, QStringLiteral("Uscire dall'anteprima?"));
+    bool apertaDopoLaPrima = false;
+    QuandoAnteprima([&](QWidget &p) {
+        Button(&p, "cmdStampa")->click();
+        apertaDopoLaPrima = p.isVisible();
+        Button(&p, "cmdStampa")->click();
+    });
+    Button(f, "cmdPrint")->click();
+    printer.SetOutputFileName(QString());
+    EXPECT_TRUE(apertaDopoLaPrima);
+    EXPECT_EQ(0, a.dialogs.remaining());
+    EXPECT_EQ(forms::vbQuestion, a.dialogs.shown().at(1).style & 0x70);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(Button(f, "cmdPrint")->isEnabled());
 }
 
 TEST(FrmPrint, CancelDuringLayoutStopsTheJob)
