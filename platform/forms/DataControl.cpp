@@ -85,6 +85,10 @@ DataControl::DataControl(QWidget *parent) : QWidget(parent)
 DataControl::~DataControl()
 {
     detach();
+    // Controls that outlive the navigator must not point at it.
+    for (const Bound &b : bound_)
+        if (b.control)
+            b.control->setProperty("DataSourceObject", QVariant());
 }
 
 QString DataControl::Caption() const
