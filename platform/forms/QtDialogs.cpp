@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -60,6 +61,8 @@ int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
 {
     QMessageBox box(parentWindow());
     box.setWindowTitle(title);
+    // A prompt is text, never markup: names and paths in it show as typed.
+    box.setTextFormat(Qt::PlainText);
     box.setText(prompt);
     switch (MsgBoxIcon(style)) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
@@ -90,6 +93,8 @@ std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString 
     QInputDialog dlg(parentWindow());
     dlg.setWindowTitle(title);
     dlg.setLabelText(prompt);
+    for (QLabel *l : dlg.findChildren<QLabel *>())
+        l->setTextFormat(Qt::PlainText);
     dlg.setTextValue(defaultText);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Annulla"));

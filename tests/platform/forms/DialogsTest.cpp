@@ -102,18 +102,21 @@ TEST(MsgBox, QtBoxHasItalianButtonsAndHonoursTheDefaultButton)
     QStringList texts;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat format = Qt::AutoText;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
+        format = box->textFormat();
         for (QAbstractButton *b : box->buttons())
             texts << b->text();
         title = box->windowTitle();
         icon = box->icon();
         box->defaultButton()->click();
     });
-    const int r = MsgBox("Continuare?", vbYesNoCancel + vbQuestion + vbDefaultButton2);
+    const int r = MsgBox("Salita <b>Col</b>: continuare?", vbYesNoCancel + vbQuestion + vbDefaultButton2);
     setDialogHandler(old);
     EXPECT_EQ(r, vbNo);
+    EXPECT_EQ(format, Qt::PlainText);   // a name with markup shows as typed
     texts.sort();
     EXPECT_EQ(texts, QStringList({"&No", "&Sì", "Annulla"}));
     EXPECT_EQ(title, App::Title());
