@@ -451,6 +451,7 @@ BoundGrid::BoundGrid(QWidget *parent) : QTableView(parent)
     caption_ = new QLabel(this);
     caption_->setObjectName(QStringLiteral("GridCaption"));
     caption_->setAlignment(Qt::AlignCenter);
+    caption_->setTextFormat(Qt::PlainText);
     caption_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     caption_->hide();
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,

@@ -38,6 +38,7 @@ void Slider::setOrientationVb(Qt::Orientation o)
 StatusPanel::StatusPanel(const QString &key, QWidget *parent) : QLabel(parent), key_(key)
 {
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    setTextFormat(Qt::PlainText);
 }
 
 void StatusPanel::setAutoSize(int mode)

@@ -72,6 +72,7 @@ DataControl::DataControl(QWidget *parent) : QWidget(parent)
     caption_ = new QLabel(this);
     caption_->setObjectName(QStringLiteral("Caption"));
     caption_->setAlignment(Qt::AlignCenter);
+    caption_->setTextFormat(Qt::PlainText);
     caption_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lay->addWidget(caption_, 1);
     btnNext_ = makeButton(QStringLiteral("btnNext"), QStringLiteral("▶"), QStringLiteral("Successivo"));
@@ -521,8 +522,11 @@ void DataControl::bind(QWidget *control, const QString &dataField)
                 loading_ = false;
             }
         });
-    } else if (auto *k = qobject_cast<QCheckBox *>(control))
+    } else if (auto *k = qobject_cast<QCheckBox *>(control)) {
         b.connections << connect(k, &QCheckBox::stateChanged, this, mark);
+    } else if (auto *l = qobject_cast<QLabel *>(control)) {
+        l->setTextFormat(Qt::PlainText);   // stored text shows as stored, never as markup
+    }
     bound_ << b;
     if (rs_ && rs_->IsOpen())
         showCurrent();
