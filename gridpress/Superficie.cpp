@@ -74,15 +74,18 @@ void SuperficieGdi::VerificaMisure()
     ora.flags = int(s_.FontBold()) | int(s_.FontItalic()) << 1 | int(s_.FontUnderline()) << 2
                 | int(s_.FontStrikethru()) << 3;
     ora.modo = s_.ScaleMode();
-    ora.scalaW = s_.ScaleWidth();
-    ora.scalaH = s_.ScaleHeight();
-    ora.px = s_.PixelWidth();
-    ora.tpp = s_.TwipsPerPixelX();
     if (!(ora == stato_)) {
         stato_ = ora;
         larghezze_.clear();
         altezze_.clear();
     }
+}
+
+void SuperficieGdi::AzzeraMisure()
+{
+    stato_ = Stato();
+    larghezze_.clear();
+    altezze_.clear();
 }
 
 double SuperficieGdi::TextWidth(const QString &text)

@@ -64,6 +64,9 @@ public:
     // Closes the document; false when it could not be written.
     virtual bool EndDoc() { return true; }
     virtual void KillDoc() {}
+    // A new job starts: measurements remembered for an earlier one are dropped
+    // (the printer may have changed in between).
+    virtual void AzzeraMisure() {}
 };
 
 } // namespace gridpress
@@ -120,6 +123,7 @@ public:
     void NewPage() override;
     bool EndDoc() override;
     void KillDoc() override;
+    void AzzeraMisure() override;
 
 private:
     // Measuring is a pure function of the font, the scale and the text: widths
@@ -128,8 +132,8 @@ private:
     struct Stato
     {
         QString font;
-        double size = 0, scalaW = 0, scalaH = 0, tpp = 0;
-        int flags = 0, modo = 0, px = 0;
+        double size = 0;
+        int flags = 0, modo = 0;
         bool operator==(const Stato &) const = default;
     };
     gdi::Surface &s_;

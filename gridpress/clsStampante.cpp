@@ -123,6 +123,7 @@ bool clsStampante::OpenPrintProcedure()
     if (Aperta_)
         return false;
     Svuota();
+    dev.AzzeraMisure();
     const double larghezzaTwips = dev.ScaleWidthTwips();
     const double larghezzaMm = dev.ScaleWidthMm();
     Foglio.TwipsPerMm = static_cast<float>(larghezzaTwips / larghezzaMm);
