@@ -186,7 +186,7 @@ void OpenDataWindow(const QString &formName)
 {
     const auto rowIt = openerRows().constFind(formName);
     const auto loaderIt = loaders().constFind(formName);
-    if (rowIt == openerRows().constEnd() || loaderIt == loaders().constEnd())
+    if (rowIt == openerRows().constEnd() || loaderIt == loaders().constEnd() || !*loaderIt)
         return;
     const OpenerRow &row = *rowIt;
     try {
