@@ -127,7 +127,6 @@ void SchedaPercorso::buildCommon()
 
     rightColumn = new QWidget(this);
     rightColumn->setObjectName(QStringLiteral("rightColumn"));
-    Q_UNUSED(nav);
 }
 
 void SchedaPercorso::finishLayout()
@@ -273,11 +272,9 @@ void SchedaPercorso::RepositionCommon()
         }
     });
     step([this] {
-        if (!picInfo->isHidden()) {
-            const QString name = StoredKey();
-            if (!name.isEmpty() || !AtEnd())
-                infoFrame->setTitle(name);
-        }
+        // With no current record the caption keeps what it showed.
+        if (!picInfo->isHidden() && !AtEnd())
+            infoFrame->setTitle(StoredKey());
     });
     step([this] {
         if (Picture1->isHidden())

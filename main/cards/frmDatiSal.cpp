@@ -52,13 +52,6 @@ void setFore(QLabel *l, std::int32_t c)
     l->setPalette(p);
 }
 
-void setFore(QLabel *l, const QColor &c)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, c);
-    l->setPalette(p);
-}
-
 QLabel *valueLabel(QWidget *parent, const QString &text, const QColor &fore, const QColor &back)
 {
     auto *l = new QLabel(text, parent);
@@ -153,6 +146,7 @@ frmDatiSal::frmDatiSal(QWidget *parent) : SchedaPercorso(climbSpec(), climbExtra
     infoGrid->addWidget(new QLabel(QStringLiteral("Url:"), infoFrame), 3, 0);
     infoGrid->addWidget(txtLink(1), 3, 1);
 
+    cmdShowAlti->setToolTip(QStringLiteral("Visualizza il grafico"));
     for (int i : Text1.indexes())
         enterMovesOn(Text1(i));
     for (int i : Text2.indexes())
