@@ -126,6 +126,8 @@ void frmDatiPerc::buildSimulator(QWidget *parent)
     };
     Slider1 = slider(QStringLiteral("Slider1"), 1, 8000, 6000, 1, 1000);
     Slider3 = slider(QStringLiteral("Slider3"), 30, 130, 90, 1, 5);
+    Slider1->setMinimumHeight(240);
+    Slider3->setMinimumHeight(240);
 
     auto *speed = new QGroupBox(QStringLiteral("Velocità"), frame);
     auto *sh = new QHBoxLayout(speed);

@@ -212,7 +212,10 @@ void frmDatiSal::buildSimulator(QWidget *parent)
     };
     auto sliderBox = [frame, h](const QString &caption, forms::Slider *s, const QStringList &marks) {
         auto *box = new QGroupBox(caption, frame);
-        auto *bh = new QHBoxLayout(box);
+        auto *bv = new QVBoxLayout(box);
+        auto *bh = new QHBoxLayout;
+        bv->addLayout(bh, 1);
+        s->setMinimumHeight(240);
         bh->addWidget(s);
         if (!marks.isEmpty()) {
             auto *mv = new QVBoxLayout;
