@@ -334,10 +334,22 @@ void MDIfrmBike::buildToolbar()
             || key == QLatin1String("DataFilter"))
             Toolbar1->addSeparator();
     }
-    buttons_.value(QStringLiteral("New"))->setWhatsThis(
-        QStringLiteral("<b>Nuovo</b><br>Crea una nuova tabella Veloxia partendo da una tabella vuota."));
-    buttons_.value(QStringLiteral("Open"))->setWhatsThis(
-        QStringLiteral("<b>Apri</b><br>Apre una tabella Veloxia esistente (file .mdb)."));
+    // What "Guida rapida" tells about each button.
+    const QList<QPair<const char *, const char *>> help = {
+        {"New", "Crea una nuova tabella Veloxia partendo da una tabella vuota."},
+        {"Open", "Apre una tabella Veloxia esistente (file .mdb)."},
+        {"Print", "Stampa i dati della finestra attiva, con anteprima per gli elenchi."},
+        {"Find", "Cerca un dato nella finestra aperta."},
+        {"SortAsc", "Ordina dal valore più piccolo al più grande la colonna o il campo selezionato."},
+        {"SortDes", "Ordina dal valore più grande al più piccolo la colonna o il campo selezionato."},
+        {"Filter", "Mostra solo le righe che hanno il valore della cella selezionata."},
+        {"DataFilter", "Mostra solo le uscite prima o dopo una data."},
+        {"RemoveFilter", "Rimuove i filtri e torna all'elenco completo: resta premuto finché un filtro è attivo."},
+    };
+    for (const auto &[key, text] : help) {
+        QAction *a = buttons_.value(QLatin1String(key));
+        a->setWhatsThis(QStringLiteral("<b>%1</b><br>%2").arg(a->text(), QString::fromUtf8(text)));
+    }
 }
 
 QAction *MDIfrmBike::Button(const QString &key) const
