@@ -222,6 +222,10 @@ void frmAltimetria::buildControls()
         panels_.insert(QString::fromUtf8(p.key), l);
     }
 
+    // Notes and names come from the database: never read as markup.
+    for (QLabel *l : findChildren<QLabel *>())
+        l->setTextFormat(Qt::PlainText);
+
     connect(Picture2, &gdi::PictureBox::Resize, this, [this] { Picture2_Resize(); });
     connect(Picture1, &gdi::PictureBox::Resize, this, [this] { Picture1_Resize(); });
     connect(HScroll2, &QScrollBar::valueChanged, this, [this] { HScroll2_Change(); });

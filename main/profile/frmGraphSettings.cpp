@@ -378,6 +378,10 @@ void frmGraphSettings::build()
     buttons->addWidget(cmdApply);
     outer->addLayout(buttons);
 
+    // A picture's path is shown as it is, never read as markup.
+    for (QLabel *l : findChildren<QLabel *>())
+        l->setTextFormat(Qt::PlainText);
+
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });

@@ -420,3 +420,15 @@ TEST_F(ProfileWindow, WeightAndTimeBoxesFilterKeysAndRewriteOnLeaving)
     EXPECT_EQ(f->txtTime->text(), "");
     EXPECT_EQ(dialogs.beeps(), 2);
 }
+
+TEST_F(ProfileWindow, NotesShowAsPlainText)
+{
+    setHandOver({{0, 500, {}}, {1, 550, "<b>Ponte</b>"}, {2, 600, {}}});
+    frmAltimetria *f = open();
+    f->X0Perc = 0;
+    f->Picture1_Resize();
+    f->Picture1_MouseDown(gdi::vbLeftButton, 0, 1.05f, f->G.OrigY + 10);
+    QLabel *place = f->Panel(QString::fromUtf8("Località"));
+    EXPECT_EQ(place->text(), QString::fromUtf8("Località: <b>Ponte</b>"));
+    EXPECT_EQ(place->textFormat(), Qt::PlainText);
+}
