@@ -216,7 +216,7 @@ void RecordCard::refuseKey()
 
 bool RecordCard::SaveAllowed(bool adding)
 {
-    if (!ValuesAccepted())
+    if (!ValuesAccepted(true))
         return false;
     if (!Complete())
         return false;
@@ -392,7 +392,7 @@ void RecordCard::Navigator_Validate(int *Action, int *Save)
     try {
         if (leaving) {
             // Closing cannot be refused: a row that may not be written is dropped.
-            bool complete = true;
+            bool complete = ValuesAccepted(false);
             for (QWidget *w : RequiredControls())
                 if (auto *e = qobject_cast<QLineEdit *>(w); e && e->text().isEmpty())
                     complete = false;

@@ -99,9 +99,10 @@ protected:
     // The required controls in check order.
     virtual QList<QWidget *> RequiredControls() const = 0;
     virtual QString DeletePrompt() const = 0;
-    // Number boxes holding what their column takes; a refused box is emptied
-    // and focused (the same refusal as on leaving it). False stops a save.
-    virtual bool ValuesAccepted() { return true; }
+    // Number boxes holding what their column takes. With `refuse` a refused
+    // box is emptied and focused (the same refusal as on leaving it). False
+    // stops a save.
+    virtual bool ValuesAccepted(bool refuse) { return true; }
     // First unload step (profile window, print dialog) and the last (settings).
     virtual void UnloadWindows() {}
     virtual void UnloadFinish() {}

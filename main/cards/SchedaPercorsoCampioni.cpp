@@ -40,10 +40,12 @@ void SchedaPercorso::buildGrid()
     });
     connect(DBGrid1, &forms::BoundGrid::AfterInsert, this, [this] { DBGrid1_AfterInsert(); });
     connect(DBGrid1, &forms::BoundGrid::AfterDelete, this, [this] { DBGrid1_AfterDelete(); });
-    connect(DBGrid1, &forms::BoundGrid::Error, this, [](int, int *Response) {
+    connect(DBGrid1, &forms::BoundGrid::Error, this, [](int DataError, int *Response) {
         // A refused write is reported like any failed save, never dropped unseen.
         if (std::current_exception())
             ShowError();
+        else
+            forms::MsgBox(dao::ErrorText(DataError), forms::vbExclamation);
         *Response = forms::vbDataErrContinue;
     });
     forms::ControlEvents *keys = forms::ControlEvents::of(DBGrid1);

@@ -192,9 +192,9 @@ void frmDatiPerc::RepositionExtras()
     RepositionCommon();
 }
 
-bool frmDatiPerc::ValuesAccepted()
+bool frmDatiPerc::ValuesAccepted(bool refuse)
 {
-    return LengthAccepted(true);
+    return LengthAccepted(refuse);
 }
 
 QString frmDatiPerc::DeletePrompt() const

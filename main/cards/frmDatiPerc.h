@@ -28,7 +28,7 @@ protected:
     void LoadPrepare() override;
     void LoadFinish() override;
     void RepositionExtras() override;
-    bool ValuesAccepted() override;
+    bool ValuesAccepted(bool refuse) override;
     QString DeletePrompt() const override;
 
 private:

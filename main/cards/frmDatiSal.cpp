@@ -377,9 +377,9 @@ bool frmDatiSal::heightAccepted(int index, bool refuse)
     return ok;
 }
 
-bool frmDatiSal::ValuesAccepted()
+bool frmDatiSal::ValuesAccepted(bool refuse)
 {
-    return LengthAccepted(true) && heightAccepted(2, true) && heightAccepted(3, true);
+    return LengthAccepted(refuse) && heightAccepted(2, refuse) && heightAccepted(3, refuse);
 }
 
 // ---- Indicators ------------------------------------------------------------------------------

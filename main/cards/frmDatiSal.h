@@ -57,7 +57,7 @@ protected:
     void LoadPrepare() override;
     void LoadFinish() override;
     void RepositionExtras() override;
-    bool ValuesAccepted() override;
+    bool ValuesAccepted(bool refuse) override;
     void UnloadFinish() override;
     QString DeletePrompt() const override;
 

@@ -188,6 +188,15 @@ TEST_F(ClimbCard, MovingAwayNeverWritesAnIncompleteRow)
     EXPECT_EQ(text(card, "txtFields(0)"), "Salita Test");
     EXPECT_FLOAT_EQ(scalar("SELECT [Lunghezza] FROM [Dati Salite] WHERE [IDPercorso] = ?", {"Salita Test"}).toFloat(), 10.0f);
 
+    // Nor a pasted text that is no number: refused with a beep, as on leaving the box.
+    box(card, "txtFields(1)")->setText("abc");
+    const int beeps = dialogs->beeps();
+    next();
+    EXPECT_EQ(dialogs->beeps(), beeps + 1);
+    EXPECT_EQ(text(card, "txtFields(0)"), "Salita Test");
+    EXPECT_EQ(text(card, "txtFields(1)"), "");
+    EXPECT_FLOAT_EQ(scalar("SELECT [Lunghezza] FROM [Dati Salite] WHERE [IDPercorso] = ?", {"Salita Test"}).toFloat(), 10.0f);
+
     // Nor by starting an addition: the card stays on the record, browsing.
     dialogs->msgBox(forms::vbOK, "La scheda non è stata completata");
     click(card, "cmdAdd");
