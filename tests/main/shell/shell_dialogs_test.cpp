@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
+#include <QWhatsThis>
 
 using namespace bikeroutine;
 
@@ -81,4 +83,24 @@ TEST_F(ShellTest, HelpPagesListAndSearch)
     EXPECT_FALSE(help.ShowPage("../../etc/passwd"));
     EXPECT_EQ(help.Search("pulsefetch polar"), QStringList{"strumenti.html"});
     EXPECT_TRUE(help.Search("parolachenonce").isEmpty());
+
+    // The help commands: contents, search with the key typed in, and quit.
+    const QString file = QDir(testenv::binDir()).filePath("Veloxia.hlp");
+    ASSERT_TRUE(desktop::ShowHelp(file, desktop::HelpContents));
+    ASSERT_TRUE(desktop::CurrentHelpWindow());
+    EXPECT_EQ(desktop::CurrentHelpWindow()->CurrentPage(), "index.html");
+    ASSERT_TRUE(desktop::ShowHelp(file, desktop::HelpPartialKey, "stampa"));
+    EXPECT_EQ(desktop::CurrentHelpWindow()->txtSearch->text(), "stampa");
+    EXPECT_TRUE(desktop::ShowHelp(file, desktop::HelpQuit));
+    EXPECT_FALSE(desktop::CurrentHelpWindow());
+    EXPECT_FALSE(desktop::ShowHelp(ShellTest::folder.file("Veloxia.hlp"), desktop::HelpContents));
+}
+
+TEST_F(ShellTest, QuickHelpEntersWhatsThisMode)
+{
+    loadWindow();
+    action("mnuGuida(2)")->trigger();
+    EXPECT_TRUE(QWhatsThis::inWhatsThisMode());
+    QWhatsThis::leaveWhatsThisMode();
+    EXPECT_FALSE(w->btnScalatore->whatsThis().isEmpty());
 }
