@@ -7,6 +7,7 @@
 #include "shell_fixture.h"
 
 #include "platform/desktop/desktop.h"
+#include "platform/forms/Forms.h"
 #include "platform/profile/profile.h"
 
 #include <QDir>
@@ -359,6 +360,22 @@ TEST_F(ShellTest, ShutdownClosesTheDatabaseAndShowsTheBusyText)
     w.reset();
     // The file is free again.
     EXPECT_NO_THROW(dao::DBEngine::Workspaces(0).OpenDatabase(db, true, false, DatabaseConnect())->Close());
+}
+
+TEST_F(ShellTest, ExitWithADataWindowOpenUnloadsItFirst)
+{
+    const QString db = makeDatabase("uscita.mdb");
+    loadWindow(db);
+    w->mnuBar_Click(1);
+    QTest::mouseClick(control<QToolButton>("btnDatiGenerali(1)"), Qt::LeftButton);
+    ASSERT_TRUE(forms::Forms::isLoaded("frmDatiSal"));
+    EXPECT_TRUE(w->pctMain->isHidden());
+    auto held = DbBike;
+    QTest::mouseClick(control<QToolButton>("cmdExit"), Qt::LeftButton);
+    EXPECT_FALSE(forms::Forms::isLoaded("frmDatiSal"));
+    EXPECT_FALSE(held->IsOpen());
+    EXPECT_EQ(profile::GetIniString(ini(), "Settings", "MDIfrmBikeToolbarvis", "?"), "0");
+    w.reset();
 }
 
 TEST_F(ShellTest, ImporterMissingGivesItsMessage)
