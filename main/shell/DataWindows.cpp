@@ -192,6 +192,8 @@ void OpenDataWindow(const QString &formName)
     try {
         setPointer(forms::vbHourglass);
         SetStatus(row.busy, true);
+        if (!DbBike || !DbBike->IsOpen())
+            vb::Raise(vb::errObjectRequired);
         for (const OpenRecordset &o : row.recordsets)
             *o.rs = std::shared_ptr<dao::Recordset>(
                 DbBike->OpenRecordset(o.source, o.table ? dao::dbOpenTable : dao::dbOpenDynaset));

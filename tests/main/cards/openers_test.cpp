@@ -43,6 +43,14 @@ protected:
     QWidget *stand = nullptr;
 };
 
+TEST_F(Openers, WithNoDatabaseTheOpenerReportsAndOpensNothing)
+{
+    dialogs->msgBox(forms::vbOK);
+    datawindows::OpenDataWindow("frmDatiSal");
+    EXPECT_FALSE(forms::Forms::isLoaded<frmDatiSal>());
+    EXPECT_EQ(w->Panel(1)->text(), " Pronto");
+}
+
 TEST_F(Openers, AnEmptyTableStopsTheOpenerWithItsMessage)
 {
     useDatabase();
