@@ -64,11 +64,19 @@ forms::DataControl *RecordCard::makeNavigator(QWidget *parent)
 void RecordCard::Form_Load()
 {
     CenterForm(this);
-    LoadPrepare();
-    nav_->setDatabase(DbBike);
-    nav_->setRecordSource((*spec_.shared)->Name());
-    nav_->Refresh();
-    RecCount = GetRecordCount(*nav_->Recordset());
+    try {
+        LoadPrepare();
+        nav_->setDatabase(DbBike);
+        nav_->setRecordSource((*spec_.shared)->Name());
+        nav_->Refresh();
+        RecCount = GetRecordCount(*nav_->Recordset());
+    } catch (...) {
+        // A card that cannot show its table is not opened: nothing stays
+        // open behind it, and the opener reports the error.
+        for (auto *rs : OwnedRecordsets())
+            CloseRecordset(*rs);
+        throw;
+    }
     datawindows::EnableCommands(objectName(), true);
     AddMode = false;
     cmdUpdate->setEnabled(false);
@@ -116,7 +124,7 @@ bool RecordCard::AtEnd() const
 
 int RecordCard::ShownCount() const
 {
-    return vb::CInt(QVariant(lblNumero->text()));
+    return vb::CLng(QVariant(lblNumero->text()));
 }
 
 QString RecordCard::StoredKey() const

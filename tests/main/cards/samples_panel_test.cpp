@@ -197,6 +197,7 @@ TEST_F(CardTest, AnOpenerThatFailsShowsTheErrorAndLeavesThePanel)
     EXPECT_EQ(w->Panel(1)->text(), " Pronto");
     EXPECT_FALSE(w->Button("Print")->isEnabled());
     EXPECT_NE(bikeroutine::ActiveDataForm, "frmDatiPerc");
+    EXPECT_FALSE(bikeroutine::rsSalite);
 }
 
 TEST_F(SamplesPanel, TheProfileButtonHandsOverTheStoredSamplesAndFollowsTheCard)
