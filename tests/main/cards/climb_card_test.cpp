@@ -104,8 +104,12 @@ TEST_F(ClimbCard, BikeModelAndSlidersFollowEveryMove)
     EXPECT_TRUE(ctl<QRadioButton>(card, "Option1(1)")->isChecked());
     EXPECT_EQ(card->Corone[2], 48);
 
-    // The VAM slider's ends.
+    // The VAM slider moved by the user recomputes at once.
     auto *vam = ctl<forms::Slider>(card, "Slider1");
+    QTest::keyClick(vam, Qt::Key_Down);
+    EXPECT_EQ(text(card, "Label5(5)"), "595");
+
+    // Its ends.
     vam->setValue(1800);
     card->Slider1_Scroll();
     EXPECT_EQ(text(card, "Label5(5)"), "300");
