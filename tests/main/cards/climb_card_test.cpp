@@ -340,7 +340,10 @@ TEST_F(ClimbCard, IndicatorColoursComeFromTheSettingsAndGoBack)
 
     dialogs->color(255);
     QTest::mouseDClick(ctl(card, "Label12"), Qt::LeftButton);
+    EXPECT_EQ(dialogs->shown().last().color, std::int32_t(0x8000000F));   // starts from the label's own
+    EXPECT_EQ(dialogs->shown().last().style, 0);
     EXPECT_EQ(card->ColGap, 255);
+    EXPECT_EQ(ctl<QLabel>(card, "Label12")->palette().color(QPalette::Window), rgb(255, 0, 0));
     dialogs->cancel(forms::ScriptedDialogs::Kind::Color);
     QTest::mouseDClick(ctl(card, "Label6"), Qt::LeftButton);
     EXPECT_EQ(card->ColSlope, 65280);
