@@ -12,21 +12,21 @@
 
 using namespace bikeroutine;
 
-RecordCard::RecordCard(const Spec &spec, QWidget *parent) : forms::Form(parent), spec_(spec)
+RecordCard::RecordCard(const Setup &setup, QWidget *parent) : forms::Form(parent), setup_(setup)
 {
-    setObjectName(spec.name);
-    setCaption(spec.caption);
+    setObjectName(setup.name);
+    setCaption(setup.caption);
     forms::setMDIChild(this);
     auto button = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
         return b;
     };
-    cmdAdd = button(QStringLiteral("cmdAdd"), spec.addCaption);
+    cmdAdd = button(QStringLiteral("cmdAdd"), setup.addCaption);
     cmdUpdate = button(QStringLiteral("cmdUpdate"), QStringLiteral("Con&ferma Dati"));
-    if (spec.hasModify)
+    if (setup.hasModify)
         cmdModify = button(QStringLiteral("cmdModify"), QStringLiteral("Conferma &Modifiche"));
-    cmdDelete = button(QStringLiteral("cmdDelete"), spec.deleteCaption);
+    cmdDelete = button(QStringLiteral("cmdDelete"), setup.deleteCaption);
     cmdRefresh = button(QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh"));
     cmdClose = button(QStringLiteral("cmdClose"), QStringLiteral("&Chiudi"));
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
@@ -37,7 +37,7 @@ RecordCard::RecordCard(const Spec &spec, QWidget *parent) : forms::Form(parent),
     connect(cmdRefresh, &QPushButton::clicked, this, [this] { cmdRefresh_Click(); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { cmdClose_Click(); });
 
-    lblFooter = new QLabel(spec.footer, this);
+    lblFooter = new QLabel(setup.footer, this);
     lblFooter->setObjectName(QStringLiteral("lblFooter"));
     lblDi = new QLabel(QStringLiteral("di"), this);
     lblDi->setObjectName(QStringLiteral("lblDi"));
@@ -50,7 +50,7 @@ RecordCard::~RecordCard() = default;
 forms::DataControl *RecordCard::makeNavigator(QWidget *parent)
 {
     nav_ = new forms::DataControl(parent);
-    nav_->setObjectName(spec_.navigator);
+    nav_->setObjectName(setup_.navigator);
     connect(nav_, &forms::DataControl::Reposition, this, [this] { Navigator_Reposition(); });
     connect(nav_, &forms::DataControl::Validate, this,
             [this](int *Action, int *Save) { Navigator_Validate(Action, Save); });
@@ -67,7 +67,7 @@ void RecordCard::Form_Load()
     try {
         LoadPrepare();
         nav_->setDatabase(DbBike);
-        nav_->setRecordSource((*spec_.shared)->Name());
+        nav_->setRecordSource((*setup_.shared)->Name());
         nav_->Refresh();
         RecCount = GetRecordCount(*nav_->Recordset());
     } catch (...) {
@@ -80,7 +80,7 @@ void RecordCard::Form_Load()
     datawindows::EnableCommands(objectName(), true);
     AddMode = false;
     cmdUpdate->setEnabled(false);
-    if (spec_.lockKeyField && txtFields.contains(0))
+    if (setup_.lockKeyField && txtFields.contains(0))
         txtFields(0)->setReadOnly(true);
     ShowFooter();
     LoadFinish();
@@ -111,7 +111,7 @@ void RecordCard::Form_Unload(bool &cancel)
 
 QList<std::shared_ptr<dao::Recordset> *> RecordCard::OwnedRecordsets() const
 {
-    return {spec_.shared};
+    return {setup_.shared};
 }
 
 // ---- Footer and state ------------------------------------------------------------------------
@@ -132,7 +132,7 @@ QString RecordCard::StoredKey() const
     auto rs = nav_->Recordset();
     if (!rs || rs->EOF() || rs->BOF() || rs->EditMode() == dao::dbEditAdd)
         return QString();
-    const QVariant v = rs->Fields(spec_.keyColumn).Value();
+    const QVariant v = rs->Fields(setup_.keyColumn).Value();
     return v.isNull() ? QString() : vb::CStr(v);
 }
 
@@ -157,7 +157,7 @@ void RecordCard::setButtonsBrowsing()
     cmdUpdate->setEnabled(false);
     if (cmdModify)
         cmdModify->setEnabled(true);
-    if (spec_.lockKeyField && txtFields.contains(0))
+    if (setup_.lockKeyField && txtFields.contains(0))
         txtFields(0)->setReadOnly(true);
 }
 
@@ -186,7 +186,7 @@ bool RecordCard::Complete() const
         else if (auto *c = qobject_cast<QComboBox *>(w))
             empty = c->currentText().isEmpty() || c->currentText() == kSelezionare;
         if (empty) {
-            forms::MsgBox(spec_.incompleteMessage, forms::vbInformation);
+            forms::MsgBox(setup_.incompleteMessage, forms::vbInformation);
             return false;
         }
     }
@@ -195,7 +195,7 @@ bool RecordCard::Complete() const
 
 bool RecordCard::KeyTaken(const QString &name, bool adding)
 {
-    if (spec_.duplicateWarning.isEmpty() || name.isEmpty())
+    if (setup_.duplicateWarning.isEmpty() || name.isEmpty())
         return false;
     if (!adding) {
         // Browsing: only a changed name can collide; the record's own name,
@@ -204,12 +204,12 @@ bool RecordCard::KeyTaken(const QString &name, bool adding)
         if (name.compare(stored, Qt::CaseInsensitive) == 0)
             return false;
     }
-    if (spec_.shared && *spec_.shared && FieldValueExists(**spec_.shared, spec_.keyColumn, name))
+    if (setup_.shared && *setup_.shared && FieldValueExists(**setup_.shared, setup_.keyColumn, name))
         return true;
     // Keys compare without regard to case in the database, so "stelvio" next
     // to "Stelvio" would share its samples and times: refused as well.
     auto rs = DbBike->OpenRecordset(QStringLiteral("SELECT Count(*) AS [N] FROM [%1] WHERE [%2] = ?")
-                                        .arg(spec_.keyTable, spec_.keyColumn),
+                                        .arg(setup_.keyTable, setup_.keyColumn),
                                     dao::dbOpenSnapshot, {name});
     const bool taken = vb::CLng(rs->Fields(0).Value()) > 0;
     rs->Close();
@@ -219,7 +219,7 @@ bool RecordCard::KeyTaken(const QString &name, bool adding)
 void RecordCard::refuseKey()
 {
     txtFields(0)->setText(QString());
-    forms::MsgBox(spec_.duplicateWarning, forms::vbExclamation);
+    forms::MsgBox(setup_.duplicateWarning, forms::vbExclamation);
 }
 
 bool RecordCard::SaveAllowed(bool adding)
@@ -237,7 +237,7 @@ bool RecordCard::SaveAllowed(bool adding)
 
 void RecordCard::KeyField_LostFocus()
 try {
-    if (spec_.duplicateWarning.isEmpty())
+    if (setup_.duplicateWarning.isEmpty())
         return;
     if (AddMode) {
         if (KeyTaken(txtFields(0)->text(), true))
@@ -257,7 +257,7 @@ void RecordCard::AfterAdd()
     if (!txtFields.contains(0))
         return;
     txtFields(0)->setFocus();
-    if (spec_.lockKeyField)
+    if (setup_.lockKeyField)
         txtFields(0)->setReadOnly(false);
 }
 
@@ -321,7 +321,7 @@ void RecordCard::cmdUpdate_Click()
         ShowError();
     }
     nav_->setEnabled(true);
-    if (spec_.lockKeyField && txtFields.contains(0))
+    if (setup_.lockKeyField && txtFields.contains(0))
         txtFields(0)->setReadOnly(true);
     cmdDelete->setEnabled(!AtEnd());
     if (cmdModify)

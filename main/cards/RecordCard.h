@@ -4,7 +4,7 @@
 // their browsing and adding states, the completeness check before every save,
 // the duplicate-key test of a new (or renamed) record and the confirmed
 // delete. Each card gives its fields, messages and extra panels through the
-// Spec and the hooks below.
+// Setup and the hooks below.
 #include "platform/dao/dao.h"
 #include "platform/forms/DataControl.h"
 #include "platform/forms/Forms.h"
@@ -27,7 +27,7 @@ class RecordCard : public forms::Form
 {
     Q_OBJECT
 public:
-    struct Spec
+    struct Setup
     {
         QString name;                // the window's Name ("frmDatiSal")
         QString caption;
@@ -78,7 +78,7 @@ public:
     void cmdClose_Click();
 
 protected:
-    explicit RecordCard(const Spec &spec, QWidget *parent = nullptr);
+    explicit RecordCard(const Setup &setup, QWidget *parent = nullptr);
 
     // The navigator's events (the cards name them after their navigator).
     void Navigator_Reposition();
@@ -128,7 +128,7 @@ protected:
     // Creates the navigator under this name once the card's layout wants it.
     forms::DataControl *makeNavigator(QWidget *parent);
 
-    const Spec spec_;
+    const Setup setup_;
 
 private:
     void setButtonsBrowsing();

@@ -17,8 +17,8 @@
 
 using namespace bikeroutine;
 
-SchedaPercorso::SchedaPercorso(const Spec &spec, const Extra &extra, QWidget *parent)
-    : RecordCard(spec, parent), extra_(extra)
+SchedaPercorso::SchedaPercorso(const Setup &setup, const Extra &extra, QWidget *parent)
+    : RecordCard(setup, parent), extra_(extra)
 {
 }
 

@@ -76,7 +76,7 @@ public:
     virtual void HandOverProfile() = 0;
 
 protected:
-    SchedaPercorso(const Spec &spec, const Extra &extra, QWidget *parent = nullptr);
+    SchedaPercorso(const Setup &setup, const Extra &extra, QWidget *parent = nullptr);
 
     // Builds the frames; the card then fills generalFrame's grid and the
     // simulator column (rightColumn) and calls finishLayout.

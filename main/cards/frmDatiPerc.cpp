@@ -41,9 +41,9 @@ void setFore(QLabel *l, std::int32_t c)
     l->setPalette(p);
 }
 
-RecordCard::Spec routeSpec()
+RecordCard::Setup routeSetup()
 {
-    RecordCard::Spec s;
+    RecordCard::Setup s;
     s.name = QStringLiteral("frmDatiPerc");
     s.caption = QStringLiteral(" Dati Percorsi");
     s.navigator = QStringLiteral("Data1");
@@ -72,7 +72,7 @@ SchedaPercorso::Extra routeExtra()
 
 } // namespace
 
-frmDatiPerc::frmDatiPerc(QWidget *parent) : SchedaPercorso(routeSpec(), routeExtra(), parent)
+frmDatiPerc::frmDatiPerc(QWidget *parent) : SchedaPercorso(routeSetup(), routeExtra(), parent)
 {
     buildCommon();
 

@@ -86,9 +86,9 @@ private:
     std::function<void()> fn_;
 };
 
-RecordCard::Spec climbSpec()
+RecordCard::Setup climbSetup()
 {
-    RecordCard::Spec s;
+    RecordCard::Setup s;
     s.name = QStringLiteral("frmDatiSal");
     s.caption = QStringLiteral("  Dati Salite");
     s.navigator = QStringLiteral("Data1");
@@ -117,7 +117,7 @@ SchedaPercorso::Extra climbExtra()
 
 } // namespace
 
-frmDatiSal::frmDatiSal(QWidget *parent) : SchedaPercorso(climbSpec(), climbExtra(), parent)
+frmDatiSal::frmDatiSal(QWidget *parent) : SchedaPercorso(climbSetup(), climbExtra(), parent)
 {
     buildCommon();
 
