@@ -3,6 +3,7 @@
 #include "platform/vb/vb.h"
 
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <memory>
 
@@ -14,7 +15,11 @@ QSettings *open(const QString &appName)
 {
     if (appName.trimmed().isEmpty() || appName.contains(QLatin1Char('/')) || appName.contains(QLatin1Char('\\')))
         vb::Raise(vb::errInvalidProcedureCall);
-    return new QSettings(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Veloxia"), appName);
+    // A folder of its own: the program's settings file may fall back to the
+    // per-user configuration folder too, and the two must never share a file.
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Veloxia/registry/");
+    return new QSettings(dir + appName + QStringLiteral(".ini"), QSettings::IniFormat);
 }
 
 // A section may name nested sections with '\'; each name matches without regard

@@ -15,6 +15,11 @@ TEST(Registry, RoundTripAndIsolation)
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
     ASSERT_FALSE(config.isEmpty());
     EXPECT_TRUE(SettingsFile("Veloxia").startsWith(config)) << SettingsFile("Veloxia").toStdString();
+    // The program's settings file falls back to <config>/Veloxia/<exe>.ini when its
+    // folder is read-only: the per-user settings must live in another file.
+    for (const QString &exe : {QStringLiteral("veloxia"), QStringLiteral("Veloxia")})
+        EXPECT_NE(QDir::cleanPath(SettingsFile(exe)).toLower(),
+                  QDir::cleanPath(config + "/Veloxia/veloxia.ini").toLower());
 
     EXPECT_EQ(GetSetting("Veloxia", "Recent", "MRUList"), "");
     EXPECT_EQ(GetSetting("Veloxia", "Recent", "MRUList", "none"), "none");
