@@ -342,13 +342,24 @@ public:
                 return true;
         const bool handled = QStyledItemDelegate::eventFilter(obj, ev);
         if (ev->type() == QEvent::FocusOut) {
-            // The focus left the grid from inside a cell: the cell is committed
-            // by now, and the row is written as when the grid itself loses it.
             const auto reason = static_cast<QFocusEvent *>(ev)->reason();
             QWidget *now = QApplication::focusWidget();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason && now
-                && now != grid && !grid->isAncestorOf(now))
-                grid->UpdateRow();
+            if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !now
+                || now == grid || grid->isAncestorOf(now))
+                return handled;
+            if (reason == Qt::TabFocusReason) {
+                // The Tab key itself never leaves a cell (it moves to the next
+                // one), so a Tab-move out of a cell comes from code sending a
+                // Tab for Enter: it moves to the next cell as the key does.
+                grid->setFocus(Qt::TabFocusReason);
+                const QModelIndex next = grid->moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier);
+                if (next.isValid())
+                    grid->setCurrentIndex(next);
+                return handled;
+            }
+            // The focus left the grid from inside a cell: the cell is committed
+            // by now, and the row is written as when the grid itself loses it.
+            grid->UpdateRow();
         }
         return handled;
     }

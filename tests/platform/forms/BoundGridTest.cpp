@@ -231,6 +231,32 @@ TEST_F(Samples, KeyFiltersSeeTheGridsKeysAndEnterMovesToTheNextCell)
     EXPECT_EQ(cell(0, 1), "25");
 }
 
+TEST_F(Samples, ATabMoveMadeByCodeFromACellGoesToTheNextCell)
+{
+    // As a key filter that sends Enter on by walking the focus chain does.
+    QObject::connect(ControlEvents::of(DBGrid1), &ControlEvents::KeyPress, [](int16_t *k) {
+        if (*k != 13)
+            return;
+        *k = 0;
+        QWidget *f = QApplication::focusWidget();
+        for (QWidget *w = f->nextInFocusChain(); w && w != f; w = w->nextInFocusChain())
+            if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+                w->setFocus(Qt::TabFocusReason);
+                return;
+            }
+    });
+    go(1, 0);
+    type("6");
+    key(Qt::Key_Return);
+    EXPECT_EQ(DBGrid1->Col(), 1);
+    EXPECT_EQ(DBGrid1->Row(), 1);
+    EXPECT_TRUE(DBGrid1->hasFocus());
+    EXPECT_EQ(cell(1, 0), "6");
+    // Leaving by a click elsewhere writes the row.
+    other->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(stored()[1][0].toDouble(), 6.0);
+}
+
 TEST_F(Samples, ASelectedRowIsDeletedWithTheDeleteKey)
 {
     int cancel = 1;
