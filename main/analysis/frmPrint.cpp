@@ -18,6 +18,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace bikeroutine;
 
 namespace {
@@ -116,6 +118,21 @@ frmPrint::frmPrint(QWidget *parent) : forms::Form(parent)
     Command1 = new QPushButton(QStringLiteral("&Ok"), Picture1);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setGeometry(Twips(3150, 480, 1200, 420));
+    // The margin labels were measured in a narrower face than ours: they get the width
+    // their text needs, and the boxes, bars, button and dialog move right by as much.
+    int serve = 0;
+    for (QLabel *l : Label2)
+        serve = std::max(serve, l->sizeHint().width());
+    if (const int dx = serve - Label2[0]->width(); dx > 0) {
+        for (int i = 0; i < 4; ++i) {
+            Label2[i]->resize(serve, Label2[i]->height());
+            Text1[i]->move(Text1[i]->x() + dx, Text1[i]->y());
+            VScroll1[i]->move(VScroll1[i]->x() + dx, VScroll1[i]->y());
+        }
+        Command1->move(Command1->x() + dx, Command1->y());
+        client->setFixedWidth(client->width() + dx);
+        Picture1->resize(client->width(), client->height());
+    }
 
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });

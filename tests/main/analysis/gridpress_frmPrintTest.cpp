@@ -95,6 +95,23 @@ TEST(FrmPrint, ExtremeMarginsSurviveARestart)
     EXPECT_FLOAT_EQ(15.0f, f->tykTPrt1->property("MarginLeft").toFloat());
 }
 
+TEST(FrmPrint, MarginLabelsShowTheirWholeTextBesideTheirBoxes)
+{
+    Ambiente a;
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    auto *pannello = f->findChild<QWidget *>(QStringLiteral("Picture1"));
+    auto *ok = Button(f, "Command1");
+    for (int i = 0; i < 4; ++i) {
+        auto *etichetta = f->findChild<QLabel *>(QStringLiteral("Label2(%1)").arg(i));
+        EXPECT_LE(etichetta->sizeHint().width(), etichetta->width()) << i;
+        EXPECT_LE(etichetta->geometry().right(), Box(f, i)->x()) << i;
+        EXPECT_LE(Box(f, i)->geometry().right(), Bar(f, i)->x()) << i;
+        EXPECT_LT(Bar(f, i)->geometry().right(), ok->x()) << i;
+    }
+    EXPECT_LE(ok->geometry().right(), pannello->width());
+    EXPECT_LE(pannello->geometry().right(), f->width());
+}
+
 TEST(FrmPrint, PrintButtonRunsThePreviewAndAsksBeforePrinting)
 {
     Ambiente a;
