@@ -347,16 +347,11 @@ public:
             if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !now
                 || now == grid || grid->isAncestorOf(now))
                 return handled;
-            if (reason == Qt::TabFocusReason) {
-                // The Tab key itself never leaves a cell (it moves to the next
-                // one), so a Tab-move out of a cell comes from code sending a
-                // Tab for Enter: it moves to the next cell as the key does.
-                grid->setFocus(Qt::TabFocusReason);
-                const QModelIndex next = grid->moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier);
-                if (next.isValid())
-                    grid->setCurrentIndex(next);
+            // The Tab key itself never leaves a cell (it moves to the next
+            // one), so a Tab-move out of a cell comes from code sending a Tab
+            // for Enter: it moves to the next cell as the key does.
+            if (reason == Qt::TabFocusReason && grid->tabOnward())
                 return handled;
-            }
             // The focus left the grid from inside a cell: the cell is committed
             // by now, and the row is written as when the grid itself loses it.
             grid->UpdateRow();
@@ -825,6 +820,16 @@ void BoundGrid::keyPressEvent(QKeyEvent *e)
     QTableView::keyPressEvent(e);
 }
 
+bool BoundGrid::tabOnward()
+{
+    const QModelIndex next = moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier);
+    if (!next.isValid() || next == currentIndex())
+        return false;   // the last cell: a Tab leaves the grid
+    setFocus(Qt::TabFocusReason);
+    setCurrentIndex(next);
+    return true;
+}
+
 void BoundGrid::focusOutEvent(QFocusEvent *e)
 {
     QTableView::focusOutEvent(e);
@@ -833,6 +838,10 @@ void BoundGrid::focusOutEvent(QFocusEvent *e)
         return;
     QWidget *now = QApplication::focusWidget();
     if (now && (now == this || isAncestorOf(now)))
+        return;
+    // A Tab sent by code moves from cell to cell like the Tab key (which the
+    // grid handles itself, leaving only from its last cell).
+    if (reason == Qt::TabFocusReason && tabOnward())
         return;
     if (model_->editRow >= 0)
         UpdateRow();

@@ -151,6 +151,7 @@ private:
     friend class GridModel;
     friend class GridDelegate;
     void rebuild();
+    bool tabOnward();
     void followRecordset();
     void raiseError(const std::exception &e);
 

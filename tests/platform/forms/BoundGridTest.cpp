@@ -252,6 +252,9 @@ TEST_F(Samples, ATabMoveMadeByCodeFromACellGoesToTheNextCell)
     EXPECT_EQ(DBGrid1->Row(), 1);
     EXPECT_TRUE(DBGrid1->hasFocus());
     EXPECT_EQ(cell(1, 0), "6");
+    key(Qt::Key_Return);   // no cell open: the grid still moves on
+    EXPECT_EQ(DBGrid1->Col(), 2);
+    EXPECT_TRUE(DBGrid1->hasFocus());
     // Leaving by a click elsewhere writes the row.
     other->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(stored()[1][0].toDouble(), 6.0);
