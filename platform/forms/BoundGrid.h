@@ -16,7 +16,8 @@
 // keeps the row in edit). Insert and delete raise Before/After events. A
 // database error raises Error, then a message box unless the handler answers
 // vbDataErrContinue. Key events of the grid and of its cell editor come
-// through ControlEvents::of(grid).
+// through ControlEvents::of(grid); Tab (also a Tab-move made by code, as key
+// filters send for Enter) goes from cell to cell and row to row.
 #include "platform/forms/DataControl.h"
 
 #include <QList>
