@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -327,6 +328,14 @@ void SchedaPercorso::ShowSamplesPanel(bool on)
 {
     Picture1->setVisible(on);
     covered_->setVisible(!on);
+    // The grid is wider than the frames it covers: let the window grow to fit
+    // rather than squeeze the simulator's labels.
+    if (QWidget *frame = parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame)) {
+        frame->updateGeometry();
+        frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
+    } else if (isWindow()) {
+        resize(size().expandedTo(minimumSizeHint()));
+    }
 }
 
 void SchedaPercorso::cmdAltim_Click()
