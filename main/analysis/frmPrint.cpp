@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -35,12 +36,19 @@ QRect Twips(double l, double t, double w, double h)
                  forms::TwipsToPixelsY(h));
 }
 
-// The control, from the library beside the program; it is registered on first use.
+// The control, from the library beside the program. It is registered on first use,
+// and again when the registration names another copy of the library (another
+// installation or build), which may not match this program or may be any file.
 QObject *CreaControllo(QWidget *parent)
 {
     const QString progId = QString::fromLatin1(kProgID);
-    if (!com::IsRegistered(progId))
-        com::RegisterLibrary(QDir(App::Path()).filePath(QStringLiteral("libgridpress.so")));
+    const QString nostra = QDir(App::Path()).filePath(QStringLiteral("libgridpress.so"));
+    const QString clsid = com::ClsidFromProgID(progId);
+    const QString registrata = clsid.isEmpty() ? QString() : com::InprocServer(clsid);
+    const bool altrove = QFileInfo::exists(nostra)
+                         && QFileInfo(registrata).canonicalFilePath() != QFileInfo(nostra).canonicalFilePath();
+    if (!com::IsRegistered(progId) || altrove)
+        com::RegisterLibrary(nostra);
     return com::CreateObject(progId, parent);
 }
 } // namespace

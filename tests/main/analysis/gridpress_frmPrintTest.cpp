@@ -1,6 +1,7 @@
 // The print dialog with the real control from libgridpress.so beside the tests.
 #include "main/analysis/frmPrint.h"
 #include "main/shell/bikeroutine.h"
+#include "platform/com/com.h"
 #include "platform/forms/Forms.h"
 #include "platform/gdi/Printer.h"
 #include "platform/forms/ScriptedDialogs.h"
@@ -10,6 +11,8 @@
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +113,33 @@ TEST(FrmPrint, MarginLabelsShowTheirWholeTextBesideTheirBoxes)
     }
     EXPECT_LE(ok->geometry().right(), pannello->width());
     EXPECT_LE(pannello->geometry().right(), f->width());
+}
+
+TEST(FrmPrint, ARegistrationNamingAnotherLibraryGivesWayToTheOneBesideTheProgram)
+{
+    Ambiente a;
+    const QString progId = QStringLiteral("Gridpress.tykTPrt");
+    const QString nostra = QDir(App::Path()).filePath(QStringLiteral("libgridpress.so"));
+    ASSERT_TRUE(com::RegisterLibrary(nostra));
+    com::ServerClass classe;
+    classe.clsid = com::ClsidFromProgID(progId);
+    classe.progId = progId;
+    classe.name = QStringLiteral("tykTPrt");
+    classe.control = true;
+    // Another copy of the library, here a file that is no library at all.
+    const QString altra = a.scratch.file(QStringLiteral("libgridpress.so"));
+    {
+        QFile f(altra);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a library");
+    }
+    com::RegisterServer(altra, {classe}, {});
+    ASSERT_EQ(altra, com::InprocServer(classe.clsid));
+
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    ASSERT_NE(nullptr, f->tykTPrt1);
+    EXPECT_EQ(QFileInfo(nostra).canonicalFilePath(),
+              QFileInfo(com::InprocServer(com::ClsidFromProgID(progId))).canonicalFilePath());
 }
 
 TEST(FrmPrint, PrintButtonRunsThePreviewAndAsksBeforePrinting)
