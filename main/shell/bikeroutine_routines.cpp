@@ -8,6 +8,7 @@
 #include "platform/desktop/desktop.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
 #include "platform/vb/vb.h"
 
 #include <QApplication>
@@ -22,6 +23,7 @@
 #include <QStatusBar>
 #include <QMdiSubWindow>
 #include <QScreen>
+#include <QMdiArea>
 #include <QSaveFile>
 #include <QToolBar>
 #include <QWidget>
@@ -418,6 +420,14 @@ void CenterForm(QWidget *form)
 {
     if (!form)
         return;
+    // A child of the main window is placed in the main window's client area,
+    // which is its whole screen.
+    if (forms::isMDIChild(form) && forms::Forms::mdiArea()) {
+        const QSize a = forms::Forms::mdiArea()->viewport()->size();
+        const QSize f = form->frameGeometry().size();
+        form->move(qMax(0, (a.width() - f.width()) / 2), qMax(0, int((0.85 * a.height() - f.height()) / 2)));
+        return;
+    }
     QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;

@@ -337,8 +337,17 @@ void Show(QWidget *form, int style, QWidget *owner)
         return;
     }
     if (isMDIChild(form) && mdi() && !qobject_cast<QMdiSubWindow *>(form->parentWidget())) {
+        // A form placed or sized while it loaded (before it had a frame) keeps
+        // that outer geometry in its MDI frame.
+        const bool moved = form->testAttribute(Qt::WA_Moved);
+        const bool sized = form->testAttribute(Qt::WA_Resized);
+        const QRect loaded = form->geometry();
         QMdiSubWindow *sub = mdi()->addSubWindow(form);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (sized)
+            sub->resize(loaded.size().expandedTo(sub->minimumSizeHint()));
+        if (moved)
+            sub->move(loaded.topLeft());
         sub->show();
     }
     frameOf(form)->show();

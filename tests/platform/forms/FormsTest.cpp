@@ -132,6 +132,26 @@ TEST_F(FormsFixture, MdiChildrenGoIntoTheMainWindowsArea)
     Forms::setMdiArea(nullptr);
 }
 
+TEST_F(FormsFixture, AChildSizedWhileLoadingKeepsThatGeometryInItsFrame)
+{
+    QMdiArea area;
+    area.resize(800, 600);
+    area.show();
+    Forms::setMdiArea(&area);
+    // Geometry given before the form has its MDI frame is the frame's outer one.
+    frmMisure *f = Forms::get<frmMisure>();
+    setMDIChild(f);
+    Show(f);
+    ASSERT_EQ(area.subWindowList().size(), 1);
+    const QRect frame = area.subWindowList()[0]->geometry();
+    EXPECT_EQ(frame.topLeft(), QPoint(TwipsToPixelsX(300), TwipsToPixelsY(450)));
+    EXPECT_EQ(frame.size(), QSize(TwipsToPixelsX(6000), TwipsToPixelsY(4500)));
+    EXPECT_NEAR(f->Width(), 6000, Screen::TwipsPerPixelX());
+    Forms::unload<frmMisure>();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Forms::setMdiArea(nullptr);
+}
+
 TEST_F(FormsFixture, ModalShowReturnsWhenTheFormCloses)
 {
     frmProva *f = Forms::get<frmProva>();

@@ -32,6 +32,14 @@ public:
     int prints = 0;
 };
 
+// A form that places itself while it loads, as the profile window does.
+class frmMisure : public forms::Form
+{
+    Q_OBJECT
+public:
+    void Form_Load() { Move(300, 450, 6000, 4500); }
+};
+
 // A form with no load or unload procedure and a failing one.
 class frmVuoto : public QDialog
 {
