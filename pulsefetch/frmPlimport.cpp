@@ -21,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 #include <QScreen>
 
 namespace pulsefetch {
@@ -144,13 +145,18 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
         w->hide();
     auto *kind = new QGroupBox(QStringLiteral("Tipo di Percorso"), frame);
     kind->setObjectName("Frame2");
-    kind->setGeometry(twRect(240, 1410, 2895, 690));
+    // From just under the time row to the foot of the page; a layout keeps the two
+    // options under the frame's title whatever the height of our font.
+    kind->setGeometry(twRect(240, 1350, 2895, 810));
     Option1[0] = new QRadioButton(QStringLiteral("Esclusivamente &Salita"), kind);
     Option1[0]->setObjectName("Option1(0)");
-    Option1[0]->setGeometry(twRect(120, 210, 2655, 225));
     Option1[1] = new QRadioButton(QStringLiteral("&Misto o pianeggiante"), kind);
     Option1[1]->setObjectName("Option1(1)");
-    Option1[1]->setGeometry(twRect(120, 435, 2655, 225));
+    auto *options = new QVBoxLayout(kind);
+    options->setContentsMargins(tw(120), 0, 0, 0);
+    options->setSpacing(0);
+    options->addWidget(Option1[0]);
+    options->addWidget(Option1[1]);
     Option1[1]->setChecked(true);
     Check1 = new QCheckBox(QStringLiteral("Importa tempo"), frame);
     Check1->setObjectName("Check1");

@@ -13,11 +13,14 @@
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -368,4 +371,26 @@ TEST_F(WizardTest, LinksOpenOnlyWebAddresses)
     QTest::mouseClick(w->Label9, Qt::LeftButton);
     EXPECT_EQ(dialogs.remaining(), 0);
     desktop::setOpener({});
+}
+
+TEST_F(WizardTest, RouteTypeOptionsSitInsideTheirFrameUnderItsTitle)
+{
+    auto *frame = static_cast<QGroupBox *>(w->Option1[0]->parentWidget());
+    if (frame->layout())
+        frame->layout()->activate();
+    QStyleOptionGroupBox opt;
+    opt.initFrom(frame);
+    opt.text = frame->title();
+    opt.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect inside = frame->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxContents, frame);
+    const int indicator = frame->style()->pixelMetric(QStyle::PM_ExclusiveIndicatorHeight, nullptr, w->Option1[0]);
+    for (QRadioButton *o : w->Option1) {
+        EXPECT_GE(o->y(), inside.top()) << o->objectName().toStdString();
+        EXPECT_GE(o->height(), indicator) << o->objectName().toStdString();
+        EXPECT_LE(o->geometry().bottom(), inside.bottom()) << o->objectName().toStdString();
+    }
+    EXPECT_GT(w->Option1[1]->y(), w->Option1[0]->geometry().bottom());
+    // The frame stays inside its page, under the time row.
+    EXPECT_GT(frame->y(), w->lblStep3Time->geometry().bottom());
+    EXPECT_LE(frame->geometry().bottom(), frame->parentWidget()->height());
 }
