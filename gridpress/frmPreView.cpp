@@ -93,6 +93,16 @@ frmPreView::frmPreView(QWidget *parent) : QDialog(parent)
     cmdChiudi->setGeometry(Design(5355, 45, 1485, 270));
     cmdChiudi->setAutoDefault(false);
 
+    // The tool bar was drawn for a narrower bold face than ours: the page label gets
+    // room for a four-digit page and count, and the two buttons move right by as much.
+    const int serve = panPagina->fontMetrics().horizontalAdvance(QStringLiteral(" Pagina : 8888/8888 "))
+                      + 2 * panPagina->frameWidth();
+    if (const int dx = serve - panPagina->width(); dx > 0) {
+        panPagina->resize(serve, panPagina->height());
+        cmdStampa->move(cmdStampa->x() + dx, cmdStampa->y());
+        cmdChiudi->move(cmdChiudi->x() + dx, cmdChiudi->y());
+    }
+
     panMain = new QWidget(this);
     panMain->setObjectName(QStringLiteral("panMain"));
     panMain->hide();

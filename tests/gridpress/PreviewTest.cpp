@@ -79,6 +79,17 @@ TEST(Preview, PageBarAndLabel)
     });
 }
 
+TEST(Preview, PageLabelHoldsFourDigitPagesBesideItsButtons)
+{
+    frmPreView p;
+    auto *label = Figlio<QLabel>(p, "panPagina");
+    label->setText(QStringLiteral(" Pagina : 1180/1180"));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(label->text()) + 2 * label->frameWidth(), label->width());
+    EXPECT_LT(label->geometry().right(), Figlio<QPushButton>(p, "cmdStampa")->x());
+    EXPECT_LT(Figlio<QPushButton>(p, "cmdStampa")->geometry().right(), Figlio<QPushButton>(p, "cmdChiudi")->x());
+    EXPECT_LE(Figlio<QPushButton>(p, "cmdChiudi")->geometry().right(), p.width());
+}
+
 TEST(Preview, OnePageJob)
 {
     Banco b;
