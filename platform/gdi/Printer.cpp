@@ -234,10 +234,23 @@ bool Printer::SetupDialog(QWidget *parent)
 {
     if (active_)
         return false;
+    // With no printer the dialog would propose Qt's fixed print.pdf, which every
+    // later document would then overwrite: propose a fresh name instead, and
+    // when it comes back unchanged let each document keep choosing its own.
+    QString proposal;
+    if (IsPdf() && printer_->outputFileName().isEmpty()) {
+        proposal = defaultPdfName();
+        printer_->setOutputFileName(proposal);
+    }
     QPrintDialog dlg(printer_.get(), parent);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
-    if (dlg.exec() != QDialog::Accepted)
+    const bool accepted = dlg.exec() == QDialog::Accepted;
+    if (!proposal.isEmpty() && printer_->outputFileName() == proposal)
+        printer_->setOutputFileName(QString());
+    if (!accepted) {
+        pdfWhenNoPrinter();
         return false;
+    }
     autoName_.clear();
     pdfWhenNoPrinter();
     printer_->setResolution(kResolution);

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QApplication>
 #include <QImageWriter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace gdi;
@@ -305,4 +309,35 @@ TEST(Printer, WithoutANamedFileEachDocumentGoesToTheDocumentsFolder)
         EXPECT_TRUE(QFileInfo(f).size() > 0);
     }
     EXPECT_TRUE(p.OutputFileName().isEmpty());
+}
+
+TEST(Printer, SetUpAcceptedUnchangedKeepsAFreshFileForEachDocument)
+{
+    Printer &p = CurrentPrinter();
+    if (!p.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    testenv::Scratch home;
+    const QByteArray savedHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    p.SetOutputFileName(QString());
+    // The set-up dialog is accepted as it comes up.
+    QString proposed;
+    QTimer::singleShot(0, [&proposed] {
+        if (auto *dlg = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            proposed = dlg->printer()->outputFileName();
+            dlg->accept();
+        }
+    });
+    ASSERT_TRUE(p.SetupDialog());
+    EXPECT_TRUE(proposed.startsWith(home.path() + "/Documents/")) << proposed.toStdString();
+    EXPECT_TRUE(p.OutputFileName().isEmpty());
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+        p.Print("pagina");
+        p.EndDoc();
+        files << p.LastOutputFile();
+    }
+    qputenv("HOME", savedHome);
+    EXPECT_NE(files[0], files[1]);
+    EXPECT_FALSE(files[0].endsWith("/print.pdf"));
 }
