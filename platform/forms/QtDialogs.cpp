@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QFontInfo>
 #include <QPrinter>
 #include <QPushButton>
 
@@ -194,6 +195,9 @@ bool QtDialogs::commonDialog(CommonDialog &dlg, CommonDialogAction action)
         f.setItalic(dlg.FontItalic);
         f.setUnderline(dlg.FontUnderline);
         f.setStrikeOut(dlg.FontStrikethru);
+        // The dialog lists installed families only: name the one that really
+        // draws (Liberation Serif for Times New Roman) so OK keeps the font.
+        f.setFamily(QFontInfo(f).family());
         QFontDialog fd(f, parentWindow());
         fd.setWindowTitle(dlg.DialogTitle.isEmpty() ? QStringLiteral("Carattere") : dlg.DialogTitle);
         QFontDialog::FontDialogOptions opts;

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QFontInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -257,6 +258,25 @@ TEST(CommonDialog, FilterTextsBecomeQtNameFilters)
     };
     for (const Case &c : cases)
         EXPECT_EQ(QtDialogs::nameFilters(c.filter), c.expected) << qPrintable(c.filter);
+}
+
+TEST(CommonDialog, QtFontDialogAcceptedUnchangedKeepsTheFaceThatDraws)
+{
+    QtDialogs qt;
+    DialogHandler *old = setDialogHandler(&qt);
+    CommonDialog dlg;
+    dlg.FontName = "Times New Roman";
+    dlg.FontSize = 10;
+    dlg.CancelError = true;
+    const QString drawn = QFontInfo(QFont("Times New Roman")).family();
+    QTimer::singleShot(0, [] { QMetaObject::invokeMethod(QApplication::activeModalWidget(), "accept"); });
+    dlg.ShowFont();
+    // OK without a change gives back the face the program was drawing with,
+    // not the first family of the dialog's list.
+    EXPECT_EQ(dlg.FontName, drawn);
+    EXPECT_EQ(QFontInfo(QFont(dlg.FontName)).family(), drawn);
+    EXPECT_DOUBLE_EQ(dlg.FontSize, 10);
+    setDialogHandler(old);
 }
 
 TEST(CommonDialog, QtFileDialogTakesTheSetUpAndGivesBackTheChoice)
