@@ -3,6 +3,7 @@
 #include "platform/forms/QtDialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -27,7 +28,11 @@ int main(int argc, char **argv)
 
     // The whole command line after the program's name is one database path.
     const QStringList args = QApplication::arguments().mid(1);
-    const QString commandLine = args.join(QLatin1Char(' '));
+    QString commandLine = args.join(QLatin1Char(' '));
+    // Start-up moves the current folder to the program folder before it opens
+    // the path, so a relative path is taken from where the user started us.
+    if (!commandLine.isEmpty())
+        commandLine = QDir::current().absoluteFilePath(commandLine);
 
     MDIfrmBike w;
     w.MDIForm_Load(commandLine);
