@@ -276,6 +276,9 @@ void frmDatiSal::buildSimulator(QWidget *parent)
     auto *gg = new QGridLayout(gears);
     Label7.add(2, valueLabel(gears, QStringLiteral("--"), Qt::white, Qt::red));
     Label7.add(3, valueLabel(gears, QStringLiteral("--"), Qt::white, Qt::red));
+    // Room for a two-digit tooth count, whatever the design text.
+    for (int i = 2; i <= 3; ++i)
+        Label7(i)->setMinimumWidth(Label7(i)->fontMetrics().horizontalAdvance(QStringLiteral("888")) + 6);
     gg->addWidget(new QLabel(QStringLiteral("Rapporto Anteriore:"), gears), 0, 0);
     gg->addWidget(Label7(2), 0, 1);
     gg->addWidget(new QLabel(QStringLiteral("Rapporto Posteriore:"), gears), 1, 0);
