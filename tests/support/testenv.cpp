@@ -1,5 +1,7 @@
 #include "testenv.h"
 
+#include "platform/vb/vb.h"
+
 #include <QCoreApplication>
 #include <QDir>
 
@@ -14,6 +16,16 @@ QString binDir()
 QString sourceDir()
 {
     return qEnvironmentVariable("VX_SOURCE_DIR");
+}
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const vb::Error &e) {
+        return e.Number();
+    }
+    return 0;
 }
 
 Scratch::Scratch() = default;

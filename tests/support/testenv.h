@@ -4,9 +4,14 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace testenv {
 QString binDir();      // build/bin: template, libgridpress.so, pulsefetch
 QString sourceDir();   // the source tree's root
+
+// The run-time error number that f raises, or 0 when it raises none.
+int errorOf(const std::function<void()> &f);
 
 class Scratch
 {

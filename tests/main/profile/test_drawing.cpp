@@ -2,6 +2,7 @@
 #include "platform/gdi/RecordingSurface.h"
 #include "platform/vb/vb.h"
 #include "tests/main/profile/profile_fixture.h"
+#include "support/testenv.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -46,15 +47,7 @@ struct Drawing
     }
 };
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testenv::errorOf;
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "main/shell/bikeroutine_state.h"
 #include "platform/dao/password.h"
 #include "support/SampleDb.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -23,15 +24,7 @@ void touch(const QString &path)
     f.open(QIODevice::WriteOnly);
 }
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testenv::errorOf;
 
 // Points the program folder at the built one (where the template is) and the
 // settings file at a scratch file, for one test.

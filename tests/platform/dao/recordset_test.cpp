@@ -2,6 +2,7 @@
 // bookmarks and clones, finding, editing, types and conversions.
 #include "support/SampleDb.h"
 #include "platform/dao/dao.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,7 @@ using testenv::SampleDb;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testenv::errorOf;
 
 QStringList column(Recordset &rs, const QString &field)
 {

@@ -31,15 +31,7 @@ struct Script : ScriptedDialogs
     }
 };
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testenv::errorOf;
 
 } // namespace
 

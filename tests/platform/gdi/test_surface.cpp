@@ -18,15 +18,7 @@ using namespace gdi;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const vb::Error &e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testenv::errorOf;
 
 } // namespace
 

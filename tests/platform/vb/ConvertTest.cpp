@@ -1,6 +1,7 @@
 // Conversions with the runtime's rules: halves to the even neighbour, range
 // checks, locale-aware text, Val's plain reading, and the errors they raise.
 #include "platform/vb/vb.h"
+#include "support/testenv.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,7 @@ using namespace vb;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testenv::errorOf;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 // Serial dates: the calendar, days before day 0, the runtime's carry rules, and
 // text read in the locale's day/month order.
 #include "platform/vb/vb.h"
+#include "support/testenv.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -11,15 +12,7 @@ using namespace vb;
 
 namespace {
 
-int errorOf(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (const Error &e) {
-        return e.Number();
-    }
-    return 0;
-}
+using testenv::errorOf;
 
 } // namespace
 
