@@ -640,16 +640,7 @@ bool BoundGrid::DataChanged() const
 
 void BoundGrid::raiseError(const std::exception &e)
 {
-    int number = 0;
-    QString text = QString::fromLocal8Bit(e.what());
-    if (auto *ve = dynamic_cast<const vb::Error *>(&e)) {
-        number = ve->Number();
-        text = ve->Description();
-    }
-    int response = vbDataErrDisplay;
-    emit Error(number, &response);
-    if (response == vbDataErrDisplay)
-        MsgBox(text, vbCritical);
+    ReportDataError(e, [this](int number, int *response) { emit Error(number, response); });
 }
 
 bool BoundGrid::UpdateRow()

@@ -445,7 +445,7 @@ bool DataControl::writeChanged(bool all, const dao::Bookmark &row)
     return true;
 }
 
-void DataControl::raiseError(const std::exception &e)
+void ReportDataError(const std::exception &e, const std::function<void(int, int *)> &raiseEvent)
 {
     int number = 0;
     QString text = QString::fromLocal8Bit(e.what());
@@ -454,9 +454,14 @@ void DataControl::raiseError(const std::exception &e)
         text = ve->Description();
     }
     int response = vbDataErrDisplay;
-    emit Error(number, &response);
+    raiseEvent(number, &response);
     if (response == vbDataErrDisplay)
         MsgBox(text, vbCritical);
+}
+
+void DataControl::raiseError(const std::exception &e)
+{
+    ReportDataError(e, [this](int number, int *response) { emit Error(number, response); });
 }
 
 void DataControl::formUnloading()

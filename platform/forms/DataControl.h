@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -50,6 +51,10 @@ enum DataActionConstants : int {
 
 // Answers of the Error event.
 enum DataErrorConstants : int { vbDataErrContinue = 0, vbDataErrDisplay = 1 };
+
+// Offers a failure to a control's Error event (number and a response that
+// starts as vbDataErrDisplay) and shows it unless the handler answers otherwise.
+void ReportDataError(const std::exception &e, const std::function<void(int, int *)> &raiseEvent);
 
 enum EOFActionConstants : int { vbEOFActionMoveLast = 0, vbEOFActionEOF = 1, vbEOFActionAddNew = 2 };
 enum BOFActionConstants : int { vbBOFActionMoveFirst = 0, vbBOFActionBOF = 1 };
