@@ -1,20 +1,10 @@
 #include "main/cards/TablePrint.h"
 
 #include "main/analysis/frmPrint.h"
+#include "main/shell/bikeroutine.h"
 #include "platform/forms/Forms.h"
 
 namespace TablePrint {
-
-namespace {
-// A name from the database between double quotes, every quote in it doubled,
-// so that it cannot end the literal early.
-QString Letterale(const QString &testo)
-{
-    QString t = testo;
-    t.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QStringLiteral("\"") + t + QStringLiteral("\"");
-}
-} // namespace
 
 void ShowPrintDialog(const QString &caption, const QString &printSQL, const QString &titolo)
 {
@@ -57,7 +47,7 @@ void MyPrintPercorsi(const QString &cardCaption)
 QString SamplesSQL(const QString &samplesTable, const QString &N)
 {
     return QStringLiteral("SELECT [DistParz] AS [Distanza],[Altezza],")
-           + QStringLiteral("[Note] FROM [%1] WHERE [IDPercorso]= ").arg(samplesTable) + Letterale(N)
+           + QStringLiteral("[Note] FROM [%1] WHERE [IDPercorso]= ").arg(samplesTable) + bikeroutine::TextLiteral(N)
            + QStringLiteral(" ORDER BY [DistParz] ASC");
 }
 
