@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace pulsefetch {
@@ -119,6 +120,38 @@ bool parseWhole(const QByteArray &text, qint64 &value)
     }
     value = negative ? -v : v;
     return true;
+}
+
+// A row value as the sequential reader takes it into a 16-bit whole number: a
+// plain or decimal number (point as separator), rounded to the nearest whole
+// number with a half to the even neighbour; out of range is a failure.
+bool parseWhole16(const QByteArray &text, qint64 &value)
+{
+    const QByteArray t = trimBlanks(text);
+    const qsizetype dot = t.indexOf('.');
+    if (dot < 0) {
+        if (!parseWhole(t, value))
+            return false;
+    } else {
+        const QByteArray frac = t.mid(dot + 1);
+        for (char c : frac)
+            if (c < '0' || c > '9')
+                return false;
+        QByteArray whole = t.left(dot);
+        if (whole.isEmpty() || whole == "+" || whole == "-")
+            whole += '0';
+        if (frac.isEmpty() && dot == 0)
+            return false;
+        qint64 w = 0;
+        if (!parseWhole(whole, w))
+            return false;
+        bool ok = false;
+        const double v = QByteArray(whole + '.' + frac + '0').toDouble(&ok);
+        if (!ok || !std::isfinite(v) || std::fabs(v) > 1e6)
+            return false;
+        value = static_cast<qint64>(std::nearbyint(v));
+    }
+    return value >= -32768 && value <= 32767;
 }
 
 // Items as the sequential-file reader returns them: an item ends at a comma or
@@ -337,8 +370,9 @@ bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &sample
     // The announced count is outside input: reserve no more than a long ride needs.
     samples.reserve(static_cast<size_t>(std::clamp<qint64>(capacity, 0, 1 << 17)));
 
+    // Values run on whatever the line structure: some monitors write a row a
+    // line, others one value a line. An incomplete last row is dropped.
     QByteArray line;
-    bool ragged = false;   // a line ended inside a row; only the last line may
     qint64 values[3];
     int have = 0;
     while (in.lines().next(line)) {
@@ -352,10 +386,8 @@ bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &sample
             qsizetype j = i;
             while (j < n && !isBlank(line[j]) && line[j] != ',')
                 ++j;
-            if (ragged)
-                return false;   // a row with missing values before the end of the file
             qint64 v = 0;
-            if (!parseWhole(line.mid(i, j - i), v) || v < -32768 || v > 32767)
+            if (!parseWhole16(line.mid(i, j - i), v))
                 return false;
             values[have++] = v;
             if (have == 3) {
@@ -363,18 +395,14 @@ bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &sample
                 const qint64 alt = values[2] * altFactor;
                 if (alt < -32768 || alt > 32767)
                     return false;
-                if (static_cast<qint64>(samples.size()) >= capacity)
+                // The row counter is 16 bits: a longer recording is damaged,
+                // and stopping here keeps a crafted file from being read whole.
+                if (static_cast<qint64>(samples.size()) >= capacity || samples.size() >= 32767)
                     return false;
                 samples.push_back({static_cast<qint16>(values[0]), static_cast<float>(values[1]),
                                    static_cast<qint16>(alt)});
             }
             i = j;
-        }
-        if (have != 0) {
-            // A row split over lines is taken as a damaged row, unless nothing follows:
-            // an incomplete last row is dropped.
-            ragged = true;
-            have = 0;
         }
     }
     count = static_cast<qint32>(samples.size());

@@ -65,9 +65,6 @@ TEST(HrmReader, RefusesEachBadFileWithItsMessage)
         {"version 102, altitude 3277", with(threeRows(), [](Hrm &h) { h.version = "102"; h.rows[1] = "1 2 3277"; }), "ride.hrm", kDamaged},
         {"value beyond 16 bits", with(threeRows(), [](Hrm &h) { h.rows[0] = "100 32768 300"; }), "ride.hrm", kDamaged},
         {"non-numeric value", with(threeRows(), [](Hrm &h) { h.rows[1] = "110 abc 310"; }), "ride.hrm", kDamaged},
-        {"decimal value", with(threeRows(), [](Hrm &h) { h.rows[1] = "110 21.5 310"; }), "ride.hrm", kDamaged},
-        {"row missing a value mid-file", with(threeRows(), [](Hrm &h) { h.rows[1] = "110 210"; }), "ride.hrm", kDamaged},
-        {"row with an extra value", with(threeRows(), [](Hrm &h) { h.rows[1] = "110 210 310 5"; }), "ride.hrm", kDamaged},
         {"another section after the rows", with(threeRows(), [](Hrm &h) { h.rows << "[Extra]"; }), "ride.hrm", kDamaged},
     };
     for (const Refusal &c : cases) {
@@ -211,15 +208,55 @@ TEST(HrmReader, ReadsTheRowsWithinTheAnnouncedCount)
     EXPECT_EQ(HrmReader::GetSampleNumber("Summary-123", r.HrmFileName), 1);
 }
 
-TEST(HrmReader, RowsBeyondSixteenBitsOfCountStillLoad)
+TEST(HrmReader, RowsAreCountedInSixteenBits)
 {
-    // A 10-hour ride at one sample a second.
+    // 32,767 rows load; one more is a damaged recording, refused early even
+    // when the header announces that many.
     HrmReader r;
     Hrm h = threeRows();
-    h.rows = QStringList(36000, "120\t300\t250");
-    h.summaryTH = "35999";
+    h.rows = QStringList(32767, "120\t300\t250");
+    h.summaryTH = "40000";
     ASSERT_TRUE(load(r, h).ok());
-    EXPECT_EQ(r.HrmSampleCount, 36000);
+    EXPECT_EQ(r.HrmSampleCount, 32767);
+
+    h.rows.append("120\t300\t250");
+    EXPECT_EQ(load(r, h).message, kDamaged);
+
+    h.summaryTH = "2000000000";
+    h.rows = QStringList(40000, "120\t300\t250");
+    EXPECT_EQ(load(r, h).message, kDamaged);
+    EXPECT_LE(r.samples.capacity(), size_t(1 << 17));
+}
+
+TEST(HrmReader, ValuesRunWhateverTheLineStructure)
+{
+    // One value a line, as some monitors write them, and rows split anywhere.
+    HrmReader r;
+    Hrm h = threeRows();
+    h.rows = {"100", "200", "300", "110 210", "310", "120", "220 320 130"};
+    ASSERT_TRUE(load(r, h).ok());
+    ASSERT_EQ(r.HrmSampleCount, 3);
+    EXPECT_EQ(r.samples[1].HeartRate, 110);
+    EXPECT_EQ(r.samples[1].Altitude, 310);
+    EXPECT_EQ(r.samples[2].Speed, 220.0f);
+
+    // Decimal values become whole numbers, a half to the even neighbour.
+    h.rows = {"100.4 200.5 300.6", "110.5,211.5,-0.5", "120 220 320"};
+    ASSERT_TRUE(load(r, h).ok());
+    ASSERT_EQ(r.HrmSampleCount, 3);
+    EXPECT_EQ(r.samples[0].HeartRate, 100);
+    EXPECT_EQ(r.samples[0].Speed, 200.0f);
+    EXPECT_EQ(r.samples[0].Altitude, 301);
+    EXPECT_EQ(r.samples[1].HeartRate, 110);
+    EXPECT_EQ(r.samples[1].Speed, 212.0f);
+    EXPECT_EQ(r.samples[1].Altitude, 0);
+
+    // A value that is not a number, or beyond 16 bits once rounded, is damage.
+    for (const char *bad : {"100 2x0 300", "100 200 32767.5", "100 . 300", "100 200 1e3"}) {
+        SCOPED_TRACE(bad);
+        h.rows = {bad, "120 220 320"};
+        EXPECT_EQ(load(r, h).message, kDamaged);
+    }
 }
 
 TEST(HrmReader, DerivesLengthDateTimeAndName)
