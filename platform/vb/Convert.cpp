@@ -341,7 +341,7 @@ Decimal toDecimal(double v, int significant)
     return d;
 }
 
-void roundDecimal(const Decimal &dec, int decimals, QString &whole, QString &fraction)
+void roundDecimal(const Decimal &dec, int decimals, QString &whole, QString &fraction, Half half)
 {
     QString kept = dec.digits;
     int exponent = dec.exponent;
@@ -359,9 +359,8 @@ void roundDecimal(const Decimal &dec, int decimals, QString &whole, QString &fra
                 bool beyond = false;
                 for (int i = 1; i < rest.size(); ++i)
                     beyond = beyond || rest[i] != QLatin1Char('0');
-                // An exact half goes to the even neighbour.
                 const int last = kept.isEmpty() ? 0 : kept.back().digitValue();
-                up = beyond || (last % 2 == 1);
+                up = beyond || half == Half::AwayFromZero || (last % 2 == 1);
             }
             if (up) {
                 int i = kept.size() - 1;

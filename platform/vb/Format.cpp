@@ -187,17 +187,17 @@ QString formatSection(double value, int significant, const QString &section, boo
             exponent = dec.exponent - intDigits;
             detail::Decimal m = dec;
             m.exponent -= exponent;
-            detail::roundDecimal(m, decimals, whole, frac);
+            detail::roundDecimal(m, decimals, whole, frac, detail::Half::AwayFromZero);
             if (whole.size() > intDigits) {   // 9.99 rounded up to 10.0
                 ++exponent;
                 m.exponent -= 1;
-                detail::roundDecimal(m, decimals, whole, frac);
+                detail::roundDecimal(m, decimals, whole, frac, detail::Half::AwayFromZero);
             }
         } else {
-            detail::roundDecimal(dec, decimals, whole, frac);
+            detail::roundDecimal(dec, decimals, whole, frac, detail::Half::AwayFromZero);
         }
     } else {
-        detail::roundDecimal(dec, decimals, whole, frac);
+        detail::roundDecimal(dec, decimals, whole, frac, detail::Half::AwayFromZero);
     }
     const bool allZero = whole.isEmpty() && frac.count(QLatin1Char('0')) == frac.size();
 

@@ -36,10 +36,12 @@ struct Decimal
     bool negative = false;
 };
 Decimal toDecimal(double v, int significant);
-// Rounds to `decimals` places after the point, a half to the even neighbour;
-// returns the whole part's digits (no leading zeros, empty for 0) and exactly
-// `decimals` fraction digits.
-void roundDecimal(const Decimal &dec, int decimals, QString &whole, QString &fraction);
+// Rounds to `decimals` places after the point, a half to the even neighbour
+// (Round, conversions) or away from zero (number pictures, as the platform's
+// formatting does); returns the whole part's digits (no leading zeros, empty
+// for 0) and exactly `decimals` fraction digits.
+enum class Half { ToEven, AwayFromZero };
+void roundDecimal(const Decimal &dec, int decimals, QString &whole, QString &fraction, Half half = Half::ToEven);
 
 // A date in the locale's short date / long time format (Windows notation).
 QString formatShortDate(const Parts &p, const Locale &loc);

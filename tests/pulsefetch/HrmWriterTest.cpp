@@ -316,7 +316,7 @@ TEST(HrmWriterRounding, DistancesRoundLikeTheThreeDecimalPicture)
     // The stored distance must be the number the "0.##0" picture shows.
     vb::LocaleScope scope(vb::Locale::usEnglish());
     std::vector<float> values = {0.0005f, 0.0015f, 0.0025f, 0.1005f, 1.2345f, 2.3f, 999.9995f, 12345.678f,
-                                 0.0004999f, 3.0f};
+                                 0.0004999f, 3.0f, 1.0e10f, 6.4e13f, 1.0e20f, 3.0e38f};
     for (int i = 1; i < 200000; i += 7)
         values.push_back(static_cast<float>(i) * 0.00005f);
     float cum = 0;

@@ -1,6 +1,7 @@
 // Format with every picture the program uses, in a decimal-comma and a
-// decimal-point locale: rounding halves to the even neighbour on the decimal
-// text of the value, single-precision values format as the single they are.
+// decimal-point locale: an exact half on the decimal text of the value rounds
+// away from zero, as the platform's formatting does (conversions and Round take
+// the even neighbour); single-precision values format as the single they are.
 #include "platform/vb/vb.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,10 @@ struct Case
 
 const Case kCases[] = {
     {1.5, "0.#0", "1,50", "1.50"},
-    {0.125, "0.#0", "0,12", "0.12"},          // exact half: to even
+    {0.125, "0.#0", "0,13", "0.13"},          // exact half: away from zero
+    {-0.125, "0.#0", "-0,13", "-0.13"},
+    {0.0625, "0.##0", "0,063", "0.063"},
+    {0.0125, "0.0%", "1,3%", "1.3%"},         // 1.25 % shown with one decimal
     {0.375, "0.#0", "0,38", "0.38"},
     {2.675, "0.#0", "2,68", "2.68"},          // a half on its decimal text
     {-1.5, "0.#0", "-1,50", "-1.50"},
@@ -36,11 +40,11 @@ const Case kCases[] = {
     {0.1234, "0.0%", "12,3%", "12.3%"},
     {0.12345, "0.0 %", "12,3 %", "12.3 %"},
     {0.25, "0%", "25%", "25%"},
-    {5.25, "0.0", "5,2", "5.2"},
+    {5.25, "0.0", "5,3", "5.3"},
     {5.35, "0.0", "5,4", "5.4"},
-    {2.5, "0", "2", "2"},
+    {2.5, "0", "3", "3"},
     {3.5, "0", "4", "4"},
-    {-2.5, "0", "-2", "-2"},
+    {-2.5, "0", "-3", "-3"},
     {2500.4, "0", "2500", "2500"},
     {5.2, "0.000", "5,200", "5.200"},
     {0.05, "0.00000", "0,05000", "0.05000"},
@@ -85,7 +89,7 @@ TEST(Format, NumberPicturesInBothLocales)
 TEST(Format, SingleFormatsAsTheSingleItIs)
 {
     LocaleScope it(Locale::italian());
-    // 2.675f is 2.67499995...: as a single it reads 2.675 and rounds up to even,
+    // 2.675f is 2.67499995...: as a single it reads 2.675 and rounds up,
     // widened to a double it is below the half.
     EXPECT_EQ(Format(2.675f, "0.00"), "2,68");
     EXPECT_EQ(Format(double(2.675f), "0.00"), "2,67");
