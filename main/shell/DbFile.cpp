@@ -74,6 +74,17 @@ void copyTemplate(const QString &path)
     }
     // The template may sit in a read-only program folder: the new file is the user's.
     QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    // A byte copy carries the template's salt: the new file gets one of its
+    // own, for the same password, before it takes its name.
+    try {
+        auto db = dao::DBEngine::Workspaces(0).OpenDatabase(tmp, true, false, DatabaseConnect());
+        db->NewPassword(DatabasePassword(), DatabasePassword());
+        db->Close();
+    } catch (...) {
+        QFile::remove(tmp);
+        QFile::remove(tmp + QStringLiteral("-journal"));
+        throw;
+    }
     if (QFileInfo::exists(path) || !QFile::rename(tmp, path)) {
         QFile::remove(tmp);
         throw dao::Error(dao::errDatabaseExists, path);
@@ -121,6 +132,7 @@ DbOpenMessage DbOpenMessageFor(int errorNumber)
                                 "utilizzare l'utility nel menu strumenti per la conversione.");
         break;
     case dao::errNotADatabase:
+    case dao::errCorrupt:   // a file damaged past its first page
         m.useErrorBox = false;
         m.text = QStringLiteral("Formato file non valido!");
         m.title = QStringLiteral("Open File Error...");

@@ -76,6 +76,7 @@ enum ErrorNumber : int {
     errInvalidPath = 3044,
     errFileInUse = 3045,                  // held by another open (this or another process)
     errCorrupt = 3049,
+    errTextAfterStatement = 3142,
     errReadOnlyFile = 3051,
     errUnknownName = 3061,                // a column the source lacks ("too few parameters")
     errSyntax = 3075,

@@ -61,7 +61,15 @@ void RaiseSqlite(sqlite3 *db, int rc, const QString &context)
     case SQLITE_LOCKED: throw Error(3050, context);
     case SQLITE_READONLY: throw Error(errNotUpdatable);
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: throw Error(errCorrupt, context);
+    case SQLITE_NOTADB: {
+        // The message names the damaged file, also where the caller gave no context.
+        QString name = context;
+        if (name.isEmpty() && db) {
+            const char *f = sqlite3_db_filename(db, "main");
+            name = f ? QString::fromUtf8(f) : QString();
+        }
+        throw Error(errCorrupt, name);
+    }
     case SQLITE_FULL: throw Error(3026);
     case SQLITE_CANTOPEN:
     case SQLITE_PERM:
@@ -188,11 +196,20 @@ sqlite3_stmt *DbCore::prepareOwned(const QString &sql)
     requireOpen();
     sqlite3_stmt *st = nullptr;
     const QByteArray u = sql.toUtf8();
-    const int rc = sqlite3_prepare_v3(db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, nullptr);
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, &tail);
     if (rc != SQLITE_OK) {
         if (st)
             sqlite3_finalize(st);
         RaiseSqlite(db, rc);
+    }
+    // SQLite would prepare the first statement and leave the rest unread.
+    for (; tail && *tail; ++tail) {
+        if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
+            if (st)
+                sqlite3_finalize(st);
+            throw Error(errTextAfterStatement);
+        }
     }
     if (!st)
         throw Error(errSyntax, sql);
@@ -375,16 +392,19 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 {
     static QMutex mutex;
     static QHash<QByteArray, QByteArray> memo;
+    // Each part with its length, so no two (salt, count, password) share a key.
     QCryptographicHash h(QCryptographicHash::Sha256);
-    h.addData(salt);
-    h.addData(QByteArray::number(iterations));
-    h.addData(password.toUtf8());
+    const QByteArray pwd = password.toUtf8();
+    for (const QByteArray &part : {salt, QByteArray::number(iterations), pwd}) {
+        h.addData(QByteArray::number(part.size()) + ':');
+        h.addData(part);
+    }
     const QByteArray key = h.result();
     QMutexLocker lock(&mutex);
     auto it = memo.constFind(key);
     if (it != memo.constEnd())
         return it.value();
-    const QByteArray out = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt,
+    const QByteArray out = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, pwd, salt,
                                                               iterations, 32);
     memo.insert(key, out);
     return out;
@@ -612,6 +632,9 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
         core->close();
         if (e.Number() == 3050)
             throw Error(errFileInUse, path);
+        // Damage found while opening reads as any other file that is not a database of ours.
+        if (e.Number() == errCorrupt)
+            throw Error(errNotADatabase, path);
         throw;
     } catch (...) {
         core->close();

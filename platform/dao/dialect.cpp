@@ -372,10 +372,15 @@ std::vector<Token> TranslateTokens(const QString &jet)
     // Trailing semicolons and blanks.
     while (!t.empty() && (t.back().kind == Token::Space || (t.back().kind == Token::Punct && t.back().text == QLatin1String(";"))))
         t.pop_back();
-
     const size_t first = nextSolid(t, 0);
     const bool ddl = first < t.size()
                      && (t[first].upper == QLatin1String("CREATE") || t[first].upper == QLatin1String("ALTER"));
+    // One statement a call: text after a ";" is refused, never run or dropped.
+    // (A definition may hold a body of its own statements.)
+    if (!ddl)
+        for (const Token &k : t)
+            if (k.kind == Token::Punct && k.text == QLatin1String(";"))
+                throw Error(errTextAfterStatement);
     QString limit;
     int depth = 0;
     for (size_t i = 0; i < t.size(); ++i) {

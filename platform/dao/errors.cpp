@@ -48,6 +48,7 @@ QString ErrorText(int number, const QString &detail)
     case errNewerFormat:
         t = QStringLiteral("Il database '%1' è stato creato da una versione più recente del programma.");
         break;
+    case errTextAfterStatement: t = QStringLiteral("Trovati caratteri dopo la fine dell'istruzione SQL."); break;
     case 3065: t = QStringLiteral("Impossibile eseguire una query di selezione."); break;
     case 3010: t = QStringLiteral("La tabella '%1' esiste già."); break;
     case 3026: t = QStringLiteral("Spazio su disco insufficiente."); break;

@@ -102,6 +102,31 @@ TEST(DbFile, OpensProbesAndCreatesFromTheTemplate)
     EXPECT_EQ(errorOf([&] { OpenDbFileData(s.path()); }), dao::errWrongPassword);
 }
 
+TEST(DbFile, EachNewFileHasASaltOfItsOwn)
+{
+    ProgramScope scope;
+    SampleDb s(SampleDb::Empty);
+    s.close();
+    auto saltOf = [](const QString &path) {
+        auto db = dao::OpenDatabase(path, true, true, SampleDb::connect());
+        auto rs = db->OpenRecordset("SELECT Valore FROM vx_meta WHERE Chiave = 'pwd_salt'", dao::dbOpenSnapshot);
+        const QString salt = rs->EOF() ? QString() : rs->Fields("Valore").Value().toString();
+        db->Close();
+        return salt;
+    };
+    const QString a = s.file("Prima.mdb"), b = s.file("Seconda.mdb");
+    OpenDbFileData(a)->Close();
+    OpenDbFileData(b)->Close();
+    const QString tpl = saltOf(SampleDb::templatePath());
+    ASSERT_FALSE(tpl.isEmpty());
+    EXPECT_NE(saltOf(a), tpl);
+    EXPECT_NE(saltOf(b), tpl);
+    EXPECT_NE(saltOf(a), saltOf(b));
+    // Both still open with the password the settings give.
+    EXPECT_EQ(errorOf([&] { OpenDbFileData(a)->Close(); }), 0);
+    EXPECT_EQ(errorOf([&] { OpenDbFileData(b)->Close(); }), 0);
+}
+
 TEST(DbFile, MissingTemplateCreatesNothing)
 {
     QTemporaryDir empty;
@@ -126,6 +151,7 @@ TEST(DbFile, EachFormatErrorHasItsMessage)
          "Se il database è stato creato con la precedente versione di Veloxia\n"
          "utilizzare l'utility nel menu strumenti per la conversione.", ""},
         {dao::errNotADatabase, false, "Formato file non valido!", "Open File Error..."},
+        {dao::errCorrupt, false, "Formato file non valido!", "Open File Error..."},
         {dao::errFileInUse, true, "", ""},
         {dao::errFileNotFound, true, "", ""},
     };

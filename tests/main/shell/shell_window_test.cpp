@@ -143,7 +143,7 @@ TEST_F(ShellTest, NewOverAnExistingFileReplacesItOnlyWhenTheCopyStands)
     EXPECT_EQ(w->Caption(), "Veloxia Veloxdb3");
     ASSERT_TRUE(DbBike);
     EXPECT_TRUE(DbBike->HasTable("Dati Salite"));
-    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter("Veloxdb3").size(), 1);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter("Veloxdb3").size(), 1) << QDir(folder.path()).entryList(QDir::Files).join(" ").toStdString();
 }
 
 TEST_F(ShellTest, OpenReportsEachBadFileAndChangesNothing)

@@ -2,11 +2,13 @@
 // exclusive use across processes, transactions, crash safety, cascades,
 // compaction and repair, and what other SQLite tools see.
 #include "support/SampleDb.h"
+#include "support/testenv.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/native.h"
 #include "platform/dao/password.h"
 
 #include <QCryptographicHash>
+#include <QPasswordDigestor>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -398,4 +400,108 @@ TEST(Database, PasswordIsCheckedNotStored)
     }
     EXPECT_EQ(openError(s.path()), errWrongPassword);
     EXPECT_EQ(openError(s.path(), PasswordConnect("nuova")), 0);
+}
+
+TEST(Database, ADamagedFileIsNamedAndReadsAsNotADatabase)
+{
+    SampleDb s;
+    s.close();
+    QFile f(s.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    ASSERT_GT(size, 3 * 4096);
+    // Every page but the first overwritten: the header still reads as SQLite.
+    QByteArray junk(int(size - 4096), '\0');
+    for (int i = 0; i < junk.size(); ++i)
+        junk[i] = char((i * 37 + 11) & 0xff);
+    f.seek(4096);
+    f.write(junk);
+    f.close();
+    try {
+        auto db = OpenDatabase(s.path(), true, false, SampleDb::connect());
+        db->OpenRecordset("CampioniSalite", dbOpenTable)->MoveLast();
+        FAIL() << "a damaged file opened";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.Number() == errNotADatabase || e.Number() == errCorrupt) << e.Number();
+        EXPECT_TRUE(e.Description().contains(QFileInfo(s.path()).fileName())) << e.Description().toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(s.path() + "-journal"));
+}
+
+TEST(Database, DamageFoundAfterTheOpenNamesTheFile)
+{
+    SampleDb s;
+    s.close();
+    auto db = OpenDatabase(s.path(), true, false, SampleDb::connect());
+    {
+        // Damage the samples' pages under the open database, as a failing disk would.
+        QFile f(s.path());
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 size = f.size();
+        f.seek(size / 2);
+        f.write(QByteArray(int(size - size / 2), '\x5a'));
+    }
+    try {
+        auto rs = db->OpenRecordset("SELECT * FROM [CampioniSalite] ORDER BY [DistParz] DESC", dbOpenSnapshot);
+        while (!rs->EOF())
+            rs->MoveNext();
+        auto rs2 = db->OpenRecordset("SELECT * FROM [Tempi Allenamento]", dbOpenSnapshot);
+        while (!rs2->EOF())
+            rs2->MoveNext();
+        GTEST_SKIP() << "the damaged pages were not read";
+    } catch (const Error &e) {
+        EXPECT_TRUE(e.Number() == errCorrupt || e.Number() == errNotADatabase) << e.Number();
+        EXPECT_TRUE(e.Description().contains(QFileInfo(s.path()).fileName())) << e.Description().toStdString();
+    }
+    db->Close();
+}
+
+TEST(Database, TextAfterTheStatementIsRefused)
+{
+    SampleDb s;
+    s.close();
+    auto db = OpenDatabase(s.path(), true, false, SampleDb::connect());
+    const int before = count(*db, "SELECT Count(*) AS n FROM [Dati Personali]");
+    ASSERT_GT(before, 0);
+    const char *refused[] = {
+        "DELETE FROM [Tempi Salita]; DELETE FROM [Dati Personali]",
+        "SELECT * FROM [Dati Salite]; DROP TABLE [Dati Salite]",
+        "SELECT * FROM [Dati Salite];;SELECT 1",
+    };
+    for (const char *sql : refused) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ(testenv::errorOf([&] { db->Execute(sql); }), errTextAfterStatement);
+        EXPECT_EQ(testenv::errorOf([&] { db->OpenRecordset(sql, dbOpenSnapshot); }), errTextAfterStatement);
+    }
+    EXPECT_EQ(count(*db, "SELECT Count(*) AS n FROM [Dati Personali]"), before);
+    // A trailing ";" and a ";" inside a literal are part of one statement.
+    EXPECT_EQ(count(*db, "SELECT Count(*) AS n FROM [Dati Personali];  "), before);
+    EXPECT_EQ(count(*db, "SELECT Count(*) AS n FROM [Dati Personali] WHERE [IDPersonale] <> 'a;b';"), before);
+}
+
+TEST(Database, PasswordKeysOfDifferentFilesNeverMeet)
+{
+    // Two files whose salt, iteration count and password would read alike run
+    // together: (S, 10000, "1x") and (S, 100001, "x").
+    SampleDb s(SampleDb::Empty);
+    s.close();
+    const QString a = s.file("A.mdb"), b = s.file("B.mdb");
+    const QByteArray salt = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    auto make = [&](const QString &path, int iterations, const QString &password) {
+        auto db = DBEngine::Workspaces(0).CreateDatabase(path, PasswordConnect(password));
+        const QByteArray key = QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(),
+                                                                   salt, iterations, 32);
+        native::ExecuteScript(*db, QStringLiteral("UPDATE vx_meta SET Valore = '%1' WHERE Chiave = 'pwd_salt';"
+                                                  "UPDATE vx_meta SET Valore = '%2' WHERE Chiave = 'pwd_iter';"
+                                                  "UPDATE vx_meta SET Valore = '%3' WHERE Chiave = 'pwd_hash';")
+                                       .arg(QString::fromLatin1(salt.toHex()))
+                                       .arg(iterations)
+                                       .arg(QString::fromLatin1(key.toHex())));
+        db->Close();
+    };
+    make(a, 10000, "1x");
+    make(b, 100001, "x");
+    EXPECT_EQ(openError(a, PasswordConnect("1x")), 0);
+    EXPECT_EQ(openError(b, PasswordConnect("x")), 0);
+    EXPECT_EQ(openError(b, PasswordConnect("1x")), errWrongPassword);
 }
