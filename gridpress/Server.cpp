@@ -1,5 +1,6 @@
 // The library's entry points: class objects for the control and its property
 // page, self-registration, and whether the library may be unloaded.
+#include "gridpress/Istanze.h"
 #include "gridpress/ppMain.h"
 #include "gridpress/tykTPrt.h"
 #include "platform/com/com.h"
@@ -7,9 +8,6 @@
 
 #include <cstring>
 
-namespace gridpress {
-int IstanzeVive();
-}
 
 namespace {
 
@@ -39,6 +37,7 @@ QList<com::ServerClass> Classi(const QString &percorso)
     controllo.toolboxBitmap = percorso + QStringLiteral(",30000");
     controllo.typeLib = QStringLiteral("{09934FFB-CC8B-4BB3-BC2D-800435FF2954}");
     controllo.version = QStringLiteral("1.1");
+    controllo.propertyPages = {QString::fromLatin1(kClsidPagina)};
     com::ServerClass pagina;
     pagina.clsid = QString::fromLatin1(kClsidPagina);
     pagina.name = QStringLiteral("ppMain");

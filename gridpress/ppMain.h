@@ -2,6 +2,8 @@
 // The control's property page for a designer host: the sixteen properties in
 // four groups and a footer box, read from and written to the first selected
 // control by name.
+#include "gridpress/Istanze.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -38,4 +40,5 @@ private:
     QList<QPointer<QObject>> m_selezione;
     bool Caricamento = false;
     bool m_changed = false;
+    gridpress::IstanzaViva m_viva;   // keeps the library loaded while the page lives
 };

@@ -20,30 +20,15 @@
 #endif
 #include "platform/dao/dao.h"
 
-namespace {
-std::atomic<int> istanzeVive{0};
-}
-
-namespace gridpress {
-int IstanzeVive()
-{
-    return istanzeVive.load();
-}
-} // namespace gridpress
-
 tykTPrt::tykTPrt(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("tykTPrt"));
     setFocusPolicy(Qt::NoFocus);
     // Invisible at run time; only a designer shows its face.
     setVisible(false);
-    ++istanzeVive;
 }
 
-tykTPrt::~tykTPrt()
-{
-    --istanzeVive;
-}
+tykTPrt::~tykTPrt() = default;
 
 void tykTPrt::ViewAboutBox()
 {

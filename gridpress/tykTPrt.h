@@ -7,6 +7,8 @@
 #include "platform/com/dispatch.h"
 
 #include <QString>
+#include "gridpress/Istanze.h"
+
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -130,4 +132,5 @@ private:
     forms::CommonDialog *m_Dialog = nullptr;          // the font and printer dialogs
     gridpress::clsImpaginatore *m_job = nullptr;     // the running job's layouter
     gridpress::frmPreView *m_preview = nullptr;      // the running job's preview
+    gridpress::IstanzaViva m_viva;   // keeps the library loaded while the control lives
 };

@@ -8,6 +8,7 @@
 #include <QLibrary>
 #include <dlfcn.h>
 #include <memory>
+#include <unordered_map>
 
 namespace com {
 
@@ -28,19 +29,18 @@ void Cancella(const QString &section)
 
 QLibrary *Carica(const QString &path)
 {
-    // A library stays loaded once an object of it exists in the process.
-    static QHash<QString, QLibrary *> caricate;
+    // A library stays loaded once an object of it exists in the process; the
+    // handles are owned here (destroying a QLibrary does not unload it).
+    static std::unordered_map<QString, std::unique_ptr<QLibrary>> caricate;
     const QString chiave = QFileInfo(path).canonicalFilePath();
     if (chiave.isEmpty())
         return nullptr;
     if (auto it = caricate.find(chiave); it != caricate.end())
-        return it.value();
+        return it->second.get();
     auto lib = std::make_unique<QLibrary>(chiave);
     if (!lib->load())
         return nullptr;
-    QLibrary *p = lib.release();
-    caricate.insert(chiave, p);
-    return p;
+    return caricate.emplace(chiave, std::move(lib)).first->second.get();
 }
 
 [[noreturn]] void NonCreabile(const QString &progId, const QString &motivo)
@@ -67,6 +67,8 @@ void RegisterServer(const QString &libraryPath, const QList<ServerClass> &classe
             Scrivi(c.clsid, QStringLiteral("MiscStatus"), QString::number(c.miscStatus));
             if (!c.toolboxBitmap.isEmpty())
                 Scrivi(c.clsid, QStringLiteral("ToolboxBitmap32"), c.toolboxBitmap);
+            if (!c.propertyPages.isEmpty())
+                Scrivi(c.clsid, QStringLiteral("PropertyPages"), c.propertyPages.join(QLatin1Char(',')));
         }
         if (!c.typeLib.isEmpty())
             Scrivi(c.clsid, QStringLiteral("TypeLib"), c.typeLib);

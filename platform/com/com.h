@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -51,6 +52,7 @@ struct ServerClass
     QString toolboxBitmap;      // "<library path>,<resource id>"
     QString typeLib;            // LIBID
     QString version;            // "1.1"
+    QStringList propertyPages;  // CLSIDs of the control's property pages, in order
 };
 
 struct TypeLibInfo

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
 #include <QLibrary>
 #include <QMetaMethod>
 #include <QWidget>
@@ -15,6 +16,7 @@
 namespace {
 const QString kProgID = QStringLiteral("Gridpress.tykTPrt");
 const QString kClsid = QStringLiteral("{70DA4F60-C741-46A3-9C8A-3CFC80B797D3}");
+const QString kClsidPagina = QStringLiteral("{FD783274-E42C-4CCD-952A-F9CD36E2AF0A}");
 QString Libreria() { return QDir(testenv::binDir()).filePath(QStringLiteral("libgridpress.so")); }
 } // namespace
 
@@ -53,10 +55,35 @@ TEST(Com, RegisterCreateByProgIdAndUnregister)
     EXPECT_EQ(com::S_FALSE, puoScaricare());
     delete c;
     EXPECT_EQ(com::S_OK, puoScaricare());
-
-    // An unknown class is refused.
+    // A property page alive holds the library as a control does.
     auto classe = reinterpret_cast<com::DllGetClassObjectFn>(lib.resolve("DllGetClassObject"));
     com::ClassFactory *f = nullptr;
+    ASSERT_EQ(com::S_OK, classe(kClsidPagina.toUtf8().constData(), &f));
+    QObject *pagina = f->CreateInstance(&host);
+    ASSERT_NE(nullptr, pagina);
+    EXPECT_EQ(QStringLiteral("ppMain"), pagina->objectName());
+    EXPECT_EQ(com::S_FALSE, puoScaricare());
+    delete pagina;
+    EXPECT_EQ(com::S_OK, puoScaricare());
+
+    // The page is registered as a class of the library and listed as the control's page;
+    // the toolbox bitmap named by the registration is in the library.
+    EXPECT_EQ(QFileInfo(Libreria()).canonicalFilePath(),
+              QFileInfo(com::InprocServer(kClsidPagina)).canonicalFilePath());
+    EXPECT_EQ(QStringLiteral("Apartment"), com::ClassValue(kClsidPagina, QStringLiteral("ThreadingModel")));
+    EXPECT_EQ(kClsidPagina, com::ClassValue(kClsid, QStringLiteral("PropertyPages")));
+    const QString bitmap = com::ClassValue(kClsid, QStringLiteral("ToolboxBitmap32"));
+    EXPECT_TRUE(bitmap.endsWith(QStringLiteral(",30000"))) << bitmap.toStdString();
+    using Risorsa = QImage (*)(int);
+    auto risorsa = reinterpret_cast<Risorsa>(lib.resolve("_ZN9gridpress13RisorsaBitmapEi"));
+    ASSERT_NE(nullptr, risorsa);
+    const QImage img = risorsa(30000);
+    EXPECT_EQ(QSize(16, 15), img.size());
+    EXPECT_EQ(24, img.bitPlaneCount());
+    EXPECT_TRUE(risorsa(30001).isNull());
+
+    // An unknown class is refused.
+    f = nullptr;
     EXPECT_EQ(com::CLASS_E_CLASSNOTAVAILABLE, classe("{00000000-0000-0000-0000-000000000000}", &f));
     EXPECT_EQ(nullptr, f);
 
