@@ -185,14 +185,15 @@ double Surface::TwipsPerPixelY() const { return 1440.0 / dpiY(); }
 double Surface::dpiX() const { return 96.0; }
 double Surface::dpiY() const { return 96.0; }
 
-double Surface::unitTwipsX(int mode) const
+// Twips in one unit of a scale mode along one axis: the user scale and pixels
+// depend on the axis, and a character is 120 twips wide and 240 high.
+static double unitTwips(int mode, double userUnitTwips, double twipsPerPixel, double characterTwips)
 {
     switch (mode) {
-    case vbUser:
-        return PixelWidth() * TwipsPerPixelX() / userWidth_;
+    case vbUser: return userUnitTwips;
     case vbPoints: return 20.0;
-    case vbPixels: return TwipsPerPixelX();
-    case vbCharacters: return 120.0;
+    case vbPixels: return twipsPerPixel;
+    case vbCharacters: return characterTwips;
     case vbInches: return 1440.0;
     case vbMillimeters: return 1440.0 / 25.4;
     case vbCentimeters: return 1440.0 / 2.54;
@@ -200,19 +201,16 @@ double Surface::unitTwipsX(int mode) const
     }
 }
 
+double Surface::unitTwipsX(int mode) const
+{
+    const double user = mode == vbUser ? PixelWidth() * TwipsPerPixelX() / userWidth_ : 0.0;
+    return unitTwips(mode, user, TwipsPerPixelX(), 120.0);
+}
+
 double Surface::unitTwipsY(int mode) const
 {
-    switch (mode) {
-    case vbUser:
-        return PixelHeight() * TwipsPerPixelY() / userHeight_;
-    case vbPoints: return 20.0;
-    case vbPixels: return TwipsPerPixelY();
-    case vbCharacters: return 240.0;
-    case vbInches: return 1440.0;
-    case vbMillimeters: return 1440.0 / 25.4;
-    case vbCentimeters: return 1440.0 / 2.54;
-    default: return 1.0;
-    }
+    const double user = mode == vbUser ? PixelHeight() * TwipsPerPixelY() / userHeight_ : 0.0;
+    return unitTwips(mode, user, TwipsPerPixelY(), 240.0);
 }
 
 void Surface::Scale(double x1, double y1, double x2, double y2)
@@ -333,37 +331,19 @@ void Surface::ForeColor(Color c) { rec("ForeColor", {double(c)}); st_.foreColor 
 void Surface::BackColor(Color c) { rec("BackColor", {double(c)}); st_.backColor = c; }
 void Surface::FillColor(Color c) { rec("FillColor", {double(c)}); st_.fillColor = c; }
 
-void Surface::FillStyle(int s)
+// A style member takes only values in its range; the call is recorded either way.
+void Surface::setInRange(const char *op, int v, int lo, int hi, int &member)
 {
-    rec("FillStyle", {double(s)});
-    if (s < vbFSSolid || s > vbDiagonalCross)
+    rec(op, {double(v)});
+    if (v < lo || v > hi)
         badValue();
-    st_.fillStyle = s;
+    member = v;
 }
 
-void Surface::DrawWidth(int w)
-{
-    rec("DrawWidth", {double(w)});
-    if (w < 1 || w > 32767)
-        badValue();
-    st_.drawWidth = w;
-}
-
-void Surface::DrawStyle(int s)
-{
-    rec("DrawStyle", {double(s)});
-    if (s < vbSolid || s > vbInsideSolid)
-        badValue();
-    st_.drawStyle = s;
-}
-
-void Surface::DrawMode(int m)
-{
-    rec("DrawMode", {double(m)});
-    if (m < 1 || m > 16)
-        badValue();
-    st_.drawMode = m;
-}
+void Surface::FillStyle(int s) { setInRange("FillStyle", s, vbFSSolid, vbDiagonalCross, st_.fillStyle); }
+void Surface::DrawWidth(int w) { setInRange("DrawWidth", w, 1, 32767, st_.drawWidth); }
+void Surface::DrawStyle(int s) { setInRange("DrawStyle", s, vbSolid, vbInsideSolid, st_.drawStyle); }
+void Surface::DrawMode(int m) { setInRange("DrawMode", m, 1, 16, st_.drawMode); }
 
 void Surface::FontTransparent(bool on) { rec("FontTransparent", {double(on)}); st_.fontTransparent = on; }
 

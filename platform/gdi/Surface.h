@@ -286,6 +286,7 @@ protected:
     virtual void record(SurfaceCall &&) {}
     void setRecording(bool on) { recording_ = on; }
     void rec(const char *op, std::initializer_list<double> args, const QString &text = QString());
+    void setInRange(const char *op, int v, int lo, int hi, int &member);
     const SurfaceState &state() const { return st_; }
     // A font changed: the cached QFont is rebuilt at the next use.
     void fontChanged() { fontDirty_ = true; }
