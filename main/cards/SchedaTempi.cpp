@@ -134,6 +134,14 @@ SchedaTempi::SchedaTempi(const Setup &setup, const Extra &extra, QWidget *parent
     main->addLayout(buttons);
     main->addLayout(footer);
     main->addStretch(1);
+
+    // Keyboard order: the combos, the boxes, the notes, the record buttons.
+    QList<QWidget *> order{cmbIDPers, cmbIDPercorso};
+    for (int i : txtFields.indexes())
+        order << txtFields(i);
+    order << cmdDesc << txtDesc << cmdAdd << cmdUpdate << cmdDelete << cmdRefresh << cmdClose;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 // ---- Lists -------------------------------------------------------------------------------------

@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace bikeroutine;
 
 namespace {
@@ -132,6 +134,17 @@ void fitText(QLabel *l, const QString &text)
     l->setGeometry(now);
 }
 
+// A row readout keeps its design width, centred on its place; a text wider
+// than that (the display face is broader than the one the rows were drawn
+// for) widens it about the same centre instead of being cut.
+void showRow(QLabel *l, const QString &text, int designWidth = 81)
+{
+    const int centre = l->x() + l->width() / 2;
+    l->setText(text);
+    const int width = std::max(designWidth, l->sizeHint().width());
+    l->setGeometry(centre - width / 2, l->y(), width, l->sizeHint().height());
+}
+
 QLabel *readout(QWidget *parent, const QString &name, const QString &design, const QString &tip)
 {
     auto *l = new QLabel(design, parent);
@@ -213,6 +226,14 @@ frmDatiPers::frmDatiPers(QWidget *parent) : RecordCard(athleteSetup(), parent)
     auto *main = new QHBoxLayout(this);
     main->addLayout(left, 1);
     main->addWidget(buildCalculator(), 0, Qt::AlignTop);
+
+    // Keyboard order: the fields, the record buttons, then the calculator.
+    QList<QWidget *> order;
+    for (int i = 0; i < 10; ++i)
+        order << txtFields(i);
+    order << cmdAdd << cmdUpdate << cmdModify << cmdDelete << cmdRefresh << cmdClose << Slider1 << Slider2 << Slider3;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 QGroupBox *frmDatiPers::buildCalculator()
@@ -303,6 +324,11 @@ void frmDatiPers::placeReadouts()
         const int width = p.width > 0 ? p.width : p.label->width();
         p.label->setGeometry(p.left, p.top, width, p.label->sizeHint().height());
     }
+    // The sprocket's teeth are right-aligned: in the broad display face their
+    // right edge would run into the largest sprocket (radius 32 / 3 about
+    // PostX = 90), so the edge stays just short of it.
+    if (Label4->geometry().right() > 76)
+        Label4->move(76 - Label4->width(), Label4->y());
 }
 
 void frmDatiPers::LoadFinish()
@@ -425,9 +451,9 @@ void frmDatiPers::Ricalcola(bool front)
 
     const float r = cards::arit::Sng(double(F) / R);
     const float C = Circonferenza();
-    Label6->setText(vb::Format(cards::arit::MulS(C, r), QStringLiteral("0.##0")));
-    Label7->setText(vb::Format(C * (r * 0.06) * N, QStringLiteral("0.#0")));
-    Label8->setText(vb::Format(r, QStringLiteral("0.##0")));
+    showRow(Label6, vb::Format(cards::arit::MulS(C, r), QStringLiteral("0.##0")));
+    showRow(Label7, vb::Format(C * (r * 0.06) * N, QStringLiteral("0.#0")));
+    showRow(Label8, vb::Format(r, QStringLiteral("0.##0")));
 }
 
 void frmDatiPers::Slider1_Scroll()
@@ -459,7 +485,7 @@ void frmDatiPers::Slider3_Scroll()
         fitText(Label5, QString::number(N));
         const double F = Slider1->Value();
         const double R = Slider2->Value();
-        Label7->setText(vb::Format(Circonferenza() * (F / R * 0.06) * N, QStringLiteral("0.#0")));
+        showRow(Label7, vb::Format(Circonferenza() * (F / R * 0.06) * N, QStringLiteral("0.#0")));
     } catch (...) {
         ShowError();
     }
