@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 using namespace bikeroutine;
@@ -20,6 +21,7 @@ RecordCard::RecordCard(const Setup &setup, QWidget *parent) : forms::Form(parent
     auto button = [this](const QString &name, const QString &caption) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(name);
+        b->setAccessibleName(QString(caption).remove(QLatin1Char('&')).simplified());
         return b;
     };
     cmdAdd = button(QStringLiteral("cmdAdd"), setup.addCaption);
@@ -43,6 +45,7 @@ RecordCard::RecordCard(const Setup &setup, QWidget *parent) : forms::Form(parent
     lblDi->setObjectName(QStringLiteral("lblDi"));
     lblNumero = new QLabel(QStringLiteral("0"), this);
     lblNumero->setObjectName(QStringLiteral("lblNumero"));
+    lblNumero->setAccessibleName(QStringLiteral("Numero di schede"));
 }
 
 RecordCard::~RecordCard() = default;
@@ -57,6 +60,16 @@ forms::DataControl *RecordCard::makeNavigator(QWidget *parent)
     connect(nav_, &forms::DataControl::Error, this,
             [this](int DataErr, int *Response) { Navigator_Error(DataErr, Response); });
     return nav_;
+}
+
+void RecordCard::GrowToFit()
+{
+    if (QWidget *frame = parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame)) {
+        frame->updateGeometry();
+        frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
+    } else if (isWindow()) {
+        resize(size().expandedTo(minimumSizeHint()));
+    }
 }
 
 // ---- Load and unload ------------------------------------------------------------------------
@@ -191,6 +204,43 @@ bool RecordCard::Complete() const
         }
     }
     return true;
+}
+
+bool RecordCard::ChecksPass(const QList<CheckedBox> &boxes, bool refuse)
+{
+    bool ok = true;
+    for (const CheckedBox &c : boxes) {
+        const QString t = c.box->text();
+        if (t.isEmpty())
+            continue;
+        bool good = false;
+        try {
+            switch (c.kind) {
+            case Check::Integer: good = vb::IsNumeric(QVariant(t)) && t.size() <= c.maxLen; break;
+            case Check::Single:
+                // Beyond the single range is refused like any other text.
+                static_cast<void>(vb::CSng(QVariant(t)));
+                good = vb::IsNumeric(QVariant(t));
+                break;
+            case Check::Date:
+            case Check::Time: good = vb::IsDate(QVariant(t)); break;
+            }
+        } catch (...) {
+            good = false;
+        }
+        if (good)
+            continue;
+        ok = false;
+        if (!refuse)
+            continue;
+        switch (c.kind) {
+        case Check::Integer: ValidateInteger(c.box, c.maxLen); break;
+        case Check::Single: ValidateSingle(c.box); break;
+        case Check::Date: ValidateDate(c.box); break;
+        case Check::Time: ValidateTime(c.box); break;
+        }
+    }
+    return ok || refuse;
 }
 
 bool RecordCard::KeyTaken(const QString &name, bool adding)

@@ -111,6 +111,20 @@ protected:
     // The shared recordsets the card closes at unload.
     virtual QList<std::shared_ptr<dao::Recordset> *> OwnedRecordsets() const;
 
+    // The lost-focus checks of number, date and time boxes, run again before a
+    // write on texts that slipped past them (pasted, or the box never left).
+    // With `refuse` a refused box is emptied and focused by its check, so the
+    // completeness check then stops the save with the card's message; without
+    // it nothing changes and false tells that a box would be refused.
+    enum class Check { Integer, Single, Date, Time };
+    struct CheckedBox
+    {
+        QLineEdit *box;
+        Check kind;
+        std::int16_t maxLen = 0;   // Integer only
+    };
+    static bool ChecksPass(const QList<CheckedBox> &boxes, bool refuse);
+
     // Completeness check: the card's message at the first empty field.
     bool Complete() const;
     // True when `name` is the key of a record other than the current one.
@@ -124,6 +138,9 @@ protected:
     // The footer's count as shown in lblNumero.
     int ShownCount() const;
     void ShowFooter();
+
+    // A panel was shown: the window grows to show it whole (never shrinks).
+    void GrowToFit();
 
     // Creates the navigator under this name once the card's layout wants it.
     forms::DataControl *makeNavigator(QWidget *parent);

@@ -12,7 +12,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -318,8 +317,7 @@ void SchedaPercorso::UnloadWindows()
         UnloadAltimetria();
     } catch (...) {
     }
-    if (QWidget *print = forms::Forms::byName(QStringLiteral("frmPrint")))
-        forms::Forms::unload(print);
+    TablePrint::UnloadPrintDialog();
 }
 
 // ---- Samples panel ----------------------------------------------------------------------------
@@ -330,12 +328,7 @@ void SchedaPercorso::ShowSamplesPanel(bool on)
     covered_->setVisible(!on);
     // The grid is wider than the frames it covers: let the window grow to fit
     // rather than squeeze the simulator's labels.
-    if (QWidget *frame = parentWidget(); frame && qobject_cast<QMdiSubWindow *>(frame)) {
-        frame->updateGeometry();
-        frame->resize(frame->size().expandedTo(frame->minimumSizeHint()));
-    } else if (isWindow()) {
-        resize(size().expandedTo(minimumSizeHint()));
-    }
+    GrowToFit();
 }
 
 void SchedaPercorso::cmdAltim_Click()

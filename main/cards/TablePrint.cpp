@@ -15,6 +15,12 @@ void ShowPrintDialog(const QString &caption, const QString &printSQL, const QStr
     forms::Show(dlg, forms::vbModeless);
 }
 
+void UnloadPrintDialog()
+{
+    if (QWidget *print = forms::Forms::byName(QStringLiteral("frmPrint")))
+        forms::Forms::unload(print);
+}
+
 void MyPrintAtleti(const QString &cardCaption)
 {
     ShowPrintDialog(QStringLiteral("Stampa di ") + cardCaption,

@@ -9,6 +9,9 @@ namespace TablePrint {
 // Fills the one print dialog (loading it on first use) and shows it modeless.
 void ShowPrintDialog(const QString &caption, const QString &printSQL, const QString &titolo);
 
+// Closes the print dialog when it is open (a card that printed through it unloads).
+void UnloadPrintDialog();
+
 // MyPrint: the whole table of a card; `cardCaption` is the card's own caption
 // ("  Dati Personali", "  Dati Salite", " Dati Percorsi").
 void MyPrintAtleti(const QString &cardCaption);

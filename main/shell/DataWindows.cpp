@@ -1,7 +1,10 @@
 #include "main/shell/DataWindows.h"
 
 #include "main/cards/frmDatiPerc.h"
+#include "main/cards/frmDatiPers.h"
 #include "main/cards/frmDatiSal.h"
+#include "main/cards/frmTempiAll.h"
+#include "main/cards/frmTempiSal.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/Dialogs.h"
@@ -94,8 +97,11 @@ QMap<QString, Loader> &loaders()
 {
     static QMap<QString, Loader> m = [] {
         QMap<QString, Loader> l;
+        l.insert(QStringLiteral("frmDatiPers"), [] { return static_cast<QWidget *>(forms::Forms::get<frmDatiPers>()); });
         l.insert(QStringLiteral("frmDatiSal"), [] { return static_cast<QWidget *>(forms::Forms::get<frmDatiSal>()); });
         l.insert(QStringLiteral("frmDatiPerc"), [] { return static_cast<QWidget *>(forms::Forms::get<frmDatiPerc>()); });
+        l.insert(QStringLiteral("frmTempiSal"), [] { return static_cast<QWidget *>(forms::Forms::get<frmTempiSal>()); });
+        l.insert(QStringLiteral("frmTempiAll"), [] { return static_cast<QWidget *>(forms::Forms::get<frmTempiAll>()); });
         return l;
     }();
     return m;

@@ -38,7 +38,8 @@ void EnableCommands(const QString &formName, bool enabled);
 
 // How the opener of a window loads it (the window's registry entry); a window
 // is opened by its big button only once its loader is known. The record cards
-// of climbs and routes are known from the start. An empty loader forgets one.
+// of athletes, climbs, routes and times are known from the start. An empty
+// loader forgets one.
 using Loader = std::function<QWidget *()>;
 void RegisterLoader(const QString &formName, Loader loader);
 
