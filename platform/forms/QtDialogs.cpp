@@ -10,6 +10,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontDatabase>
+#include <QComboBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -102,6 +104,28 @@ std::optional<QString> QtDialogs::inputBox(const QString &prompt, const QString 
     if (dlg.exec() != QDialog::Accepted)
         return std::nullopt;
     return dlg.textValue();
+}
+
+void QtDialogs::restrictFonts(QFontDialog &fd, int flags)
+{
+    QFontDialog::FontDialogOptions opts = QFontDialog::DontUseNativeDialog;
+    if (flags & (cdlCFTTOnly | cdlCFScalableOnly))
+        opts |= QFontDialog::ScalableFonts;
+    if (flags & cdlCFFixedPitchOnly)
+        opts |= QFontDialog::MonospacedFonts;
+    fd.setOptions(opts);
+    if (!(flags & cdlCFANSIOnly))
+        return;
+    // The dialog's own writing-system choice filters its list of faces.
+    const QString latin = QFontDatabase::writingSystemName(QFontDatabase::Latin);
+    for (QComboBox *combo : fd.findChildren<QComboBox *>()) {
+        const int i = combo->findText(latin);
+        if (i >= 0) {
+            combo->setCurrentIndex(i);
+            combo->setEnabled(false);
+            break;
+        }
+    }
 }
 
 QStringList QtDialogs::nameFilters(const QString &filter)
@@ -200,12 +224,7 @@ bool QtDialogs::commonDialog(CommonDialog &dlg, CommonDialogAction action)
         f.setFamily(QFontInfo(f).family());
         QFontDialog fd(f, parentWindow());
         fd.setWindowTitle(dlg.DialogTitle.isEmpty() ? QStringLiteral("Carattere") : dlg.DialogTitle);
-        QFontDialog::FontDialogOptions opts;
-        if (dlg.Flags & (cdlCFTTOnly | cdlCFScalableOnly))
-            opts |= QFontDialog::ScalableFonts;
-        if (dlg.Flags & cdlCFFixedPitchOnly)
-            opts |= QFontDialog::MonospacedFonts;
-        fd.setOptions(opts);
+        restrictFonts(fd, dlg.Flags);
         if (fd.exec() != QDialog::Accepted)
             return false;
         const QFont chosen = fd.selectedFont();

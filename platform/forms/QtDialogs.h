@@ -3,6 +3,8 @@
 // to the active window. Used whenever no other handler is installed.
 #include "platform/forms/Dialogs.h"
 
+class QFontDialog;
+
 namespace forms {
 
 class QtDialogs : public DialogHandler
@@ -16,6 +18,11 @@ public:
 
     // The Qt name filters for a filter text "Desc|*.a;*.b|Desc2|*.c".
     static QStringList nameFilters(const QString &filter);
+    // Narrows a font dialog's list as the common dialog's flags ask: scalable
+    // or fixed-pitch faces only, and with cdlCFANSIOnly the faces that write
+    // Latin text (no symbol fonts). Every installed face can be printed here,
+    // so the printer-fonts flag lists them all.
+    static void restrictFonts(QFontDialog &fd, int flags);
 };
 
 } // namespace forms

@@ -14,6 +14,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QFontInfo>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -324,4 +327,28 @@ TEST(InputBox, QtBoxOffersTheDefaultAndCancelGivesEmptyText)
     QTimer::singleShot(0, [] { QMetaObject::invokeMethod(QApplication::activeModalWidget(), "reject"); });
     EXPECT_EQ(InputBox("Nome:", "", "Gavia"), "");
     setDialogHandler(old);
+}
+
+TEST(CommonDialog, FontFlagsNarrowTheListOfFaces)
+{
+    // The print dialog asks for printer fonts that write Latin text (0x10402).
+    const QString latin = QFontDatabase::writingSystemName(QFontDatabase::Latin);
+    auto writingSystem = [](QFontDialog &fd) {
+        for (QComboBox *c : fd.findChildren<QComboBox *>())
+            if (c->count() > 1)
+                return c;
+        return static_cast<QComboBox *>(nullptr);
+    };
+    QFontDialog ansi;
+    forms::QtDialogs::restrictFonts(ansi, forms::cdlCFForceFontExist | forms::cdlCFANSIOnly | forms::cdlCFPrinterFonts);
+    QComboBox *c = writingSystem(ansi);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->currentText(), latin);
+    EXPECT_FALSE(c->isEnabled());
+
+    QFontDialog any;
+    forms::QtDialogs::restrictFonts(any, forms::cdlCFFixedPitchOnly);
+    EXPECT_TRUE(any.testOption(QFontDialog::MonospacedFonts));
+    ASSERT_NE(writingSystem(any), nullptr);
+    EXPECT_TRUE(writingSystem(any)->isEnabled());
 }
