@@ -112,9 +112,10 @@ CREATE INDEX "Tempi Allenamento_Data" ON "Tempi Allenamento" ("Data");
 --   gain   = Dislivello = Quotafinale - Quotainiziale (m)
 --   slope  = gain / (Lunghezza x 1000); Pendenza media = slope in %, 2 decimals
 --   VAMA   = gain x 3600 / s (m/h); VAM = VAMA to the nearest metre
---   Velocità = Lunghezza x 3600 / s (km/h), as the text of the number with
---     2 decimals ("11.22"): the analyses read it through cdbl, which takes
---     this form in every locale
+--   Velocità = Lunghezza x 3600 / s (km/h) to 2 decimals, as text written
+--     the way the program writes a number with the decimal comma ("11,22",
+--     "21,5", "10"); the analyses read it through cdbl, which takes this
+--     form in every locale
 --   v      = Lunghezza x 1000 / s (m/s); W = Peso + Pesobici (kg)
 --   Potenza = (0.021 v² + W (slope + 0.01)) v 9.81 to the nearest watt
 --   PotenzaPeso = Potenza / W (W/kg), 2 decimals
@@ -139,7 +140,7 @@ SELECT
     ROUND(b.slope * 100, 2) AS "Pendenza media",
     b."Tempo"         AS "Tempo",
     CAST(ROUND(b.gain * 3600.0 / b.secs) AS INTEGER) AS "VAM",
-    CASE WHEN b.kmh IS NULL THEN NULL ELSE printf('%.2f', ROUND(b.kmh, 2)) END AS "Velocità",
+    replace(rtrim(rtrim(printf('%.2f', ROUND(b.kmh, 2)), '0'), '.'), '.', ',') AS "Velocità",
     CAST(ROUND(b.v * 60 * b."Posteriore" / (b.circ * b."Anteriore")) AS INTEGER) AS "Pedalate",
     b."Anteriore"     AS "Anteriore",
     b."Posteriore"    AS "Posteriore",
@@ -193,7 +194,7 @@ SELECT
     b."Data"        AS "Data",
     b."Lunghezza"   AS "Distanza",
     b."Tempo"       AS "Tempo",
-    CASE WHEN b.kmh IS NULL THEN NULL ELSE printf('%.2f', ROUND(b.kmh, 2)) END AS "Velocità media",
+    replace(rtrim(rtrim(printf('%.2f', ROUND(b.kmh, 2)), '0'), '.'), '.', ',') AS "Velocità media",
     ROUND((0.021 * b.v * b.v + b.w * 0.01) * b.v * 9.81) AS "Potenza",
     ROUND(ROUND((0.021 * b.v * b.v + b.w * 0.01) * b.v * 9.81) / NULLIF(b.w, 0), 2) AS "PotenzaPeso",
     b."Lunghezza"   AS "Dist2"

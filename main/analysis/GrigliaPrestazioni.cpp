@@ -49,19 +49,21 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     const char *labels[] = {"Codice Personale:", "Cognome:", "Nome:"};
     const char *labelNames[] = {"lblCodice", "lblCognome", "lblNome"};
     const char *fields[] = {"IDPersonale", "Cognome", "Nome"};
-    const double labelLeft[] = {120, 3420, 6420};
-    const double boxLeft[] = {1620, 4320, 7020};
     const double boxWidth[] = {1680, 1980, 1680};
+    double left = 120;
     for (int i = 0; i < 3; ++i) {
         auto *l = new QLabel(QString::fromUtf8(labels[i]), this);
         l->setObjectName(QLatin1String(labelNames[i]));
         l->setAccessibleName(l->text());
-        forms::MoveTwips(l, labelLeft[i], 150, boxLeft[i] - labelLeft[i] - 60, 285);
+        // Each label takes the width its text needs in the font that draws it.
+        const double labelWidth = forms::PixelsToTwipsX(l->fontMetrics().horizontalAdvance(l->text()) + 4);
+        forms::MoveTwips(l, left, 150, labelWidth, 285);
+        left += labelWidth + 60;
         auto *t = txtfields.add(i, new QLineEdit(this));
         t->setReadOnly(true);   // locked: the athlete changes only through the navigator
         t->setAccessibleName(QString::fromUtf8(labels[i]).chopped(1));
-        t->setProperty("DataField", QLatin1String(fields[i]));
-        forms::MoveTwips(t, boxLeft[i], 120, boxWidth[i], 315);
+        forms::MoveTwips(t, left, 120, boxWidth[i], 315);
+        left += boxWidth[i] + 240;
         l->setBuddy(t);
         fieldLabels_ << l;
     }
@@ -98,9 +100,10 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     lblNumero->setAccessibleName(QStringLiteral("Numero atleti"));
     for (int i = 0; i < 3; ++i)
         dataAtleta->bind(txtfields(i), QLatin1String(fields[i]));
-    forms::MoveTwips(Label1, kGridLeft, 0, 2040, 285);
-    forms::MoveTwips(dataAtleta, kGridLeft + 2100, 0, 3000, kNavHeight);
-    forms::MoveTwips(lblNumero, kGridLeft + 5160, 0, 1500, 285);
+    const double label1Width = forms::PixelsToTwipsX(Label1->fontMetrics().horizontalAdvance(Label1->text()) + 4);
+    forms::MoveTwips(Label1, kGridLeft, 0, label1Width, 285);
+    forms::MoveTwips(dataAtleta, kGridLeft + label1Width + 60, 0, 3000, kNavHeight);
+    forms::MoveTwips(lblNumero, kGridLeft + label1Width + 3120, 0, 1500, 285);
 
     connect(dataAtleta, &forms::DataControl::Reposition, this, [this] { dataAtleta_Reposition(); });
     connect(dataAtleta, &forms::DataControl::Error, this,

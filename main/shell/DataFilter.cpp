@@ -66,6 +66,8 @@ DataFilter::DataFilter(QWidget *parent)
     h->addWidget(cmdOk);
     h->addWidget(cmdAnn);
     g->addLayout(h, 2, 0, 1, 2);
+    // Wide enough for the caption to be read whole.
+    setMinimumWidth(fontMetrics().horizontalAdvance(windowTitle()) + 160);
     setTabOrder(Combo1, Text1);
     setTabOrder(Text1, cmdOk);
     setTabOrder(cmdOk, cmdAnn);

@@ -726,16 +726,18 @@ void datePart(sqlite3_context *ctx, int, sqlite3_value **argv)
 enum Conv { cDbl, cSng, cInt, cLng, cBool, cDate };
 
 // A number read from text: in the user's locale first, as Jet reads text; a
-// text the stored views wrote (SQLite's own "11.22") reads in every locale.
+// number the stored views wrote as text ("11,22", or "11.22": digits, one
+// separator, at most two decimals, no grouping) reads in every locale.
 double textNumber(const QVariant &v)
 {
     try {
         return values::ToDouble(v);
     } catch (const vb::Error &) {
-        static const QRegularExpression plain(QStringLiteral("^\\s*[-+]?[0-9]+(\\.[0-9]+)?\\s*$"));
-        const QString t = v.toString();
-        if (plain.match(t).hasMatch())
-            return t.trimmed().toDouble();
+        static const QRegularExpression plain(QStringLiteral("^\\s*([-+]?[0-9]+)(?:[.,]([0-9]{1,2}))?\\s*$"));
+        const QRegularExpressionMatch m = plain.match(v.toString());
+        if (m.hasMatch())
+            return (m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)))
+                .toDouble();
         throw;
     }
 }

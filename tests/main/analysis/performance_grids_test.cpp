@@ -7,9 +7,9 @@
 #include "main/analysis/frmPrint.h"
 #include "main/shell/DataFilter.h"
 #include "main/shell/RecordTools.h"
+#include "platform/dao/native.h"
 
 #include <QComboBox>
-#include <QFile>
 #include <QHeaderView>
 #include <QMenu>
 
@@ -215,11 +215,11 @@ TEST_F(GridTest, ASpeedCellFiltersTheTrainingGrid)
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     ASSERT_EQ(rowCodes(f).size(), 2);
-    focusCell(f, 1, 4);   // "Velocità media" of the second training: 30.00
+    focusCell(f, 1, 4);   // "Velocità media" of the second training: 30
     clickToolbar(QStringLiteral("Filter"));
     EXPECT_EQ(CurrentSQL, QStringLiteral("SELECT * FROM [Riepilogo Tempi Allenamento] WHERE [IDPersonale] = \"ROSSI\"")
-                              + QString::fromUtf8(" AND ([Velocità media] =  \"30.00\") "));
-    EXPECT_EQ(rowCodes(f, QString::fromUtf8("Velocità media")), QStringList{"30.00"});
+                              + QString::fromUtf8(" AND ([Velocità media] =  \"30\") "));
+    EXPECT_EQ(rowCodes(f, QString::fromUtf8("Velocità media")), QStringList{"30"});
     EXPECT_EQ(panels(4).at(3), QString::fromUtf8("Velocità media:  30,00"));
 }
 
@@ -348,26 +348,28 @@ TEST_F(GridTest, FilesWithNumericSpeedViewsGiveTheSameFigures)
     auto figures = [&](bool numericViews) {
         useDatabase();
         if (numericViews) {
-            QFile f(testenv::sourceDir() + QStringLiteral("/resources/schema.sql"));
-            EXPECT_TRUE(f.open(QIODevice::ReadOnly));
-            QString schema = QString::fromUtf8(f.readAll());
-            const QString text = QStringLiteral("CASE WHEN b.kmh IS NULL THEN NULL ELSE printf('%.2f', ROUND(b.kmh, 2)) END");
-            EXPECT_EQ(schema.count(text), 2);
-            schema.replace(text, QStringLiteral("ROUND(b.kmh, 2)"));
+            // The views of the template, with the speeds as numbers again.
+            QStringList views;
+            auto defs = db->db().OpenRecordset(
+                "SELECT [name], [sql] FROM [sqlite_master] WHERE [type] = \"view\" ORDER BY [rowid]", dao::dbOpenSnapshot);
+            for (; !defs->EOF(); defs->MoveNext())
+                views << defs->Fields(1).Value().toString();
+            defs->Close();
+            EXPECT_EQ(views.size(), 3);
+            const QString text =
+                QStringLiteral("replace(rtrim(rtrim(printf('%.2f', ROUND(b.kmh, 2)), '0'), '.'), '.', ',')");
+            EXPECT_EQ(views.join(QString()).count(text), 2);
             for (const char *view : {"Riepilogo per Atleta", "Riepilogo Salite", "Riepilogo Tempi Allenamento"})
-                db->db().Execute(QStringLiteral("DROP VIEW [%1]").arg(QLatin1String(view)));
-            for (const char *view : {"Riepilogo Salite", "Riepilogo Tempi Allenamento", "Riepilogo per Atleta"}) {
-                const int from = schema.indexOf(QStringLiteral("CREATE VIEW \"%1\"").arg(QLatin1String(view)));
-                const int to = schema.indexOf(QLatin1Char(';'), from);
-                db->db().Execute(schema.mid(from, to - from));
-            }
+                dao::native::ExecuteScript(db->db(), QStringLiteral("DROP VIEW \"%1\"").arg(QString::fromUtf8(view)));
+            for (QString v : views)
+                dao::native::ExecuteScript(db->db(), v.replace(text, QStringLiteral("ROUND(b.kmh, 2)")));
             auto rs = db->db().OpenRecordset(QString::fromUtf8("SELECT [Velocità] FROM [Riepilogo Salite]"),
                                              dao::dbOpenSnapshot);
             EXPECT_NE(rs->Fields(0).Value().typeId(), QMetaType::QString);
         }
         QStringList all;
         frmAngolo *a = open<frmAngolo>(QStringLiteral("frmAngolo"));
-        all << panels();
+        all << panels() << a->Grid->model()->index(0, 9).data().toString();
         forms::Forms::unload(a);
         frmPrestAll *p = open<frmPrestAll>(QStringLiteral("frmPrestAll"));
         all << panels(4);
@@ -378,5 +380,17 @@ TEST_F(GridTest, FilesWithNumericSpeedViewsGiveTheSameFigures)
     };
     const QStringList current = figures(false);
     EXPECT_EQ(current.at(3), QString::fromUtf8("Velocità media:  10,91"));
+    EXPECT_EQ(current.at(5), QStringLiteral("10,91"));
     EXPECT_EQ(figures(true), current);
+}
+
+// The speed text reads the same where the decimal separator is the point.
+TEST_F(GridTest, SpeedTextsReadInAnotherLocale)
+{
+    vb::LocaleScope english{vb::Locale::usEnglish()};
+    useDatabase();
+    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    EXPECT_EQ(panels().at(3), QString::fromUtf8("Velocità media:  10.61"));
 }
