@@ -79,7 +79,10 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     Grid->setAccessibleName(setup.caption.trimmed());
     for (const QString &c : setup.columns) {
         const QStringList hf = c.split(QLatin1Char('|'));
-        Grid->addColumn(hf.at(1), hf.at(0));
+        forms::GridColumn *col = Grid->addColumn(hf.at(1), hf.at(0));
+        // The speeds are numbers written as text: they line up as numbers do.
+        if (hf.at(1) == QString::fromUtf8("Velocità") || hf.at(1) == QString::fromUtf8("Velocità media"))
+            col->setAlignment(forms::dbgRight);
     }
     Grid->setAllowAddNew(false);
     Grid->setAllowDelete(false);

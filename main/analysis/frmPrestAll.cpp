@@ -22,7 +22,7 @@ GrigliaPrestazioni::Setup setup()
     s.printTitle = QStringLiteral("| Prestazioni in Allenamento");
     s.navigatorLabel = QStringLiteral("Scheda  Atleta Numero:");
     s.textBoxes = QStringLiteral("txtfields");
-    s.width = 9600;
+    s.width = 10500;
     s.height = 6000;
     return s;
 }

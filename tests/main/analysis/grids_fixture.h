@@ -3,6 +3,7 @@
 #undef EOF   // the C library's macro would hide Recordset::EOF
 // A main window on a private program folder with a sample database open as
 // DbBike, scripted dialogs, and helpers for the performance grids.
+#include "../cards/card_fixture.h"
 #include "main/analysis/frmAngolo.h"
 #include "main/analysis/frmPrestAll.h"
 #include "main/shell/DataWindows.h"
@@ -27,49 +28,16 @@
 inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
 inline void PrintTo(const QStringList &l, std::ostream *os) { *os << '{' << l.join(QStringLiteral(" | ")).toStdString() << '}'; }
 
-class GridTest : public ::testing::Test
+// The main window and the sample database of the cards' tests.
+class GridTest : public CardTest
 {
 protected:
-    void SetUp() override
-    {
-        bikeroutine::setProgramFolder(folder.path());
-        dialogs = std::make_unique<forms::ScriptedDialogs>();
-        dialogs->setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
-        w = std::make_unique<MDIfrmBike>();
-        w->MDIForm_Load();
-        w->show();
-        w->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
-    }
-
-    void TearDown() override
-    {
-        datawindows::UnloadDataForms();
-        bikeroutine::DbBike.reset();
-        w->MDIForm_Unload();
-        w.reset();
-        db.reset();
-        EXPECT_EQ(dialogs->remaining(), 0) << "dialogs left unanswered";
-        dialogs.reset();
-        bikeroutine::setProgramFolder(QString());
-    }
-
-    void useDatabase(testenv::SampleDb::Content content = testenv::SampleDb::Filled)
-    {
-        db = std::make_unique<testenv::SampleDb>(content);
-        bikeroutine::DbBike = db->shared();
-        w->pctMain->show();
-    }
-
     // Opens an analysis from its big button, as the user does.
     template <class F>
-    F *open(const QString &name)
+    F *openGrid(const QString &name)
     {
-        datawindows::OpenDataWindow(name);
-        F *f = forms::Forms::find<F>();
-        EXPECT_NE(f, nullptr);
-        if (f)
-            QApplication::processEvents();
+        F *f = open<F>(name);
+        QApplication::processEvents();
         return f;
     }
 
@@ -115,10 +83,4 @@ protected:
 
     int removeFilter() const { return w->ButtonValue(QStringLiteral("RemoveFilter")); }
     void clickToolbar(const QString &key) { w->Button(key)->trigger(); }
-
-    testenv::Scratch folder;
-    std::unique_ptr<forms::ScriptedDialogs> dialogs;
-    std::unique_ptr<MDIfrmBike> w;
-    std::unique_ptr<testenv::SampleDb> db;
-    vb::LocaleScope italian{vb::Locale::italian()};
 };

@@ -22,7 +22,7 @@ const QString kRossiClimbs = QStringLiteral("SELECT * FROM [Riepilogo Salite] WH
 TEST_F(GridTest, TheClimbGridOpensOnTheFirstAthleteWithHisStatistics)
 {
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     EXPECT_EQ(ActiveDataForm, QStringLiteral("frmAngolo"));
     // The athletes come in code order: BIANCHI first (10 km in 00:55:00).
@@ -61,7 +61,7 @@ TEST_F(GridTest, TheClimbGridOpensOnTheFirstAthleteWithHisStatistics)
 TEST_F(GridTest, TheTrainingGridCountsTrainingsAndShowsFourPanels)
 {
     useDatabase();
-    frmPrestAll *f = open<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     EXPECT_EQ(CurrentSQL, QStringLiteral("SELECT * FROM [Riepilogo Tempi Allenamento] WHERE [IDPersonale] = \"ROSSI\""));
@@ -78,7 +78,7 @@ TEST_F(GridTest, TheTrainingGridCountsTrainingsAndShowsFourPanels)
 TEST_F(GridTest, NavigatorMovesFollowTheAthlete)
 {
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     EXPECT_EQ(rowCodes(f), QStringList{"BIANCHI"});
     f->dataAtleta->MoveNext();   // NERI: no climbs
@@ -107,7 +107,7 @@ TEST_F(GridTest, AthleteCodesWithQuotesMatchExactly)
                          "VALUES (?, \"Stelvio\", #07/09/2020#, #01:50:00#)",
                          {c});
     }
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     for (const QString &c : codes) {
         gotoAthlete(f, c);
@@ -136,7 +136,7 @@ TEST(RecordToolsText, SortAndFilterClausesAsTheGridsBuildThem)
 TEST_F(GridTest, HeaderClicksSortWithTheModifierRule)
 {
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     const QStringList before = panels();
@@ -161,7 +161,7 @@ TEST_F(GridTest, HeaderClicksSortWithTheModifierRule)
 TEST_F(GridTest, FilterSortAndRemoveFilterFromTheToolbar)
 {
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     focusCell(f, 1, 0);   // Stelvio
@@ -211,7 +211,7 @@ TEST_F(GridTest, ASpeedCellFiltersTheTrainingGrid)
     useDatabase();
     db->db().Execute("INSERT INTO [Tempi Allenamento] ([IDPersonale],[IDPercorso],[Data],[Tempo]) "
                      "VALUES (\"ROSSI\", \"Giro del lago\", #06/07/2020#, #01:00:00#)");
-    frmPrestAll *f = open<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     ASSERT_EQ(rowCodes(f).size(), 2);
@@ -228,7 +228,7 @@ TEST_F(GridTest, ASpeedCellFiltersTheTrainingGrid)
 TEST_F(GridTest, SortByAnAthleteBoxReordersTheNavigator)
 {
     useDatabase();
-    frmPrestAll *f = open<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
     ASSERT_TRUE(f);
     f->txtfields(1)->setFocus();
     QApplication::processEvents();
@@ -244,7 +244,7 @@ TEST_F(GridTest, SortByAnAthleteBoxReordersTheNavigator)
 TEST_F(GridTest, DateFilterNarrowsToAPeriodAndRefusesAnImpossibleDate)
 {
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     auto filter = [&](const QString &op, const QString &date) {
@@ -285,7 +285,7 @@ TEST_F(GridTest, DateFilterNarrowsToAPeriodAndRefusesAnImpossibleDate)
 TEST_F(GridTest, AFailedMoveEmptiesTheGridAndShowsTheError)
 {
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     ASSERT_EQ(rowCodes(f).size(), 2);
@@ -303,7 +303,7 @@ TEST_F(GridTest, AFailedMoveEmptiesTheGridAndShowsTheError)
 TEST_F(GridTest, MyPrintHandsTheShownRowsToThePrintDialog)
 {
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     focusCell(f, 1, 0);
@@ -333,7 +333,7 @@ TEST_F(GridTest, MyPrintHandsTheShownRowsToThePrintDialog)
 TEST_F(GridTest, ARightClickOnTheGridPopsUpTheChartMenu)
 {
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     QTest::mousePress(f->Grid->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
     EXPECT_TRUE(w->mnuPopUp->isVisible());
@@ -368,10 +368,10 @@ TEST_F(GridTest, FilesWithNumericSpeedViewsGiveTheSameFigures)
             EXPECT_NE(rs->Fields(0).Value().typeId(), QMetaType::QString);
         }
         QStringList all;
-        frmAngolo *a = open<frmAngolo>(QStringLiteral("frmAngolo"));
+        frmAngolo *a = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
         all << panels() << a->Grid->model()->index(0, 9).data().toString();
         forms::Forms::unload(a);
-        frmPrestAll *p = open<frmPrestAll>(QStringLiteral("frmPrestAll"));
+        frmPrestAll *p = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
         all << panels(4);
         forms::Forms::unload(p);
         DbBike.reset();
@@ -389,7 +389,7 @@ TEST_F(GridTest, SpeedTextsReadInAnotherLocale)
 {
     vb::LocaleScope english{vb::Locale::usEnglish()};
     useDatabase();
-    frmAngolo *f = open<frmAngolo>(QStringLiteral("frmAngolo"));
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     EXPECT_EQ(panels().at(3), QString::fromUtf8("Velocità media:  10.61"));
