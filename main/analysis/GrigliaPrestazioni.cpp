@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <functional>
 
 using namespace bikeroutine;
@@ -120,6 +121,18 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
             [this](int Button, int Shift, float X, float Y) { Grid_MouseDown(Button, Shift, X, Y); });
     connect(Grid, &forms::BoundGrid::MouseUp, this,
             [this](int Button, int Shift, float X, float Y) { Grid_MouseUp(Button, Shift, X, Y); });
+
+    // The navigator's buttons take no focus: the athlete moves from the keyboard too.
+    const std::pair<QKeySequence, void (forms::DataControl::*)()> moves[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Home), &forms::DataControl::MoveFirst},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), &forms::DataControl::MovePrevious},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), &forms::DataControl::MoveNext},
+        {QKeySequence(Qt::CTRL | Qt::Key_End), &forms::DataControl::MoveLast},
+    };
+    for (const auto &m : moves) {
+        auto *sc = new QShortcut(m.first, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(sc, &QShortcut::activated, dataAtleta, m.second);
+    }
 
     setTabOrder(txtfields(0), txtfields(1));
     setTabOrder(txtfields(1), txtfields(2));

@@ -126,6 +126,11 @@ void DataFilter::cmdAnn_Click()
     forms::Forms::unload(this);
 }
 
+void DataFilter::reject()
+{
+    cmdAnn_Click();
+}
+
 void DataFilter::text1_KeyPress(int16_t &KeyAscii)
 {
     KeyPressDate(KeyAscii, Text1->text());

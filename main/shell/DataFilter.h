@@ -23,6 +23,9 @@ public:
     QPushButton *cmdOk = nullptr;
     QPushButton *cmdAnn = nullptr;
 
+    // Esc and the close box: as "Annulla".
+    void reject() override;
+
     void cmdOk_Click();
     void cmdAnn_Click();
     void text1_KeyPress(int16_t &KeyAscii);

@@ -93,6 +93,14 @@ TEST_F(GridTest, NavigatorMovesFollowTheAthlete)
     f->dataAtleta->MoveFirst();
     EXPECT_EQ(rowCodes(f), QStringList{"BIANCHI"});
     EXPECT_EQ(f->dataAtleta->Caption(), QStringLiteral("1"));
+    // From the keyboard, with the focus in the grid.
+    f->Grid->setFocus();
+    QTest::keyClick(f->Grid, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(f->txtfields(0)->text(), QStringLiteral("NERI"));
+    QTest::keyClick(f->Grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(f->txtfields(0)->text(), QStringLiteral("VERDI"));
+    QTest::keyClick(f->Grid, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(f->txtfields(0)->text(), QStringLiteral("ROSSI"));
 }
 
 // Codes with quotes select exactly their own rows: the code goes in as a
