@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 
 using namespace bikeroutine;
 
@@ -55,6 +56,9 @@ DataFilter::DataFilter(QWidget *parent)
     forms::ControlEvents *keys = forms::ControlEvents::of(Text1);
     connect(keys, &forms::ControlEvents::KeyPress, this, [this](int16_t *KeyAscii) { text1_KeyPress(*KeyAscii); });
     connect(keys, &forms::ControlEvents::LostFocus, this, [this] { Text1_LostFocus(); });
+    // Esc from the date box too, whose key filter would refuse it as a character.
+    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(esc, &QShortcut::activated, this, [this] { cmdAnn_Click(); });
 
     auto *g = new QGridLayout(this);
     g->addWidget(lblCriterio, 0, 0);
