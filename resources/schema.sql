@@ -112,7 +112,10 @@ CREATE INDEX "Tempi Allenamento_Data" ON "Tempi Allenamento" ("Data");
 --   gain   = Dislivello = Quotafinale - Quotainiziale (m)
 --   slope  = gain / (Lunghezza x 1000); Pendenza media = slope in %, 2 decimals
 --   VAMA   = gain x 3600 / s (m/h); VAM = VAMA to the nearest metre
---   Velocità = Lunghezza x 3600 / s (km/h), 2 decimals
+--   Velocità = Lunghezza x 3600 / s (km/h) to 2 decimals, as text written
+--     the way the program writes a number with the decimal comma ("11,22",
+--     "21,5", "10"); the analyses read it through cdbl, which takes this
+--     form in every locale
 --   v      = Lunghezza x 1000 / s (m/s); W = Peso + Pesobici (kg)
 --   Potenza = (0.021 v² + W (slope + 0.01)) v 9.81 to the nearest watt
 --   PotenzaPeso = Potenza / W (W/kg), 2 decimals
@@ -137,7 +140,7 @@ SELECT
     ROUND(b.slope * 100, 2) AS "Pendenza media",
     b."Tempo"         AS "Tempo",
     CAST(ROUND(b.gain * 3600.0 / b.secs) AS INTEGER) AS "VAM",
-    ROUND(b.kmh, 2)   AS "Velocità",
+    replace(rtrim(rtrim(printf('%.2f', ROUND(b.kmh, 2)), '0'), '.'), '.', ',') AS "Velocità",
     CAST(ROUND(b.v * 60 * b."Posteriore" / (b.circ * b."Anteriore")) AS INTEGER) AS "Pedalate",
     b."Anteriore"     AS "Anteriore",
     b."Posteriore"    AS "Posteriore",
@@ -180,7 +183,7 @@ FROM (
 -- [Riepilogo Tempi Allenamento]: one row per training, with the flat-riding
 -- simulator's model (no slope term):
 --   s = Tempo x 86400; Distanza = Dist2 = the route's Lunghezza (km)
---   Velocità media = Lunghezza x 3600 / s (km/h), 2 decimals
+--   Velocità media = Lunghezza x 3600 / s (km/h), text as Velocità above
 --   v = Lunghezza x 1000 / s (m/s); W = Peso + Pesobici (kg)
 --   Potenza = (0.021 v² + W x 0.01) v 9.81 to the nearest watt
 --   PotenzaPeso = Potenza / W, 2 decimals
@@ -191,7 +194,7 @@ SELECT
     b."Data"        AS "Data",
     b."Lunghezza"   AS "Distanza",
     b."Tempo"       AS "Tempo",
-    ROUND(b.kmh, 2) AS "Velocità media",
+    replace(rtrim(rtrim(printf('%.2f', ROUND(b.kmh, 2)), '0'), '.'), '.', ',') AS "Velocità media",
     ROUND((0.021 * b.v * b.v + b.w * 0.01) * b.v * 9.81) AS "Potenza",
     ROUND(ROUND((0.021 * b.v * b.v + b.w * 0.01) * b.v * 9.81) / NULLIF(b.w, 0), 2) AS "PotenzaPeso",
     b."Lunghezza"   AS "Dist2"

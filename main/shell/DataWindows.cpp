@@ -5,6 +5,9 @@
 #include "main/cards/frmDatiSal.h"
 #include "main/cards/frmTempiAll.h"
 #include "main/cards/frmTempiSal.h"
+#include "main/analysis/frmAngolo.h"
+#include "main/analysis/frmPrestAll.h"
+#include "main/shell/RecordTools.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/Dialogs.h"
@@ -102,6 +105,8 @@ QMap<QString, Loader> &loaders()
         l.insert(QStringLiteral("frmDatiPerc"), [] { return static_cast<QWidget *>(forms::Forms::get<frmDatiPerc>()); });
         l.insert(QStringLiteral("frmTempiSal"), [] { return static_cast<QWidget *>(forms::Forms::get<frmTempiSal>()); });
         l.insert(QStringLiteral("frmTempiAll"), [] { return static_cast<QWidget *>(forms::Forms::get<frmTempiAll>()); });
+        l.insert(QStringLiteral("frmAngolo"), [] { return static_cast<QWidget *>(forms::Forms::get<frmAngolo>()); });
+        l.insert(QStringLiteral("frmPrestAll"), [] { return static_cast<QWidget *>(forms::Forms::get<frmPrestAll>()); });
         return l;
     }();
     return m;
@@ -109,7 +114,15 @@ QMap<QString, Loader> &loaders()
 
 QMap<QString, Command> &commands()
 {
-    static QMap<QString, Command> m;
+    static QMap<QString, Command> m = [] {
+        QMap<QString, Command> c;
+        c.insert(QStringLiteral("SortAsc"), [] { recordtools::Sort(true); });
+        c.insert(QStringLiteral("SortDes"), [] { recordtools::Sort(false); });
+        c.insert(QStringLiteral("Filter"), [] { recordtools::Filter(); });
+        c.insert(QStringLiteral("DataFilter"), [] { recordtools::ShowDataFilter(); });
+        c.insert(QStringLiteral("RemoveFilter"), [] { recordtools::RemoveFilter(); });
+        return c;
+    }();
     return m;
 }
 
@@ -312,7 +325,14 @@ void mnuTool_Click(int index)
     case 3: runCommand(QStringLiteral("SortDes")); break;
     case 5: runCommand(QStringLiteral("Filter")); break;
     case 6: runCommand(QStringLiteral("DataFilter")); break;
-    case 7: runCommand(QStringLiteral("RemoveFilter")); break;
+    case 7:
+        // The toolbar's button is toggled by its click before the command
+        // runs; the menu item toggles it the same way, so one command serves both.
+        if (MDIfrmBike *mdi = MDIfrmBike::instance())
+            mdi->setButtonValue(QStringLiteral("RemoveFilter"),
+                                mdi->ButtonValue(QStringLiteral("RemoveFilter")) ? 0 : 1);
+        runCommand(QStringLiteral("RemoveFilter"));
+        break;
     default: break;
     }
 }

@@ -11,3 +11,4 @@
 #endif
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_files.h"
+#include "main/shell/bikeroutine_stats.h"

@@ -730,6 +730,23 @@ void datePart(sqlite3_context *ctx, int, sqlite3_value **argv)
 
 enum Conv { cDbl, cSng, cInt, cLng, cBool, cDate };
 
+// A number read from text: in the user's locale first, as Jet reads text; a
+// number the stored views wrote as text ("11,22", or "11.22": digits, one
+// separator, at most two decimals, no grouping) reads in every locale.
+double textNumber(const QVariant &v)
+{
+    try {
+        return values::ToDouble(v);
+    } catch (const vb::Error &) {
+        static const QRegularExpression plain(QStringLiteral("^\\s*([-+]?[0-9]+)(?:[.,]([0-9]{1,2}))?\\s*$"));
+        const QRegularExpressionMatch m = plain.match(v.toString());
+        if (m.hasMatch())
+            return (m.captured(1) + QLatin1Char('.') + (m.captured(2).isEmpty() ? QStringLiteral("0") : m.captured(2)))
+                .toDouble();
+        throw;
+    }
+}
+
 void convert(sqlite3_context *ctx, int, sqlite3_value **argv)
 {
     const Conv c = static_cast<Conv>(reinterpret_cast<intptr_t>(sqlite3_user_data(ctx)));
@@ -739,9 +756,14 @@ void convert(sqlite3_context *ctx, int, sqlite3_value **argv)
             return;
         }
         const QVariant v = argValue(argv[0]);
+        const bool text = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
         switch (c) {
-        case cDbl: sqlite3_result_double(ctx, values::ToDouble(v)); break;
-        case cSng: sqlite3_result_double(ctx, values::SingleAsDouble(values::ToSingle(v))); break;
+        case cDbl: sqlite3_result_double(ctx, text ? textNumber(v) : values::ToDouble(v)); break;
+        case cSng: {
+            const double d = text ? textNumber(v) : values::ToDouble(v);
+            sqlite3_result_double(ctx, values::SingleAsDouble(values::ToSingle(QVariant(d))));
+            break;
+        }
         case cInt: sqlite3_result_int64(ctx, values::ToWhole(v, -32768, 32767)); break;
         case cLng: sqlite3_result_int64(ctx, values::ToWhole(v, INT32_MIN, INT32_MAX)); break;
         case cBool: sqlite3_result_int64(ctx, values::ToDouble(v) != 0 ? -1 : 0); break;

@@ -294,7 +294,7 @@ TEST(Database, SavedQueriesComputeThePerformance)
     EXPECT_EQ(v("Tempo").value<vb::Date>().Hour(), 1);
     EXPECT_EQ(v("VAM").toInt(), 600);                      // 600 m in 1 h
     EXPECT_DOUBLE_EQ(v("VAMA").toDouble(), 600.0);
-    EXPECT_DOUBLE_EQ(v("Velocità").toDouble(), 10.0);       // 10 km in 1 h
+    EXPECT_EQ(v("Velocità").toString(), "10");               // 10 km in 1 h, as text
     EXPECT_DOUBLE_EQ(v("Potenza").toDouble(), 138.0);       // (0.021 v² + 70 (0.06 + 0.01)) v 9.81, v = 2.78 m/s
     EXPECT_DOUBLE_EQ(v("PotenzaPeso").toDouble(), 1.97);    // 138 / 70
     EXPECT_EQ(v("Pedalate").toInt(), 50);                   // 2.78 m/s x 60 / (2.12 x 39 / 25)
@@ -308,7 +308,7 @@ TEST(Database, SavedQueriesComputeThePerformance)
         "SELECT * FROM [Riepilogo Tempi Allenamento] WHERE [IDPersonale] = ?", dbOpenSnapshot, {"ROSSI"});
     ASSERT_FALSE(ride->EOF());
     EXPECT_FLOAT_EQ(ride->Fields("Distanza").Value().toFloat(), 30.0f);
-    EXPECT_DOUBLE_EQ(ride->Fields("Velocità media").Value().toDouble(), 20.01);   // 30 km in 5397 s
+    EXPECT_EQ(ride->Fields("Velocità media").Value().toString(), "20,01");   // 30 km in 5397 s, as text
     EXPECT_DOUBLE_EQ(ride->Fields("Potenza").Value().toDouble(), 74.0);           // (0.021 v² + 0.7) v 9.81
     EXPECT_DOUBLE_EQ(ride->Fields("PotenzaPeso").Value().toDouble(), 1.06);
     EXPECT_FLOAT_EQ(ride->Fields("Dist2").Value().toFloat(), 30.0f);

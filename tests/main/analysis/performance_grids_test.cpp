@@ -1,0 +1,404 @@
+// The performance grids on the sample database (see SampleDb.h): ROSSI climbs
+// "Salita Test" (10 km, 600 m) in 01:00:00 and the Stelvio (24.3 km, 1553 m)
+// in 02:10:00 and rides the 30 km route in 01:29:57; BIANCHI climbs once,
+// VERDI has no times, NERI only trains.
+#include "grids_fixture.h"
+
+#include "main/analysis/frmPrint.h"
+#include "main/shell/DataFilter.h"
+#include "main/shell/RecordTools.h"
+#include "platform/dao/native.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+
+using namespace bikeroutine;
+
+namespace {
+const QString kRossiClimbs = QStringLiteral("SELECT * FROM [Riepilogo Salite] WHERE [IDPersonale] = \"ROSSI\"");
+}
+
+TEST_F(GridTest, TheClimbGridOpensOnTheFirstAthleteWithHisStatistics)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(ActiveDataForm, QStringLiteral("frmAngolo"));
+    // The athletes come in code order: BIANCHI first (10 km in 00:55:00).
+    EXPECT_EQ(f->dataAtleta->Caption(), QStringLiteral("1"));
+    EXPECT_EQ(panels(), (QStringList{"Numero salite:  1", "km. totali:  10,00", "Tempo medio:  00:55:00",
+                                     QString::fromUtf8("Velocità media:  10,91"), "Vam media:  654"}));
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    EXPECT_EQ(CurrentSQL, kRossiClimbs);
+    EXPECT_EQ(f->data2->RecordSource(), kRossiClimbs);
+    EXPECT_EQ(rowCodes(f, QStringLiteral("IDPercorso")), (QStringList{"Salita Test", "Stelvio"}));
+    EXPECT_EQ(f->DBGridScalatore->ColumnCount(), 18);
+    EXPECT_EQ(f->findChild<QLineEdit *>(QStringLiteral("txtFields(1)"))->text(), QStringLiteral("Rossi"));
+    EXPECT_EQ(f->lblNumero->text(), QStringLiteral(" di 4"));
+    EXPECT_EQ(f->dataAtleta->Caption(), QStringLiteral("3"));
+    // 34.3 km; (3600 + 7800) / 2 s; (10.00 + 11.22) / 2 km/h; (600 + 716.77) / 2 m/h.
+    EXPECT_EQ(panels(), (QStringList{"Numero salite:  2", "km. totali:  34,30", "Tempo medio:  01:35:00",
+                                     QString::fromUtf8("Velocità media:  10,61"), "Vam media:  658"}));
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_FALSE(w->Panel(i)->isHidden()) << i;
+    EXPECT_TRUE(w->pctMain->isHidden());
+    for (const char *key : {"Print", "Find", "Filter", "DataFilter", "RemoveFilter", "SortAsc", "SortDes"})
+        EXPECT_TRUE(w->Button(QLatin1String(key))->isEnabled()) << key;
+    for (int i : {0, 2, 3, 5, 6, 7})
+        EXPECT_TRUE(w->mnuTool[size_t(i)]->isEnabled()) << i;
+
+    forms::Forms::unload(f);
+    for (int i = 2; i <= 5; ++i)
+        EXPECT_TRUE(w->Panel(i)->isHidden()) << i;
+    EXPECT_EQ(w->Panel(1)->text(), QStringLiteral(" Pronto"));
+    EXPECT_FALSE(w->Button(QStringLiteral("RemoveFilter"))->isEnabled());
+    EXPECT_FALSE(w->mnuTool[7]->isEnabled());
+    EXPECT_FALSE(w->pctMain->isHidden());
+    EXPECT_FALSE(rsAtleti);
+}
+
+TEST_F(GridTest, TheTrainingGridCountsTrainingsAndShowsFourPanels)
+{
+    useDatabase();
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    EXPECT_EQ(CurrentSQL, QStringLiteral("SELECT * FROM [Riepilogo Tempi Allenamento] WHERE [IDPersonale] = \"ROSSI\""));
+    EXPECT_EQ(f->DBGridPrestAll->ColumnCount(), 7);
+    EXPECT_TRUE(f->findChild<QLineEdit *>(QStringLiteral("txtfields(0)")));
+    // 30 km in 5397 s: 20.01 km/h.
+    EXPECT_EQ(panels(4), (QStringList{"Numero allenamenti:  1", "km. totali:  30,00", "Tempo medio:  01:29:57",
+                                      QString::fromUtf8("Velocità media:  20,01")}));
+    EXPECT_TRUE(w->Panel(5)->isHidden());
+}
+
+// Moving the navigator rebuilds the query, the grid and the statistics; an
+// athlete without efforts shows the empty set.
+TEST_F(GridTest, NavigatorMovesFollowTheAthlete)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    EXPECT_EQ(rowCodes(f), QStringList{"BIANCHI"});
+    f->dataAtleta->MoveNext();   // NERI: no climbs
+    EXPECT_EQ(f->dataAtleta->Caption(), QStringLiteral("2"));
+    EXPECT_TRUE(rowCodes(f).isEmpty());
+    EXPECT_EQ(panels(), (QStringList{"Numero salite:  0", "km. totali:  ", "Tempo medio:   ",
+                                     QString::fromUtf8("Velocità media:  "), "Vam media:  "}));
+    f->dataAtleta->MoveNext();
+    EXPECT_EQ(CurrentSQL, kRossiClimbs);
+    EXPECT_EQ(rowCodes(f).size(), 2);
+    EXPECT_EQ(panels(1), QStringList{"Numero salite:  2"});
+    f->dataAtleta->MoveFirst();
+    EXPECT_EQ(rowCodes(f), QStringList{"BIANCHI"});
+    EXPECT_EQ(f->dataAtleta->Caption(), QStringLiteral("1"));
+    // From the keyboard, with the focus in the grid.
+    f->Grid->setFocus();
+    QTest::keyClick(f->Grid, Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(f->txtfields(0)->text(), QStringLiteral("NERI"));
+    QTest::keyClick(f->Grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(f->txtfields(0)->text(), QStringLiteral("VERDI"));
+    QTest::keyClick(f->Grid, Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(f->txtfields(0)->text(), QStringLiteral("ROSSI"));
+}
+
+// Codes with quotes select exactly their own rows: the code goes in as a
+// literal with its quotes doubled, never as SQL.
+TEST_F(GridTest, AthleteCodesWithQuotesMatchExactly)
+{
+    useDatabase();
+    const QStringList codes{"O\"Neil", "D'Amico", "X\" OR \"\"=\"", "X"};
+    for (const QString &c : codes) {
+        db->db().Execute("INSERT INTO [Dati Personali] ([IDPersonale],[Cognome],[Nome]) VALUES (?,?,?)", {c, c, c});
+        db->db().Execute("INSERT INTO [Tempi Salita] ([IDPersonale],[IDPercorso],[Data],[Tempo]) "
+                         "VALUES (?, \"Stelvio\", #07/09/2020#, #01:50:00#)",
+                         {c});
+    }
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    for (const QString &c : codes) {
+        gotoAthlete(f, c);
+        EXPECT_EQ(rowCodes(f), QStringList{c}) << c.toStdString();
+        EXPECT_EQ(panels(1), QStringList{"Numero salite:  1"}) << c.toStdString();
+    }
+}
+
+TEST(RecordToolsText, SortAndFilterClausesAsTheGridsBuildThem)
+{
+    const QString base = kRossiClimbs;
+    EXPECT_EQ(recordtools::SortSQL(base, QStringLiteral("Tempo"), true), base + " ORDER BY [Tempo]  ASC");
+    EXPECT_EQ(recordtools::SortSQL(base, QString::fromUtf8("Velocità"), false),
+              base + QString::fromUtf8(" ORDER BY [Velocità]  DESC"));
+    EXPECT_EQ(recordtools::FilterClause(QStringLiteral("IDPercorso"), QStringLiteral("Stelvio")),
+              QStringLiteral(" AND ([IDPercorso] =  \"Stelvio\") "));
+    EXPECT_EQ(recordtools::FilterClause(QStringLiteral("IDPercorso"), QStringLiteral("Il \"Muro\"")),
+              QStringLiteral(" AND ([IDPercorso] =  \"Il \"\"Muro\"\"\") "));
+    EXPECT_EQ(recordtools::FilterClause(QStringLiteral("Note"), QString()), QStringLiteral(" AND ([Note] =  \"\") "));
+    EXPECT_EQ(DataFilter::Clause(QStringLiteral(">="), 2001, 12, 5), QStringLiteral(" AND ([Data] >=#12/05/2001# ) "));
+    EXPECT_EQ(DataFilter::Clause(QStringLiteral("<="), 987, 1, 31), QStringLiteral(" AND ([Data] <=#01/31/0987# ) "));
+}
+
+// Header click: ascending, descending with a modifier held at the mouse
+// release, the last sort replacing the one before; the statistics stay.
+TEST_F(GridTest, HeaderClicksSortWithTheModifierRule)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    const QStringList before = panels();
+    QWidget *header = f->Grid->horizontalHeader()->viewport();
+    auto clickHeader = [&](int col, Qt::KeyboardModifiers mods) {
+        const int x = f->Grid->horizontalHeader()->sectionViewportPosition(col) + 5;
+        QTest::mouseClick(header, Qt::LeftButton, mods, QPoint(x, 5));
+    };
+    clickHeader(1, Qt::ShiftModifier);   // Data
+    EXPECT_EQ(f->data2->RecordSource(), kRossiClimbs + " ORDER BY [Data] DESC");
+    EXPECT_EQ(rowCodes(f, QStringLiteral("IDPercorso")), (QStringList{"Stelvio", "Salita Test"}));
+    clickHeader(0, Qt::NoModifier);
+    EXPECT_EQ(f->data2->RecordSource(), kRossiClimbs + " ORDER BY [IDPercorso] ASC");
+    EXPECT_EQ(CurrentSQL, kRossiClimbs);
+    EXPECT_EQ(panels(), before);
+}
+
+// Selection filter, sort and remove filter through the toolbar: the filter
+// narrows the grid and the statistics, a sort orders the filtered rows, a
+// later filter drops the sort, and removing the filters goes back to the
+// athlete's rows.
+TEST_F(GridTest, FilterSortAndRemoveFilterFromTheToolbar)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    focusCell(f, 1, 0);   // Stelvio
+    clickToolbar(QStringLiteral("Filter"));
+    const QString filtered = kRossiClimbs + " AND ([IDPercorso] =  \"Stelvio\") ";
+    EXPECT_EQ(CurrentSQL, filtered);
+    EXPECT_EQ(rowCodes(f, QStringLiteral("IDPercorso")), QStringList{"Stelvio"});
+    EXPECT_EQ(panels(2), (QStringList{"Numero salite:  1", "km. totali:  24,30"}));
+    EXPECT_EQ(removeFilter(), 1);
+
+    focusCell(f, 0, 7);
+    clickToolbar(QStringLiteral("SortDes"));
+    EXPECT_EQ(f->data2->RecordSource(), filtered + " ORDER BY [Tempo]  DESC");
+    EXPECT_EQ(CurrentSQL, filtered);
+
+    // Remove filter: back to both climbs, button up.
+    clickToolbar(QStringLiteral("RemoveFilter"));
+    EXPECT_EQ(CurrentSQL, kRossiClimbs);
+    EXPECT_EQ(f->data2->RecordSource(), kRossiClimbs);
+    EXPECT_EQ(rowCodes(f).size(), 2);
+    EXPECT_EQ(panels(1), QStringList{"Numero salite:  2"});
+    EXPECT_EQ(removeFilter(), 0);
+    // With no filter the button comes back up and nothing reloads.
+    clickToolbar(QStringLiteral("RemoveFilter"));
+    EXPECT_EQ(removeFilter(), 0);
+    // The menu item does the same as the toolbar.
+    focusCell(f, 0, 0);
+    datawindows::mnuTool_Click(5);
+    EXPECT_EQ(rowCodes(f, QStringLiteral("IDPercorso")), QStringList{"Salita Test"});
+    datawindows::mnuTool_Click(7);
+    EXPECT_EQ(CurrentSQL, kRossiClimbs);
+    EXPECT_EQ(removeFilter(), 0);
+    datawindows::mnuTool_Click(7);
+    EXPECT_EQ(removeFilter(), 0);
+
+    // A filter with the focus in an athlete box does nothing.
+    f->txtfields(1)->setFocus();
+    QApplication::processEvents();
+    clickToolbar(QStringLiteral("Filter"));
+    EXPECT_EQ(CurrentSQL, kRossiClimbs);
+    EXPECT_EQ(removeFilter(), 0);
+}
+
+// A speed cell filters: the speed columns hold the text of their number.
+TEST_F(GridTest, ASpeedCellFiltersTheTrainingGrid)
+{
+    useDatabase();
+    db->db().Execute("INSERT INTO [Tempi Allenamento] ([IDPersonale],[IDPercorso],[Data],[Tempo]) "
+                     "VALUES (\"ROSSI\", \"Giro del lago\", #06/07/2020#, #01:00:00#)");
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    ASSERT_EQ(rowCodes(f).size(), 2);
+    focusCell(f, 1, 4);   // "Velocità media" of the second training: 30
+    clickToolbar(QStringLiteral("Filter"));
+    EXPECT_EQ(CurrentSQL, QStringLiteral("SELECT * FROM [Riepilogo Tempi Allenamento] WHERE [IDPersonale] = \"ROSSI\"")
+                              + QString::fromUtf8(" AND ([Velocità media] =  \"30\") "));
+    EXPECT_EQ(rowCodes(f, QString::fromUtf8("Velocità media")), QStringList{"30"});
+    EXPECT_EQ(panels(4).at(3), QString::fromUtf8("Velocità media:  30,00"));
+}
+
+// Sorting with the focus in an athlete box browses the athletes in that order,
+// from the first.
+TEST_F(GridTest, SortByAnAthleteBoxReordersTheNavigator)
+{
+    useDatabase();
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    ASSERT_TRUE(f);
+    f->txtfields(1)->setFocus();
+    QApplication::processEvents();
+    datawindows::mnuTool_Click(3);
+    EXPECT_EQ(f->dataAtleta->RecordSource(), QStringLiteral("SELECT * FROM [Dati Personali] ORDER BY [Cognome]  DESC"));
+    EXPECT_EQ(f->txtfields(0)->text(), QStringLiteral("VERDI"));
+    EXPECT_EQ(CurrentSQL, QStringLiteral("SELECT * FROM [Riepilogo Tempi Allenamento] WHERE [IDPersonale] = \"VERDI\""));
+    EXPECT_EQ(panels(1), QStringList{"Numero allenamenti:  0"});
+}
+
+// Two date filters leave the period between them; an impossible date is
+// refused as the box refuses it, and the grid stays as it was.
+TEST_F(GridTest, DateFilterNarrowsToAPeriodAndRefusesAnImpossibleDate)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    auto filter = [&](const QString &op, const QString &date) {
+        DataFilter *d = forms::Forms::get<DataFilter>();
+        d->Combo1->setCurrentText(op);
+        d->Text1->setText(date);
+        d->cmdOk_Click();
+        return d;
+    };
+    filter(QStringLiteral(">="), QStringLiteral("02/07/2020"));
+    EXPECT_FALSE(forms::Forms::isLoaded<DataFilter>());
+    EXPECT_EQ(CurrentSQL, kRossiClimbs + " AND ([Data] >=#07/02/2020# ) ");
+    EXPECT_EQ(rowCodes(f, QStringLiteral("IDPercorso")), QStringList{"Stelvio"});
+    EXPECT_EQ(panels(1), QStringList{"Numero salite:  1"});
+    EXPECT_EQ(removeFilter(), 1);
+    filter(QStringLiteral("<="), QStringLiteral("01/07/2020"));
+    EXPECT_TRUE(rowCodes(f).isEmpty());
+    EXPECT_EQ(panels(1), QStringList{"Numero salite:  0"});
+
+    clickToolbar(QStringLiteral("RemoveFilter"));
+    const int beeps = dialogs->beeps();
+    DataFilter *d = filter(QStringLiteral(">="), QStringLiteral("31/02/2020"));
+    EXPECT_TRUE(forms::Forms::isLoaded<DataFilter>());
+    EXPECT_TRUE(d->Text1->text().isEmpty());
+    EXPECT_EQ(dialogs->beeps(), beeps + 1);
+    EXPECT_EQ(CurrentSQL, kRossiClimbs);
+    EXPECT_EQ(rowCodes(f).size(), 2);
+    // An empty date does nothing and keeps the window open.
+    d->cmdOk_Click();
+    EXPECT_TRUE(forms::Forms::isLoaded<DataFilter>());
+    d->cmdAnn_Click();
+    EXPECT_FALSE(forms::Forms::isLoaded<DataFilter>());
+    EXPECT_EQ(CurrentSQL, kRossiClimbs);
+}
+
+// A move whose query fails never leaves the previous athlete's rows under the
+// new athlete's name: the grid empties and the error shows.
+TEST_F(GridTest, AFailedMoveEmptiesTheGridAndShowsTheError)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    ASSERT_EQ(rowCodes(f).size(), 2);
+    DbBike->Execute("DROP VIEW [Riepilogo Salite]");
+    dialogs->msgBox(forms::vbOK);
+    f->dataAtleta->MoveNext();
+    ASSERT_EQ(dialogs->shown().size(), 1);
+    EXPECT_EQ(f->txtfields(0)->text(), QStringLiteral("VERDI"));
+    EXPECT_EQ(f->Grid->model()->rowCount(), 0);
+    EXPECT_EQ(CurrentSQL, QStringLiteral("SELECT * FROM [Riepilogo Salite] WHERE [IDPersonale] = \"VERDI\""));
+    EXPECT_EQ(f->dataAtleta->Caption(), QStringLiteral("4"));
+}
+
+// The printout holds the rows the grid shows, with the print headings.
+TEST_F(GridTest, MyPrintHandsTheShownRowsToThePrintDialog)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    focusCell(f, 1, 0);
+    datawindows::ToolbarCommand(QStringLiteral("Filter"));
+    focusCell(f, 0, 7);
+    datawindows::ToolbarCommand(QStringLiteral("SortAsc"));
+    datawindows::mnuPrint_Click();
+    frmPrint *p = forms::Forms::find<frmPrint>();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->Caption(), QStringLiteral("Stampa di  Prestazioni in Salita"));
+    EXPECT_EQ(p->Titolo, QStringLiteral("Rossi Mario| Prestazioni in Salita"));
+    EXPECT_TRUE(p->PrintSQL.startsWith(QStringLiteral("SELECT [IDPercorso] AS [Nome Salita],[Data],")));
+    EXPECT_TRUE(p->PrintSQL.endsWith(
+        QStringLiteral("FROM [Riepilogo Salite] WHERE [IDPersonale] = \"ROSSI\" AND ([IDPercorso] =  \"Stelvio\")  "
+                       "ORDER BY [Tempo]  ASC")))
+        << p->PrintSQL.toStdString();
+    auto rs = DbBike->OpenRecordset(p->PrintSQL, dao::dbOpenSnapshot);
+    EXPECT_EQ(rs->Fields().Count(), 17);
+    EXPECT_EQ(rs->Fields(0).Name(), QStringLiteral("Nome Salita"));
+    EXPECT_EQ(vb::CStr(rs->Fields(0).Value()), QStringLiteral("Stelvio"));
+    rs->MoveNext();
+    EXPECT_TRUE(rs->EOF());
+    forms::Forms::unload(f);
+    EXPECT_FALSE(forms::Forms::isLoaded<frmPrint>());
+}
+
+TEST_F(GridTest, ARightClickOnTheGridPopsUpTheChartMenu)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    QTest::mousePress(f->Grid->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+    EXPECT_TRUE(w->mnuPopUp->isVisible());
+    w->mnuPopUp->hide();
+    QTest::mouseRelease(f->Grid->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
+}
+
+// A database written before the speed columns became text (numbers in the
+// views) opens and gives the same figures.
+TEST_F(GridTest, FilesWithNumericSpeedViewsGiveTheSameFigures)
+{
+    auto figures = [&](bool numericViews) {
+        useDatabase();
+        if (numericViews) {
+            // The views of the template, with the speeds as numbers again.
+            QStringList views;
+            auto defs = db->db().OpenRecordset(
+                "SELECT [name], [sql] FROM [sqlite_master] WHERE [type] = \"view\" ORDER BY [rowid]", dao::dbOpenSnapshot);
+            for (; !defs->EOF(); defs->MoveNext())
+                views << defs->Fields(1).Value().toString();
+            defs->Close();
+            EXPECT_EQ(views.size(), 3);
+            const QString text =
+                QStringLiteral("replace(rtrim(rtrim(printf('%.2f', ROUND(b.kmh, 2)), '0'), '.'), '.', ',')");
+            EXPECT_EQ(views.join(QString()).count(text), 2);
+            for (const char *view : {"Riepilogo per Atleta", "Riepilogo Salite", "Riepilogo Tempi Allenamento"})
+                dao::native::ExecuteScript(db->db(), QStringLiteral("DROP VIEW \"%1\"").arg(QString::fromUtf8(view)));
+            for (QString v : views)
+                dao::native::ExecuteScript(db->db(), v.replace(text, QStringLiteral("ROUND(b.kmh, 2)")));
+            auto rs = db->db().OpenRecordset(QString::fromUtf8("SELECT [Velocità] FROM [Riepilogo Salite]"),
+                                             dao::dbOpenSnapshot);
+            EXPECT_NE(rs->Fields(0).Value().typeId(), QMetaType::QString);
+        }
+        QStringList all;
+        frmAngolo *a = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+        all << panels() << a->Grid->model()->index(0, 9).data().toString();
+        forms::Forms::unload(a);
+        frmPrestAll *p = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
+        all << panels(4);
+        forms::Forms::unload(p);
+        DbBike.reset();
+        db.reset();
+        return all;
+    };
+    const QStringList current = figures(false);
+    EXPECT_EQ(current.at(3), QString::fromUtf8("Velocità media:  10,91"));
+    EXPECT_EQ(current.at(5), QStringLiteral("10,91"));
+    EXPECT_EQ(figures(true), current);
+}
+
+// The speed text reads the same where the decimal separator is the point.
+TEST_F(GridTest, SpeedTextsReadInAnotherLocale)
+{
+    vb::LocaleScope english{vb::Locale::usEnglish()};
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    EXPECT_EQ(panels().at(3), QString::fromUtf8("Velocità media:  10.61"));
+}
