@@ -10,6 +10,7 @@
 #include "main/shell/bikeroutine_state.h"
 #include "main/shell/frmAbout.h"
 #include "main/tools/frmImport.h"
+#include "main/tools/frmTxtImport.h"
 #include "platform/desktop/HelpWindow.h"
 #include "platform/desktop/desktop.h"
 #include "platform/forms/CommonDialog.h"
@@ -761,7 +762,12 @@ try {
 }
 
 void MDIfrmBike::mnuTxtImport_Click()
-{
+try {
+    auto *dlg = forms::Forms::get<frmTxtImport>();
+    if (forms::Forms::isLoaded<frmTxtImport>())
+        forms::Show(dlg, forms::vbModal, this);
+} catch (...) {
+    ShowError();
 }
 
 void MDIfrmBike::mnuImport_Click()
