@@ -80,56 +80,26 @@ frmTxtImport::frmTxtImport(QWidget *parent)
 
     // Page 1: the destination.
     p = Picture1[1];
-    tools::MakePicture(p, QStringLiteral(":/shell/pictures/climb.svg"));
-    tools::MakeText(p,
-                    {QStringLiteral("Digitare il nome del file di destinazione,"),
-                     QStringLiteral("oppure effetuare la scelta aprendo la"),
-                     QStringLiteral("finestra di dialogo.")},
-                    1680, 360, 4200, 780, QStringLiteral("Text2"));
-    txtDest = tools::MakePathBox(p, QStringLiteral("txtDest"), 1680, 1380, 3720);
-    txtDest->setAccessibleName(QStringLiteral("File di destinazione"));
-    cmdDest = tools::MakeButton(p, QStringLiteral("cmdDest"), QStringLiteral("..."), 5460, 1380, 435, 315);
-    cmdDest->setAccessibleName(QStringLiteral("Scegli il file di destinazione"));
+    tools::MakeDestinationPage(p, txtDest, cmdDest);
     cmd2Exit = tools::MakeButton(p, QStringLiteral("cmd2Exit"), QStringLiteral("&Esci"), 240, kButtonY);
     cmd2Fwd = tools::MakeButton(p, QStringLiteral("cmd2Fwd"), QStringLiteral("&Avanti >>"), 4680, kButtonY);
 
     // Page 2: the import.
     p = Picture1[2];
     tools::MakePicture(p, QStringLiteral(":/shell/pictures/veloxia.svg"));
-    tools::MakeText(p, {QStringLiteral("L'importazione potrebbe"), QStringLiteral("richiedere alcuni istanti.")}, 1680,
-                    240, 4200, 540, QStringLiteral("Text3"));
+    tools::MakeJobPage(p, 1320, Label1, ProgressBar1);
     Check1 = new QCheckBox(QStringLiteral("Sovrascrivi dati Altimetrici"), p);
     tools::Name(Check1, QStringLiteral("Check1"), Check1->text());
     Check1->setToolTip(
         QStringLiteral("Selezionare la casella per sovrascrivere eventuali dati altimetrici preesistenti"));
     Check1->setGeometry(tw(1680), tw(900), tw(4200), tw(315));
-    Label1 = new QLabel(p);
-    tools::Name(Label1, QStringLiteral("Label1"), QStringLiteral("Stato"));
-    Label1->setGeometry(tw(1680), tw(1320), tw(4200), tw(285));
-    ProgressBar1 = new forms::ProgressBar(p);
-    tools::Name(ProgressBar1, QStringLiteral("ProgressBar1"), QStringLiteral("Avanzamento"));
-    ProgressBar1->setGeometry(tw(1680), tw(1740), tw(4200), tw(255));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
     cmd3Exit = tools::MakeButton(p, QStringLiteral("cmd3Exit"), QStringLiteral("&Esci"), 240, kButtonY);
     cmdAnnulla = tools::MakeButton(p, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"), 3360, kButtonY);
     cmd3Import = tools::MakeButton(p, QStringLiteral("cmd3Import"), QStringLiteral("Im&porta"), 4680, kButtonY);
 
     // Page 3: the results.
     p = Picture1[3];
-    tools::MakePicture(p, QStringLiteral(":/shell/pictures/summary.svg"));
-    Label2 = new QLabel(p);
-    tools::Name(Label2, QStringLiteral("Label2"), QStringLiteral("Salite importate"));
-    Label2->setGeometry(tw(1680), tw(240), tw(2040), tw(285));
-    List2[0] = new QListWidget(p);
-    tools::Name(List2[0], QStringLiteral("List2(0)"), QStringLiteral("Salite importate"));
-    List2[0]->setGeometry(tw(1680), tw(540), tw(2040), tw(1980));
-    Label3 = new QLabel(p);
-    tools::Name(Label3, QStringLiteral("Label3"), QStringLiteral("Percorsi importati"));
-    Label3->setGeometry(tw(3840), tw(240), tw(2040), tw(285));
-    List2[1] = new QListWidget(p);
-    tools::Name(List2[1], QStringLiteral("List2(1)"), QStringLiteral("Percorsi importati"));
-    List2[1]->setGeometry(tw(3840), tw(540), tw(2040), tw(1980));
+    tools::MakeResultsPage(p, QStringLiteral("List2"), Label2, Label3, List2);
     cmd4Exit = tools::MakeButton(p, QStringLiteral("cmd4Exit"), QStringLiteral("&Fine"), 4680, kButtonY);
 
     txtDest->installEventFilter(this);
@@ -151,8 +121,7 @@ void frmTxtImport::Form_Load()
 {
     LoadFailed = false;
     try {
-        ImportSpace = dao::DBEngine::CreateWorkspace(QStringLiteral("ImportSpace"), QStringLiteral("admin"),
-                                                     QString());
+        ImportSpace = tools::CreateImportSpace();
         job_ = std::make_unique<LongJob>(
             *ImportSpace,
             LongJob::Page{cmd3Import, cmd3Exit, cmdAnnulla, Label1, ProgressBar1, {List2[0], List2[1]}, nullptr,
