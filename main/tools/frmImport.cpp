@@ -3,6 +3,7 @@
 
 #include "main/tools/frmImport.h"
 
+#include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine_files.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
@@ -46,6 +47,10 @@ frmImport::frmImport(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmImport"));
+    // Owned by the main window: no task-bar entry of its own, and it stays above it.
+    if (!parent)
+        if (MDIfrmBike *main = MDIfrmBike::instance())
+            setParent(main, windowFlags());
     setWindowTitle(QStringLiteral("Importa nuovi dati ..."));
     setAccessibleName(windowTitle());
 
@@ -187,8 +192,12 @@ void frmImport::Form_Unload(bool &Cancel)
     if (cmdStep2Import->isEnabled()) {
         OriginDb.reset();
         DestDb.reset();
-        if (ImportSpace)
-            ImportSpace->Close();
+        try {
+            if (ImportSpace)
+                ImportSpace->Close();
+        } catch (...) {
+            // The window goes all the same.
+        }
     } else {
         forms::Beep();
         Cancel = true;

@@ -54,6 +54,10 @@ frmTxtImport::frmTxtImport(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmTxtImport"));
+    // Owned by the main window: no task-bar entry of its own, and it stays above it.
+    if (!parent)
+        if (MDIfrmBike *main = MDIfrmBike::instance())
+            setParent(main, windowFlags());
     setWindowTitle(QStringLiteral("Importa da TXT"));
     setAccessibleName(windowTitle());
     setFixedSize(tw(kPageW), tw(kPageH));
@@ -147,8 +151,12 @@ void frmTxtImport::Form_Unload(bool &Cancel)
     if (cmd3Import->isEnabled()) {
         DestDb.reset();
         samples_.clear();
-        if (ImportSpace)
-            ImportSpace->Close();
+        try {
+            if (ImportSpace)
+                ImportSpace->Close();
+        } catch (...) {
+            // The window goes all the same; the setting below is still kept.
+        }
         saveSetting(QStringLiteral("OverWrite"), Check1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     } else {
         forms::Beep();
@@ -178,7 +186,7 @@ bool frmTxtImport::eventFilter(QObject *watched, QEvent *event)
 // ---- Pages ----------------------------------------------------------------------------------
 
 void frmTxtImport::cmdOpenTxt_Click()
-{
+try {
     forms::CommonDialog &dlg = tools::cmDlg1();
     try {
         dlg.MaxFileSize = 4096;
@@ -196,11 +204,15 @@ void frmTxtImport::cmdOpenTxt_Click()
     }
     dlg.MaxFileSize = 256;
     saveSetting(QStringLiteral("InitDir"), QDir::currentPath());
+    const QStringList chosen = dlg.SelectedFiles();
+    const int16_t count = vb::CInt(static_cast<double>(chosen.size()));
     List1->clear();
-    TxtFiles = dlg.SelectedFiles();
-    TxtCount = vb::CInt(static_cast<double>(TxtFiles.size()));
+    TxtFiles = chosen;
+    TxtCount = count;
     for (int i = 0; i < TxtFiles.size(); ++i)
         List1->addItem(QString::number(i + 1) + QStringLiteral(" - ") + withoutExtension(TxtFiles.at(i)));
+} catch (...) {
+    ShowError();
 }
 
 void frmTxtImport::cmd1Ffw_Click()
