@@ -3,11 +3,14 @@
 // one job, existing names, cancel and failures (nothing written).
 #include "ToolsFixture.h"
 #include "main/shell/MDIfrmBike.h"
+#include "main/tools/frmImport.h"
 #include "main/tools/frmTxtImport.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QProgressBar>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -332,6 +335,29 @@ TEST_F(TxtImportTest, TheStrumentiMenuShowsTheWizardModally)
     main.mnuTxtImport->trigger();
     EXPECT_TRUE(shown);
     EXPECT_FALSE(forms::Forms::isLoaded<frmTxtImport>());
+}
+
+} // namespace
+
+namespace {
+
+// Every control of both wizards can be told apart by a screen reader.
+TEST_F(TxtImportTest, EveryControlOfBothWizardsHasAnAccessibleName)
+{
+    auto *other = forms::Forms::get<frmImport>();
+    for (QWidget *form : {static_cast<QWidget *>(w), static_cast<QWidget *>(other)}) {
+        QStringList missing;
+        for (QWidget *c : form->findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c)
+                                 || qobject_cast<QListWidget *>(c) || qobject_cast<QProgressBar *>(c)
+                                 || qobject_cast<QLabel *>(c);
+            // Qt's own inner parts (a menu bar's overflow button...) are Qt's to name.
+            if (control && c->accessibleName().isEmpty() && !c->objectName().startsWith("qt_"))
+                missing << c->objectName() + "/" + c->metaObject()->className();
+        }
+        EXPECT_TRUE(missing.isEmpty()) << form->objectName().toStdString() << ": " << missing.join(", ").toStdString();
+    }
+    forms::Forms::unload<frmImport>();
 }
 
 } // namespace
