@@ -9,6 +9,8 @@
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
 #include "main/shell/frmAbout.h"
+#include "main/tools/frmImport.h"
+#include "main/tools/frmTxtImport.h"
 #include "platform/desktop/HelpWindow.h"
 #include "platform/desktop/desktop.h"
 #include "platform/forms/CommonDialog.h"
@@ -750,11 +752,22 @@ try {
 }
 
 void MDIfrmBike::mnuImportDB_Click()
-{
+try {
+    auto *dlg = forms::Forms::get<frmImport>();
+    // A wizard whose load failed has already told why and is gone.
+    if (forms::Forms::isLoaded<frmImport>())
+        forms::Show(dlg, forms::vbModal, this);
+} catch (...) {
+    ShowError();
 }
 
 void MDIfrmBike::mnuTxtImport_Click()
-{
+try {
+    auto *dlg = forms::Forms::get<frmTxtImport>();
+    if (forms::Forms::isLoaded<frmTxtImport>())
+        forms::Show(dlg, forms::vbModal, this);
+} catch (...) {
+    ShowError();
 }
 
 void MDIfrmBike::mnuImport_Click()
