@@ -1,5 +1,8 @@
 #include "main/shell/DataWindows.h"
 
+#include "main/analysis/GraphHandOver.h"
+#include "main/analysis/frmHitGrimpeur.h"
+#include "main/analysis/frmRiepilogo.h"
 #include "main/cards/frmDatiPerc.h"
 #include "main/cards/frmDatiSal.h"
 #include "main/shell/MDIfrmBike.h"
@@ -96,6 +99,9 @@ QMap<QString, Loader> &loaders()
         QMap<QString, Loader> l;
         l.insert(QStringLiteral("frmDatiSal"), [] { return static_cast<QWidget *>(forms::Forms::get<frmDatiSal>()); });
         l.insert(QStringLiteral("frmDatiPerc"), [] { return static_cast<QWidget *>(forms::Forms::get<frmDatiPerc>()); });
+        l.insert(QStringLiteral("frmRiepilogo"), [] { return static_cast<QWidget *>(forms::Forms::get<frmRiepilogo>()); });
+        l.insert(QStringLiteral("frmHitGrimpeur"),
+                 [] { return static_cast<QWidget *>(forms::Forms::get<frmHitGrimpeur>()); });
         return l;
     }();
     return m;
@@ -103,7 +109,9 @@ QMap<QString, Loader> &loaders()
 
 QMap<QString, Command> &commands()
 {
-    static QMap<QString, Command> m;
+    // The chart pop-up items of the performance grids are known from the start.
+    static QMap<QString, Command> m{{QStringLiteral("mnuVAM"), [] { GraphHandOver::mnuVAM_Click(); }},
+                                    {QStringLiteral("mnuVelocita"), [] { GraphHandOver::mnuVelocita_Click(); }}};
     return m;
 }
 
