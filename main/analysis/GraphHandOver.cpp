@@ -39,13 +39,6 @@ forms::DataControl *data2(QWidget *form)
     return dc;
 }
 
-QWidget *gridWindow(const char *name)
-{
-    QWidget *f = forms::Forms::byName(QLatin1String(name));
-    if (!f)
-        vb::Raise(vb::errObjectRequired);
-    return f;
-}
 
 void tooFew()
 {
@@ -99,9 +92,20 @@ void FillGraphData(dao::Recordset &rows, int count, bool climbs)
 
 void mnuVAM_Click()
 {
+    ClimbChart(forms::Forms::byName(QStringLiteral("frmAngolo")));
+}
+
+void mnuVelocita_Click()
+{
+    TrainingChart(forms::Forms::byName(QStringLiteral("frmPrestAll")));
+}
+
+void ClimbChart(QWidget *f)
+{
     std::unique_ptr<dao::Recordset> rows;
     try {
-        QWidget *f = gridWindow("frmAngolo");
+        if (!f)
+            vb::Raise(vb::errObjectRequired);
         GraphTitle = QStringLiteral("Prestazioni in Salita di ") + boxText(f, 1) + QLatin1Char(' ') + boxText(f, 2);
         GraphKind = QStringLiteral("SALITE");
         if (!DbBike)
@@ -131,11 +135,12 @@ void mnuVAM_Click()
     }
 }
 
-void mnuVelocita_Click()
+void TrainingChart(QWidget *f)
 {
     std::unique_ptr<dao::Recordset> rows;
     try {
-        QWidget *f = gridWindow("frmPrestAll");
+        if (!f)
+            vb::Raise(vb::errObjectRequired);
         GraphTitle =
             QStringLiteral("Prestazioni in Allenamento di ") + boxText(f, 1) + QLatin1Char(' ') + boxText(f, 2);
         GraphKind = QStringLiteral("ALLENAMENTI");

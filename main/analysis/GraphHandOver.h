@@ -5,6 +5,7 @@
 // reaches them through the command keys "mnuVAM" and "mnuVelocita".
 #include <QString>
 
+class QWidget;
 namespace dao { class Recordset; }
 
 namespace GraphHandOver {
@@ -15,6 +16,12 @@ void mnuVAM_Click();
 // "Grafico Allenamenti" of the training grid (frmPrestAll): a clone of the
 // grid's recordset.
 void mnuVelocita_Click();
+
+// The same for a given grid window (anything with the controls "txtFields(1)",
+// "txtFields(2)" and the data control "Data2"): the items look the window up
+// by name and call these.
+void ClimbChart(QWidget *grid);
+void TrainingChart(QWidget *grid);
 
 // Reads `count` points from the first row of `rows` on (fewer when the rows
 // end first): climbs take Lunghezza, Velocità and VAM, trainings Distanza and
