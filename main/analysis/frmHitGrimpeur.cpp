@@ -85,22 +85,22 @@ frmHitGrimpeur::~frmHitGrimpeur() = default;
 
 QString frmHitGrimpeur::RankingSQL(const QString &climb, bool printed)
 {
+    // The rows of the climb whose time equals their athlete's best on it: two
+    // equal best times of one athlete give two rows. The best times come from
+    // one grouped pass joined back to the rows, not from a subquery run again
+    // for every row, which takes seconds on a climb of some thousand times.
     const QString name = TextLiteral(climb);
     const QString select = printed ? QString::fromUtf8("SELECT R2.[IDPersonale] AS [Codice Personale], R2.[Data], "
                                                        "R2.[Tempo] AS [Miglior Tempo], R2.[Vam], R2.[Velocità], "
                                                        "R2.[Anteriore], R2.[Posteriore] ")
                                    : QStringLiteral("SELECT R2.* ");
     return select
-           + QStringLiteral("FROM [Riepilogo Salite] AS R2 WHERE EXISTS (SELECT R1.[IDPercorso], R1.[IDPersonale], "
+           + QStringLiteral("FROM [Riepilogo Salite] AS R2 INNER JOIN (SELECT R1.[IDPercorso], R1.[IDPersonale], "
                             "Min(R1.[Tempo]) AS MinTime FROM [Riepilogo Salite] AS R1 WHERE R1.[IDPercorso] = ")
            + name
-           + QStringLiteral(" AND R1.[IDPersonale] = R2.[IDPersonale] AND R1.[IDPercorso] = R2.[IDPercorso] "
-                            "AND R1.[Tempo] >= R2.[Tempo] GROUP BY R1.[IDPercorso], R1.[IDPersonale]) "
-                            "AND R2.[Tempo] <= ALL (SELECT Min(R3.[Tempo]) FROM [Riepilogo Salite] AS R3 "
-                            "WHERE R3.[IDPercorso] = ")
-           + name
-           + QStringLiteral(" AND R3.[IDPersonale] = R2.[IDPersonale] AND R3.[IDPercorso] = R2.[IDPercorso] "
-                            "GROUP BY R3.[IDPercorso], R3.[IDPersonale]) ORDER BY R2.[Tempo];");
+           + QStringLiteral(" GROUP BY R1.[IDPercorso], R1.[IDPersonale]) AS R3 ON (R2.[IDPersonale] = R3.[IDPersonale] "
+                            "AND R2.[Tempo] = R3.MinTime) WHERE R2.[IDPercorso] = ")
+           + name + QStringLiteral(" ORDER BY R2.[Tempo];");
 }
 
 void frmHitGrimpeur::Form_Load()

@@ -80,10 +80,10 @@ void FillMany(dao::Database &db, int times, int athletes)
                    QStringLiteral("Nome"), 60 + a % 20, 8);
     AddClimb(db, QStringLiteral("Grande"), 12, 300, 1500);
     for (int i = 0; i < times; ++i) {
-        // Times between 40 and 100 minutes, repeating, so ties occur.
-        const int minutes = 40 + (i * 37) % 60;
+        // Times between 40 and 100 minutes; now and then one repeats, so ties occur.
+        const int seconds = 2400 + (i * 7919) % 3600;
         AddClimbTime(db, QStringLiteral("A%1").arg(i % athletes, 3, 10, QLatin1Char('0')), QStringLiteral("Grande"),
-                     2000 + i % 20, 1 + i % 12, 1 + i % 28, minutes / 60, minutes % 60, i % 60);
+                     2000 + i % 20, 1 + i % 12, 1 + i % 28, seconds / 3600, seconds / 60 % 60, seconds % 60);
     }
     db.Execute(QStringLiteral("RELEASE chart_many"));
 }
