@@ -9,6 +9,7 @@
 #include "platform/forms/DataControl.h"
 #include "platform/vb/vb.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <functional>
@@ -56,8 +57,16 @@ frmHitGrimpeur::frmHitGrimpeur(QWidget *parent) : forms::Form(parent)
                                 {"Posteriore", "Rapporto posteriore usato"},
                                 {"Potenza", "Potenza"},
                                 {"PotenzaPeso", "Potenza/Peso"}};
-    for (const auto &c : columns)
-        DBGrid1->addColumn(QString::fromUtf8(c[0]), QString::fromUtf8(c[1]));
+    // Each column as wide as its heading at least.
+    QFont headFont = DBGrid1->horizontalHeader()->font();
+    headFont.setBold(true);
+    const QFontMetrics head(headFont);
+    for (const auto &c : columns) {
+        forms::GridColumn *col = DBGrid1->addColumn(QString::fromUtf8(c[0]), QString::fromUtf8(c[1]));
+        const double need = forms::PixelsToTwipsX(head.horizontalAdvance(col->Caption()) + 16);
+        if (col->Width() < need)
+            col->setWidth(need);
+    }
     DBGrid1->setDataSource(Data2);
 
     Label1 = new QLabel(QStringLiteral("Scheda Salita Numero:"), this);

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <functional>
 
 using namespace bikeroutine;
@@ -135,27 +136,51 @@ frmRiepilogo::frmRiepilogo(QWidget *parent) : forms::Form(parent)
     for (QLabel *l : findChildren<QLabel *>())
         l->setTextFormat(Qt::PlainText);
 
-    // Headings, then one column of personal data, two of climbs, one of trainings.
-    auto place = [](QLabel *label, QLineEdit *box, double x, double y, double labelW, double boxW) {
-        label->setGeometry(px(x), py(y), px(labelW), py(285));
-        box->setGeometry(px(x + labelW), py(y), px(boxW), py(285));
+    // Headings, then one column of personal data, two of climbs, one of
+    // trainings; each column of labels as wide as its longest label.
+    const int gap = px(60), rowH = py(285), step = py(330), boxW = px(1020);
+    auto labelWidth = [this](int from, int to) {
+        int w = 0;
+        for (int i = from; i <= to; ++i)
+            w = std::max(w, lblLabels[size_t(i)]->sizeHint().width());
+        return w + px(60);
     };
-    Label1[0]->setGeometry(px(120), py(90), px(3000), py(255));
-    for (int i = 0; i <= 2; ++i)
-        place(lblLabels[size_t(i)], txtfields[size_t(i)], 120, 390 + i * 330, 1500, 2400);
-    Label1[1]->setGeometry(px(120), py(1440), px(3000), py(255));
-    for (int i = 3; i <= 8; ++i)
-        place(lblLabels[size_t(i)], txtfields[size_t(i)], 60, 1740 + (i - 3) * 330, 1440, 1020);
-    for (int i = 9; i <= 14; ++i)
-        place(lblLabels[size_t(i)], txtfields[size_t(i)], 2580, 1740 + (i - 9) * 330, 1500, 1020);
-    Label1[2]->setGeometry(px(120), py(3810), px(3000), py(255));
-    for (int i = 15; i <= 19; ++i)
-        place(lblLabels[size_t(i)], txtfields[size_t(i)], 120, 4110 + (i - 15) * 330, 1800, 1500);
-    Label2->setGeometry(px(60), py(5940), px(1300), py(285));
-    dataAtleta->setGeometry(px(1380), py(5910), px(2400), py(345));
-    Label3->setGeometry(px(3840), py(5940), px(250), py(285));
-    lblNumero->setGeometry(px(4110), py(5940), px(900), py(285));
-    setFixedSize(px(5265), py(6420));
+    auto column = [&](int from, int to, int x, int y, int wideBox) {
+        const int lw = labelWidth(from, to);
+        for (int i = from; i <= to; ++i, y += step) {
+            lblLabels[size_t(i)]->setGeometry(x, y, lw, rowH);
+            txtfields[size_t(i)]->setGeometry(x + lw, y, wideBox, rowH);
+        }
+        return x + lw + wideBox;
+    };
+    const int left = px(120);
+    Label1[0]->setGeometry(left, py(90), px(3000), py(255));
+    int right = column(0, 2, left, py(390), px(2400));
+    Label1[1]->setGeometry(left, py(1440), px(3000), py(255));
+    const int middle = column(3, 8, left, py(1740), boxW);
+    right = std::max(right, column(9, 14, middle + gap * 2, py(1740), boxW));
+    Label1[2]->setGeometry(left, py(3810), px(3000), py(255));
+    right = std::max(right, column(15, 19, left, py(4110), px(1500)));
+    const int navY = py(5940);
+    Label2->setGeometry(px(60), navY, Label2->sizeHint().width(), rowH);
+    dataAtleta->setGeometry(Label2->geometry().right() + gap, navY - py(30), px(2400), py(345));
+    Label3->setGeometry(dataAtleta->geometry().right() + gap, navY, Label3->sizeHint().width(), rowH);
+    lblNumero->setGeometry(Label3->geometry().right() + gap, navY, px(600), rowH);
+    right = std::max(right, lblNumero->geometry().right());
+    // The fixed size of the design, wider where our font needs it.
+    setFixedSize(std::max(px(5265), right + left), py(6420));
+}
+
+void frmRiepilogo::showEvent(QShowEvent *e)
+{
+    forms::Form::showEvent(e);
+    // A fixed window: no minimize or maximize button on its frame.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()); sub && !fixedFrame_) {
+        fixedFrame_ = true;
+        sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        sub->show();
+    }
 }
 
 frmRiepilogo::~frmRiepilogo() = default;

@@ -49,4 +49,10 @@ public:
 
     void dataAtleta_Reposition();
     void dataAtleta_Error(int DataErr, int *Response);
+
+protected:
+    void showEvent(QShowEvent *e) override;
+
+private:
+    bool fixedFrame_ = false;
 };
