@@ -1,9 +1,11 @@
 #include "main/analysis/frmGrafico.h"
 
+#include "main/profile/ChartView.h"
 #include "main/profile/cDIBSection.h"
 #include "main/profile/frmAltimetria.h"
 #include "main/profile/mIntelJPEGLibrary.h"
 #include "main/shell/MDIfrmBike.h"
+#include "main/analysis/FormSteps.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Dialogs.h"
@@ -26,36 +28,16 @@
 #include <functional>
 
 using namespace bikeroutine;
+using namespace analysisforms;
 
 namespace {
 
 const QString kSection = QStringLiteral("Grafico");
 
-// One loading or unloading step: a failure skips that step only.
-void step(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 QString ini(const QString &key, const QString &def) { return GetIniString(IniFile, kSection, key, def); }
 void put(const QString &key, const QString &value) { WriteIniString(IniFile, kSection, key, value); }
 
-int px(double twips) { return forms::TwipsToPixelsX(twips); }
-int py(double twips) { return forms::TwipsToPixelsY(twips); }
-
-// The main window's shared common dialog, or one of our own without it.
-forms::CommonDialog &cmDlg1()
-{
-    if (MDIfrmBike *mdi = MDIfrmBike::instance())
-        if (mdi->cmDlg1)
-            return *mdi->cmDlg1;
-    static forms::CommonDialog own;
-    own.CancelError = true;
-    return own;
-}
+forms::CommonDialog &cmDlg1() { return chartview::cmDlg1(); }
 
 bool isCancel(const std::exception &e)
 {
@@ -100,23 +82,7 @@ void frmGrafico::buildControls()
     connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrint_Click(); });
     connect(mnuSaveBmp, &QAction::triggered, this, [this] { mnuSaveBmp_Click(); });
     // The menu also lists the open child windows of the main window.
-    connect(mnuOption, &QMenu::aboutToShow, this, [this] {
-        for (QAction *a : mnuOption->actions())
-            if (a->property("windowItem").toBool())
-                mnuOption->removeAction(a), a->deleteLater();
-        QMdiArea *area = forms::Forms::mdiArea();
-        if (!area || area->subWindowList().isEmpty())
-            return;
-        mnuOption->addSeparator()->setProperty("windowItem", true);
-        int k = 1;
-        for (QMdiSubWindow *sw : area->subWindowList()) {
-            QAction *a = mnuOption->addAction(QStringLiteral("&%1 %2").arg(k++).arg(sw->windowTitle()));
-            a->setProperty("windowItem", true);
-            a->setCheckable(true);
-            a->setChecked(sw == area->activeSubWindow());
-            connect(a, &QAction::triggered, area, [area, sw] { area->setActiveSubWindow(sw); });
-        }
-    });
+    chartview::ListWindows(mnuOption);
 
     auto *group = new QButtonGroup(this);
     group->setExclusive(true);
@@ -198,16 +164,9 @@ void frmGrafico::buildControls()
         {"Vam", "Vam:", "Velocita ascensionale media in m/h."},
         {"size", "Size:", "Dimensione Immagine"},
     };
-    for (const auto &p : panels) {
-        auto *l = new QLabel(QString::fromUtf8(p.text), StatusBar1);
-        l->setObjectName(QStringLiteral("Panel(%1)").arg(QString::fromUtf8(p.key)));
-        l->setAccessibleName(QString::fromUtf8(p.key));
-        l->setToolTip(QString::fromUtf8(p.tip));
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(l, 1);
-        panels_.insert(QString::fromUtf8(p.key), l);
-    }
+    for (const auto &p : panels)
+        chartview::AddPanel(StatusBar1, panels_, QString::fromUtf8(p.key), QString::fromUtf8(p.text),
+                            QString::fromUtf8(p.tip));
     // Names of climbs and routes come from the database: never read as markup.
     for (QLabel *l : findChildren<QLabel *>())
         l->setTextFormat(Qt::PlainText);
@@ -398,26 +357,9 @@ void frmGrafico::Picture1_Resize()
     drawing_ = false;
 }
 
-void frmGrafico::HScroll2_Change()
-{
-    Picture1->hide();
-    Picture1->SetSize(HScroll2->value() * Picture2->PixelWidth(), Picture1->height());
-    if (HScroll2->value() == 1) {
-        if (HScroll1->value() != 0)
-            HScroll1->setValue(0);
-        else
-            HScroll1_Change();
-    } else {
-        HScroll1_Change();
-    }
-    Picture1->show();
-}
+void frmGrafico::HScroll2_Change() { chartview::Zoom(Picture2, Picture1, HScroll2, HScroll1); }
 
-void frmGrafico::HScroll1_Change()
-{
-    const double left = -(double(HScroll1->value()) / 100.0) * double(Picture1->width() - Picture2->PixelWidth());
-    Picture1->move(int(std::nearbyint(left)) + Picture2->contentsRect().left(), Picture2->contentsRect().top());
-}
+void frmGrafico::HScroll1_Change() { chartview::Pan(Picture2, Picture1, HScroll1); }
 
 // ---------------------------------------------------------------------------
 // Axis font, printer, print, save
@@ -487,21 +429,8 @@ void frmGrafico::mnuPrint_Click() { MyPrint(); }
 
 void frmGrafico::MyPrint()
 {
-    gdi::Printer &printer = gdi::CurrentPrinter();
-    try {
-        const double w = forms::PixelsToTwipsX(Picture1->width());
-        const double h = forms::PixelsToTwipsY(Picture1->height());
-        printer.Scale(0, 0, w, h);
-        printer.PaintPicture(Picture1->Image(), 0, 0, w, h);
-        printer.EndDoc();
-        printer.Scale();
-    } catch (const std::exception &e) {
-        step([&] {
-            printer.KillDoc();
-            printer.Scale();
-        });
-        ShowError(e);
-    }
+    chartview::PrintPicture(Picture1->Image(), forms::PixelsToTwipsX(Picture1->width()),
+                            forms::PixelsToTwipsY(Picture1->height()));
 }
 
 void frmGrafico::mnuSaveBmp_Click()

@@ -4,6 +4,7 @@
 #include "main/cards/TablePrint.h"
 #include "main/shell/DataWindows.h"
 #include "main/shell/MDIfrmBike.h"
+#include "main/analysis/FormSteps.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/BoundGrid.h"
 #include "platform/forms/DataControl.h"
@@ -15,21 +16,7 @@
 #include <functional>
 
 using namespace bikeroutine;
-
-namespace {
-
-void step(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-int px(double twips) { return forms::TwipsToPixelsX(twips); }
-int py(double twips) { return forms::TwipsToPixelsY(twips); }
-
-} // namespace
+using namespace analysisforms;
 
 frmHitGrimpeur::frmHitGrimpeur(QWidget *parent) : forms::Form(parent)
 {

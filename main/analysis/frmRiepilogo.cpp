@@ -2,6 +2,7 @@
 
 #include "main/shell/DataWindows.h"
 #include "main/shell/MDIfrmBike.h"
+#include "main/analysis/FormSteps.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/DataControl.h"
 #include "platform/gdi/Printer.h"
@@ -13,19 +14,9 @@
 #include <functional>
 
 using namespace bikeroutine;
+using namespace analysisforms;
 
 namespace {
-
-void step(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
-int px(double twips) { return forms::TwipsToPixelsX(twips); }
-int py(double twips) { return forms::TwipsToPixelsY(twips); }
 
 void setPointer(int pointer)
 {
