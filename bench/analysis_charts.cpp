@@ -38,19 +38,21 @@ void manyEfforts(int count)
     }
 }
 
+// Arguments: the surface's width and height in pixels (the window's first
+// size gives a viewport of about 742 x 210; 1600 x 800 is a maximised window).
 void BM_ChartOf2000Efforts(benchmark::State &state)
 {
     static QTemporaryDir dir;
     IniFile = dir.filePath(QStringLiteral("veloxia.ini"));
     manyEfforts(2000);
     frmGrafico *f = forms::Forms::get<frmGrafico>();
-    f->Picture1->SetSize(1600, 800);
+    f->Picture1->SetSize(int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
         f->Picture1_Resize();
     state.counters["px"] = double(f->Picture1->PixelWidth()) * f->Picture1->PixelHeight();
     forms::Forms::unload<frmGrafico>();
 }
-BENCHMARK(BM_ChartOf2000Efforts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartOf2000Efforts)->Args({742, 210})->Args({1600, 800})->Unit(benchmark::kMillisecond);
 
 // One database of 5,000 times on the climb "Grande" by 100 athletes.
 testenv::SampleDb &rankingDb()

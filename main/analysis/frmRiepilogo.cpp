@@ -5,13 +5,14 @@
 #include "main/analysis/FormSteps.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/DataControl.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/gdi/Printer.h"
 #include "platform/vb/vb.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
-#include <functional>
+#include <exception>
 
 using namespace bikeroutine;
 using namespace analysisforms;
@@ -206,8 +207,10 @@ void frmRiepilogo::dataAtleta_Reposition()
 
 void frmRiepilogo::dataAtleta_Error(int DataErr, int *Response)
 {
-    Q_UNUSED(DataErr);
-    ShowError();
+    if (std::current_exception())
+        ShowError();
+    else
+        forms::MsgBox(vb::ErrorText(DataErr), forms::vbExclamation | forms::vbOKOnly);
     *Response = forms::vbDataErrContinue;
 }
 
