@@ -1,5 +1,6 @@
 #include "main/profile/frmAltimetria.h"
 
+#include "main/profile/ChartView.h"
 #include "main/profile/cDIBSection.h"
 #include "main/profile/frmGraphSettings.h"
 #include "main/profile/mIntelJPEGLibrary.h"
@@ -54,17 +55,7 @@ void put(const QString &key, const QString &value)
 int px(double twips) { return forms::TwipsToPixelsX(twips); }
 int py(double twips) { return forms::TwipsToPixelsY(twips); }
 
-// The main window's shared common dialog, or one of our own when there is no
-// main window (the profile on its own).
-forms::CommonDialog &cmDlg1()
-{
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (auto *d = w->findChild<forms::CommonDialog *>(QStringLiteral("cmDlg1")))
-            return *d;
-    }
-    static forms::CommonDialog own;
-    return own;
-}
+forms::CommonDialog &cmDlg1() { return chartview::cmDlg1(); }
 
 QStatusBar *mainStatusBar()
 {
@@ -117,27 +108,7 @@ void frmAltimetria::buildControls()
     connect(mnuAltiPrint, &QAction::triggered, this, [this] { mnuAltiPrint_Click(); });
     connect(mnuSaveBmp, &QAction::triggered, this, [this] { mnuSaveBmp_Click(); });
     // The menu also lists the open child windows of the main window.
-    connect(mnuOption, &QMenu::aboutToShow, this, [this] {
-        for (QAction *a : mnuOption->actions())
-            if (a->property("windowItem").toBool())
-                mnuOption->removeAction(a), a->deleteLater();
-        QMdiArea *area = forms::Forms::mdiArea();
-        if (!area)
-            return;
-        const auto subs = area->subWindowList();
-        if (subs.isEmpty())
-            return;
-        QAction *sep = mnuOption->addSeparator();
-        sep->setProperty("windowItem", true);
-        int n = 1;
-        for (QMdiSubWindow *sw : subs) {
-            QAction *a = mnuOption->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sw->windowTitle()));
-            a->setProperty("windowItem", true);
-            a->setCheckable(true);
-            a->setChecked(sw == area->activeSubWindow());
-            connect(a, &QAction::triggered, area, [area, sw] { area->setActiveSubWindow(sw); });
-        }
-    });
+    chartview::ListWindows(mnuOption);
 
     Picture2 = new gdi::PictureBox(this);
     Picture2->setObjectName(QStringLiteral("Picture2"));
@@ -212,15 +183,9 @@ void frmAltimetria::buildControls()
         {"Località:", "Località", "Indica un punto di riferimento."},
         {"Size:", "Size", "Dimensione Immagine"},
     };
-    for (const auto &p : panels) {
-        auto *l = new QLabel(QString::fromUtf8(p.text), StatusBar1);
-        l->setObjectName(QStringLiteral("Panel(%1)").arg(QString::fromUtf8(p.key)));
-        l->setToolTip(QString::fromUtf8(p.tip));
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        StatusBar1->addWidget(l, 1);
-        panels_.insert(QString::fromUtf8(p.key), l);
-    }
+    for (const auto &p : panels)
+        chartview::AddPanel(StatusBar1, panels_, QString::fromUtf8(p.key), QString::fromUtf8(p.text),
+                            QString::fromUtf8(p.tip));
 
     // Notes and names come from the database: never read as markup.
     for (QLabel *l : findChildren<QLabel *>())
@@ -491,27 +456,9 @@ void frmAltimetria::Picture2_Resize()
     Picture1->SetSize(Picture2->PixelWidth(), Picture2->PixelHeight());
 }
 
-void frmAltimetria::HScroll2_Change()
-{
-    Picture1->hide();
-    Picture1->SetSize(HScroll2->value() * Picture2->PixelWidth(), Picture1->height());
-    if (HScroll2->value() == HScroll2->minimum()) {
-        if (HScroll1->value() != HScroll1->minimum())
-            HScroll1->setValue(HScroll1->minimum());
-        else
-            HScroll1_Change();
-    } else {
-        HScroll1_Change();
-    }
-    Picture1->show();
-}
+void frmAltimetria::HScroll2_Change() { chartview::Zoom(Picture2, Picture1, HScroll2, HScroll1); }
 
-void frmAltimetria::HScroll1_Change()
-{
-    const double left = -(double(HScroll1->value()) / HScroll1->maximum()) *
-                        double(Picture1->width() - Picture2->PixelWidth());
-    Picture1->move(int(std::nearbyint(left)) + Picture2->contentsRect().left(), Picture2->contentsRect().top());
-}
+void frmAltimetria::HScroll1_Change() { chartview::Pan(Picture2, Picture1, HScroll1); }
 
 // ---------------------------------------------------------------------------
 // Drawing
@@ -597,22 +544,8 @@ void frmAltimetria::mnuAltiPrint_Click() { MyPrint(); }
 
 void frmAltimetria::MyPrint()
 {
-    gdi::Printer &printer = gdi::CurrentPrinter();
-    try {
-        const double w = forms::PixelsToTwipsX(Picture1->width());
-        const double h = forms::PixelsToTwipsY(Picture1->height());
-        printer.Scale(0, 0, w, h);
-        printer.PaintPicture(Picture1->Image(), 0, 0, w, h);
-        printer.EndDoc();
-        printer.Scale();
-    } catch (const std::exception &e) {
-        try {
-            printer.KillDoc();
-            printer.Scale();
-        } catch (...) {
-        }
-        ShowError(e);
-    }
+    chartview::PrintPicture(Picture1->Image(), forms::PixelsToTwipsX(Picture1->width()),
+                            forms::PixelsToTwipsY(Picture1->height()));
 }
 
 QString frmAltimetria::SafeFileName(const QString &title)

@@ -1,5 +1,8 @@
 #include "main/shell/DataWindows.h"
 
+#include "main/analysis/GraphHandOver.h"
+#include "main/analysis/frmHitGrimpeur.h"
+#include "main/analysis/frmRiepilogo.h"
 #include "main/cards/frmDatiPerc.h"
 #include "main/cards/frmDatiPers.h"
 #include "main/cards/frmDatiSal.h"
@@ -107,6 +110,9 @@ QMap<QString, Loader> &loaders()
         l.insert(QStringLiteral("frmTempiAll"), [] { return static_cast<QWidget *>(forms::Forms::get<frmTempiAll>()); });
         l.insert(QStringLiteral("frmAngolo"), [] { return static_cast<QWidget *>(forms::Forms::get<frmAngolo>()); });
         l.insert(QStringLiteral("frmPrestAll"), [] { return static_cast<QWidget *>(forms::Forms::get<frmPrestAll>()); });
+        l.insert(QStringLiteral("frmRiepilogo"), [] { return static_cast<QWidget *>(forms::Forms::get<frmRiepilogo>()); });
+        l.insert(QStringLiteral("frmHitGrimpeur"),
+                 [] { return static_cast<QWidget *>(forms::Forms::get<frmHitGrimpeur>()); });
         return l;
     }();
     return m;
@@ -121,6 +127,9 @@ QMap<QString, Command> &commands()
         c.insert(QStringLiteral("Filter"), [] { recordtools::Filter(); });
         c.insert(QStringLiteral("DataFilter"), [] { recordtools::ShowDataFilter(); });
         c.insert(QStringLiteral("RemoveFilter"), [] { recordtools::RemoveFilter(); });
+        // The chart pop-up items of the performance grids.
+        c.insert(QStringLiteral("mnuVAM"), [] { GraphHandOver::mnuVAM_Click(); });
+        c.insert(QStringLiteral("mnuVelocita"), [] { GraphHandOver::mnuVelocita_Click(); });
         return c;
     }();
     return m;

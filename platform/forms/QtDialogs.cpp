@@ -66,7 +66,8 @@ int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
     box.setWindowTitle(title);
     // A prompt is text, never markup: names and paths in it show as typed.
     box.setTextFormat(Qt::PlainText);
-    box.setText(prompt);
+    // A carriage return alone breaks the line too, as CR LF and LF do.
+    box.setText(QString(prompt).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')));
     switch (MsgBoxIcon(style)) {
     case vbCritical: box.setIcon(QMessageBox::Critical); break;
     case vbQuestion: box.setIcon(QMessageBox::Question); break;

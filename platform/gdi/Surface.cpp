@@ -434,9 +434,20 @@ double Surface::TextWidth(const QString &text) const
     return std::abs(pxW * TwipsPerPixelX() / unitTwipsX(scaleMode_));
 }
 
+double Surface::heightPx(const QString &text) const
+{
+    // A height needs no shaping of the text: the font's line height times the
+    // lines. A surface without a device of its own measures in its own way.
+    QPaintDevice *dev = metricsDevice();
+    if (!dev)
+        return measurePx(text).height();
+    const qsizetype lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
+    return QFontMetricsF(Font(), dev).height() * double(lines);
+}
+
 double Surface::TextHeight(const QString &text) const
 {
-    const double pxH = measurePx(text).height();
+    const double pxH = heightPx(text);
     return std::abs(pxH * TwipsPerPixelY() / unitTwipsY(scaleMode_));
 }
 
@@ -773,7 +784,7 @@ void Surface::Print(const QString &text, PrintEnd end)
 {
     rec("Print", {double(end == PrintEnd::NewLine)}, text);
     const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-    const double lineHpx = measurePx(QStringLiteral("Z")).height();
+    const double lineHpx = heightPx(QStringLiteral("Z"));
     const double toScaleY = TwipsPerPixelY() / unitTwipsY(scaleMode_);   // signed
     const double toScaleX = TwipsPerPixelX() / unitTwipsX(scaleMode_);
     QPainter *p = painter();

@@ -278,6 +278,8 @@ protected:
     // Size of a text in device pixels: width of the longest line and the line
     // height times the number of lines.
     virtual QSizeF measurePx(const QString &text) const;
+    // Height of a text in device pixels (as measurePx, without measuring widths).
+    double heightPx(const QString &text) const;
     // Whether a face exists on this device.
     virtual bool acceptsFace(const QString &name) const;
     // The point size this device really renders for a requested size.

@@ -1,0 +1,104 @@
+#include "main/profile/ChartView.h"
+
+#include "main/shell/MDIfrmBike.h"
+#include "main/shell/bikeroutine_routines.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/Forms.h"
+#include "platform/gdi/PictureBox.h"
+#include "platform/gdi/Printer.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <cmath>
+
+namespace chartview {
+
+forms::CommonDialog &cmDlg1()
+{
+    if (MDIfrmBike *mdi = MDIfrmBike::instance())
+        if (mdi->cmDlg1)
+            return *mdi->cmDlg1;
+    static forms::CommonDialog own;
+    own.CancelError = true;
+    return own;
+}
+
+void ListWindows(QMenu *menu)
+{
+    QObject::connect(menu, &QMenu::aboutToShow, menu, [menu] {
+        for (QAction *a : menu->actions())
+            if (a->property("windowItem").toBool())
+                menu->removeAction(a), a->deleteLater();
+        QMdiArea *area = forms::Forms::mdiArea();
+        if (!area || area->subWindowList().isEmpty())
+            return;
+        menu->addSeparator()->setProperty("windowItem", true);
+        int n = 1;
+        for (QMdiSubWindow *sw : area->subWindowList()) {
+            QAction *a = menu->addAction(QStringLiteral("&%1 %2").arg(n++).arg(sw->windowTitle()));
+            a->setProperty("windowItem", true);
+            a->setCheckable(true);
+            a->setChecked(sw == area->activeSubWindow());
+            QObject::connect(a, &QAction::triggered, area, [area, sw] { area->setActiveSubWindow(sw); });
+        }
+    });
+}
+
+QLabel *AddPanel(QStatusBar *bar, QMap<QString, QLabel *> &panels, const QString &key, const QString &text,
+                 const QString &tip)
+{
+    auto *l = new QLabel(text, bar);
+    l->setObjectName(QStringLiteral("Panel(%1)").arg(key));
+    l->setAccessibleName(key);
+    l->setToolTip(tip);
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    // Names of climbs and routes come from the database: never read as markup.
+    l->setTextFormat(Qt::PlainText);
+    bar->addWidget(l, 1);
+    panels.insert(key, l);
+    return l;
+}
+
+void Zoom(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *zoom, QScrollBar *pan)
+{
+    surface->hide();
+    surface->SetSize(zoom->value() * viewport->PixelWidth(), surface->height());
+    if (zoom->value() == zoom->minimum() && pan->value() != pan->minimum())
+        pan->setValue(pan->minimum());   // its change handler places the surface
+    else
+        Pan(viewport, surface, pan);
+    surface->show();
+}
+
+void Pan(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan)
+{
+    const double left =
+        -(double(pan->value()) / pan->maximum()) * double(surface->width() - viewport->PixelWidth());
+    surface->move(int(std::nearbyint(left)) + viewport->contentsRect().left(), viewport->contentsRect().top());
+}
+
+void PrintPicture(const QImage &picture, double widthTwips, double heightTwips)
+{
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    try {
+        printer.Scale(0, 0, widthTwips, heightTwips);
+        printer.PaintPicture(picture, 0, 0, widthTwips, heightTwips);
+        printer.EndDoc();
+        printer.Scale();
+    } catch (const std::exception &e) {
+        try {
+            printer.KillDoc();
+            printer.Scale();
+        } catch (...) {
+        }
+        bikeroutine::ShowError(e);
+    }
+}
+
+} // namespace chartview

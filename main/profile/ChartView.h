@@ -1,0 +1,41 @@
+#pragma once
+// What the two chart windows (the altimetry profile and the performance chart)
+// share: a drawing surface inside a viewport that zooms from x1 to x10 and
+// pans, status panels by key, an "&Opzioni" menu that also lists the open
+// windows, the main window's common dialog, and printing the drawing on one page.
+#include <QMap>
+#include <QString>
+
+class QImage;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QStatusBar;
+namespace forms { class CommonDialog; }
+namespace gdi { class PictureBox; }
+
+namespace chartview {
+
+// The main window's shared common dialog, or one of the window's own (cancel
+// error on) when there is no main window.
+forms::CommonDialog &cmDlg1();
+
+// Keeps the open MDI windows listed at the end of the menu whenever it opens.
+void ListWindows(QMenu *menu);
+
+// A status panel with its text and tooltip, kept in `panels` under `key`.
+QLabel *AddPanel(QStatusBar *bar, QMap<QString, QLabel *> &panels, const QString &key, const QString &text,
+                 const QString &tip);
+
+// The surface becomes `zoom` times the viewport's width (its height stays); at
+// x1 the pan goes back to the left edge, otherwise the pan position applies.
+void Zoom(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *zoom, QScrollBar *pan);
+// Surface left = -(pan / maximum) x (surface width - viewport width).
+void Pan(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan);
+
+// Prints the picture stretched over the printable area of one page of the
+// current printer, the area scaled to width x height twips; a failure drops
+// the job and shows the error box.
+void PrintPicture(const QImage &picture, double widthTwips, double heightTwips);
+
+} // namespace chartview
