@@ -3,6 +3,7 @@
 #include "main/cards/frmDatiPerc.h"
 #include "main/cards/frmDatiSal.h"
 #include "main/shell/MDIfrmBike.h"
+#include "main/shell/frmFind.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -103,7 +104,8 @@ QMap<QString, Loader> &loaders()
 
 QMap<QString, Command> &commands()
 {
-    static QMap<QString, Command> m;
+    // The find window serves every data window that has a navigator to search.
+    static QMap<QString, Command> m{{QStringLiteral("Find"), [] { frmFind::ShowFind(); }}};
     return m;
 }
 
