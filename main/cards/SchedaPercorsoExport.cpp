@@ -90,7 +90,10 @@ void SchedaPercorso::Export()
 
     try {
         QString path = dlg.FileName;
-        WriteIniString(IniFile, section, exportDir, QFileInfo(path).absolutePath());
+        const QString folder = QFileInfo(path).absolutePath();
+        // Written only when it changes: a settings write is a durable file replace.
+        if (GetIniString(IniFile, section, exportDir, QString()) != folder)
+            WriteIniString(IniFile, section, exportDir, folder);
         // Only a lower-case ".txt" counts as the extension.
         if (!path.endsWith(QLatin1String(".txt")))
             path += QStringLiteral(".txt");
