@@ -33,7 +33,8 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setAccessibleName(accessible);
-    b->setAutoDefault(false);
+    // Enter presses the button that has the focus (a second Enter finds the next).
+    b->setAutoDefault(true);
     return b;
 }
 
