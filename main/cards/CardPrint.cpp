@@ -61,18 +61,10 @@ void setPointer(int pointer)
 
 QString textOf(QWidget *card, const QString &name)
 {
-    QWidget *w = card->findChild<QWidget *>(name);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *l = qobject_cast<QLabel *>(w))
-        return l->text();
-    if (auto *t = qobject_cast<QPlainTextEdit *>(w))
-        return t->toPlainText();
-    if (auto *t = qobject_cast<QTextEdit *>(w))
-        return t->toPlainText();
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    vb::Raise(vb::errObjectRequired, vb::ErrorText(vb::errObjectRequired) + QStringLiteral(": ") + name);
+    const QString text = ControlText(card->findChild<QWidget *>(name));
+    if (text.isNull())
+        vb::Raise(vb::errObjectRequired, vb::ErrorText(vb::errObjectRequired) + QStringLiteral(": ") + name);
+    return text;
 }
 
 QString field(QWidget *card, const char *array, int index)
@@ -353,6 +345,23 @@ void PrintCard(QWidget *card, PrintTarget &target)
         return;
     }
     setPointer(forms::vbDefault);
+}
+
+QString ControlText(const QWidget *w)
+{
+    // Never a null text for a control that exists, so that "none" stays apart.
+    auto some = [](const QString &t) { return t.isNull() ? QStringLiteral("") : t; };
+    if (auto *e = qobject_cast<const QLineEdit *>(w))
+        return some(e->text());
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return some(l->text());
+    if (auto *t = qobject_cast<const QPlainTextEdit *>(w))
+        return some(t->toPlainText());
+    if (auto *t = qobject_cast<const QTextEdit *>(w))
+        return some(t->toPlainText());
+    if (auto *c = qobject_cast<const QComboBox *>(w))
+        return some(c->currentText());
+    return QString();
 }
 
 void PrintCard(QWidget *card)

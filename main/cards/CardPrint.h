@@ -47,4 +47,8 @@ void PrintCard(QWidget *card, PrintTarget &target);
 // The athlete card's MyPrint1.
 void PrintAthleteCard(QWidget *card);
 
+// The text a box, label, text area or combo shows; a null text for any other
+// widget or none.
+QString ControlText(const QWidget *control);
+
 } // namespace cards

@@ -1,5 +1,6 @@
 // The climb and route cards' text altimetry export.
 #include "main/cards/AltimetryTxtFile.h"
+#include "main/cards/CardPrint.h"
 #include "main/cards/SchedaPercorso.h"
 #include "main/profile/frmAltimetria.h"
 #include "main/shell/MDIfrmBike.h"
@@ -8,10 +9,8 @@
 #include "platform/forms/DataControl.h"
 #include "platform/forms/Dialogs.h"
 
-#include <QComboBox>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 using namespace bikeroutine;
@@ -43,14 +42,7 @@ QWidget *SchedaPercorso::BoundTo(const QString &column) const
 
 QString SchedaPercorso::BoundText(const QString &column) const
 {
-    QWidget *w = BoundTo(column);
-    if (auto *e = qobject_cast<QLineEdit *>(w))
-        return e->text();
-    if (auto *t = qobject_cast<QPlainTextEdit *>(w))
-        return t->toPlainText();
-    if (auto *c = qobject_cast<QComboBox *>(w))
-        return c->currentText();
-    return QString();
+    return cards::ControlText(BoundTo(column));
 }
 
 void SchedaPercorso::Export()
