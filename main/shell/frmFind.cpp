@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -33,8 +34,6 @@ QPushButton *makeButton(QWidget *parent, const QString &name, const QString &cap
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setAccessibleName(accessible);
-    // Enter presses the button that has the focus (a second Enter finds the next).
-    b->setAutoDefault(true);
     return b;
 }
 
@@ -287,6 +286,17 @@ void frmFind::Command3_Click()
     } catch (...) {
         ShowError();
     }
+}
+
+void frmFind::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget())) {
+            button->click();
+            return;
+        }
+    }
+    forms::Form::keyPressEvent(e);
 }
 
 void frmFind::text1_KeyPress(int16_t &KeyAscii)

@@ -13,6 +13,7 @@
 #include <memory>
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -66,6 +67,11 @@ public:
     static Source SourceOf(const QString &formName);
     // The navigator of the data window named by ActiveDataForm, or nullptr.
     static forms::DataControl *SourceNavigator();
+
+protected:
+    // Enter presses the button that has the focus, so a second Enter after a
+    // find finds the next record.
+    void keyPressEvent(QKeyEvent *e) override;
 
 private:
     // Find first (from the first record) or find next (after the current one).

@@ -182,6 +182,16 @@ TEST_F(Find, EnterFindsAndMovesToFindNextAQuoteIsRefused)
     QTest::keyClick(f->Text1, Qt::Key_Return);
     EXPECT_EQ(shown(), "Stelvio");
     EXPECT_EQ(f->focusWidget(), f->Command2);
+    // A second Enter presses "Tro&va successivo": no other "stelv"; Yes
+    // sends the focus back to the text.
+    dialogs->msgBox(forms::vbYes, "E' terminata la ricerca");
+    QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(f->focusWidget(), f->Text1);
+    f->Text1->setText("abc");
+    QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(shown(), "abc");
+    QTest::keyClick(f->focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(shown(), "abcx");
     f->Command3->click();
 }
 
