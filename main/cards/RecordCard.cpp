@@ -142,6 +142,8 @@ int RecordCard::ShownCount() const
 
 QString RecordCard::StoredKey() const
 {
+    if (startingAdd_)
+        return leavingKey_;
     auto rs = nav_->Recordset();
     if (!rs || rs->EOF() || rs->BOF() || rs->EditMode() == dao::dbEditAdd)
         return QString();
@@ -315,6 +317,8 @@ void RecordCard::cmdAdd_Click()
 {
     try {
         BeforeAdd();
+        // The edits of the row shown are checked as it is left, against its own name.
+        leavingKey_ = StoredKey();
         startingAdd_ = true;
         try {
             nav_->Recordset()->AddNew();

@@ -151,4 +151,5 @@ private:
     void setButtonsBrowsing();
     forms::DataControl *nav_ = nullptr;
     bool startingAdd_ = false;
+    QString leavingKey_;     // the key of the row shown when an addition starts
 };

@@ -1,11 +1,13 @@
 #include "main/cards/SchedaPercorso.h"
 
+#include "main/cards/CardPrint.h"
 #include "main/cards/TablePrint.h"
 #include "main/profile/AltiHandOver.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/Dialogs.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -39,7 +41,39 @@ void setPointer(int pointer)
         mdi->setMousePointer(pointer);
 }
 
+class DoubleClick : public QObject
+{
+public:
+    DoubleClick(QObject *parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::MouseButtonDblClick) {
+            fn_();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> fn_;
+};
+
+void setTextColour(QLineEdit *box, const QColor &colour)
+{
+    QPalette p = box->palette();
+    p.setColor(QPalette::Text, colour);
+    box->setPalette(p);
+}
+
+const QColor kLinkBlue(0, 0, 255);
+const QColor kLinkRed(255, 0, 0);
+
 } // namespace
+
+void SchedaPercorso::onDblClick(QWidget *control, std::function<void()> fn)
+{
+    control->installEventFilter(new DoubleClick(control, std::move(fn)));
+}
 
 QLineEdit *SchedaPercorso::addBox(QGridLayout *grid, int row, const QString &label, QLineEdit *box,
                                   const QString &column, int maxLength, const QString &tip)
@@ -96,12 +130,14 @@ void SchedaPercorso::buildCommon()
     for (int i = 0; i < 2; ++i) {
         auto *link = txtLink.add(i, new QLineEdit(infoFrame));
         link->setMaxLength(250);
-        QPalette p = link->palette();
-        p.setColor(QPalette::Text, QColor(0, 0, 255));
-        link->setPalette(p);
+        setTextColour(link, kLinkBlue);
         link->setCursor(Qt::ArrowCursor);
+        onDblClick(link, [this, i] { txtLink_DblClick(i); });
+        connect(forms::ControlEvents::of(link), &forms::ControlEvents::KeyPress, this,
+                [this, i](int16_t *KeyAscii) { txtLink_KeyPress(i, *KeyAscii); });
     }
     txtLink(0)->setToolTip(extra_.linkTip);
+    txtLink(1)->setToolTip(QStringLiteral("Inserire l'indirizzo del sito Internet."));
     nav->bind(txtLink(0), QStringLiteral("E-mail"));
     nav->bind(txtLink(1), QStringLiteral("Url"));
     txtDesc = new QPlainTextEdit(infoFrame);
@@ -265,11 +301,8 @@ void SchedaPercorso::RepositionCommon()
         }
     };
     step([this] {
-        for (int i : txtLink.indexes()) {
-            QPalette p = txtLink(i)->palette();
-            p.setColor(QPalette::Text, QColor(0, 0, 255));
-            txtLink(i)->setPalette(p);
-        }
+        for (int i : txtLink.indexes())
+            setTextColour(txtLink(i), kLinkBlue);
     });
     step([this] {
         // With no current record the caption keeps what it showed.
@@ -285,6 +318,38 @@ void SchedaPercorso::RepositionCommon()
     });
 }
 
+// ---- Contact links ---------------------------------------------------------------------------
+
+void SchedaPercorso::txtLink_DblClick(int Index)
+try {
+    QLineEdit *box = txtLink(Index);
+    const QString text = box->text();
+    if (vb::Trim(text).isEmpty())
+        return;
+    // Anything with an '@' is mail, whichever box holds it; a web address
+    // already written with its scheme is opened as written.
+    QString link;
+    if (text.contains(QLatin1Char('@')))
+        link = QStringLiteral("mailto:") + text;
+    else if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")))
+        link = text;
+    else
+        link = QStringLiteral("http://") + text;
+    if (OpenShellLink(this, link))
+        setTextColour(box, kLinkRed);
+} catch (...) {
+    ShowError();
+}
+
+void SchedaPercorso::txtLink_KeyPress(int Index, int16_t &KeyAscii)
+{
+    Q_UNUSED(Index);
+    if (KeyAscii == 13) {
+        KeyAscii = 0;
+        SendTab();
+    }
+}
+
 // ---- Table prints ------------------------------------------------------------------------------
 
 bool SchedaPercorso::isClimb() const
@@ -298,6 +363,11 @@ void SchedaPercorso::MyPrint()
         TablePrint::MyPrintSalite(Caption());
     else
         TablePrint::MyPrintPercorsi(Caption());
+}
+
+void SchedaPercorso::MyPrint1()
+{
+    cards::PrintCard(this);
 }
 
 void SchedaPercorso::MyPrint2()

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 class QFrame;
 class QGridLayout;
@@ -60,9 +61,16 @@ public:
     // The whole table, and the samples of the record shown, through the print dialog.
     Q_INVOKABLE void MyPrint();
     Q_INVOKABLE void MyPrint2();
+    // The record shown, on the printer.
+    Q_INVOKABLE void MyPrint1();
+    // The record shown and its samples as a text altimetry file.
+    Q_INVOKABLE void Export();
 
     // ---- Handlers ---------------------------------------------------------------
     void cmdDesc_Click();
+    // The link boxes: a double click opens the address, Enter moves on.
+    void txtLink_DblClick(int Index);
+    void txtLink_KeyPress(int Index, int16_t &KeyAscii);
     void HideInfo_Click();
     void cmdAltim_Click();
     void cmdpct1Close_Click();
@@ -91,6 +99,8 @@ protected:
                       const QString &column, int maxLength, const QString &tip = QString());
     // Enter moves to the next control and is dropped; other keys pass.
     static void enterMovesOn(QLineEdit *box);
+    // Runs fn on each double click on the control (the click goes no further).
+    static void onDblClick(QWidget *control, std::function<void()> fn);
 
     // Key filters and checks of txtFields(0) and (1).
     void setupNameAndLength();
@@ -111,6 +121,10 @@ protected:
     QWidget *DBGrid1ForLayout();
 
     bool isClimb() const;
+    // The box bound to a column of the card's table, or nullptr.
+    QWidget *BoundTo(const QString &column) const;
+    // The text a bound box shows ("" when the card has no such box).
+    QString BoundText(const QString &column) const;
 
     const Extra extra_;
     QWidget *covered_ = nullptr;     // what the samples panel covers

@@ -1,5 +1,7 @@
 #include "main/cards/frmDatiPers.h"
 
+#include "main/cards/CardPrint.h"
+
 #include "main/cards/Aritmetica.h"
 #include "main/cards/TablePrint.h"
 #include "main/shell/bikeroutine.h"
@@ -413,6 +415,11 @@ QString frmDatiPers::DeletePrompt() const
 void frmDatiPers::MyPrint()
 {
     TablePrint::MyPrintAtleti(Caption());
+}
+
+void frmDatiPers::MyPrint1()
+{
+    cards::PrintAthleteCard(this);
 }
 
 void frmDatiPers::UnloadWindows()

@@ -38,6 +38,8 @@ public:
     // ---- Public procedures reached by name ------------------------------------------
     // The whole athlete table through the print dialog.
     Q_INVOKABLE void MyPrint();
+    // The athlete shown, as one page on the printer.
+    Q_INVOKABLE void MyPrint1();
 
     // ---- Handlers --------------------------------------------------------------------
     void DataDPers_Reposition() { Navigator_Reposition(); }

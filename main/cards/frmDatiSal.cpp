@@ -68,24 +68,6 @@ QLabel *valueLabel(QWidget *parent, const QString &text, const QColor &fore, con
     return l;
 }
 
-// Double clicks on a label reach the card's picker.
-class DoubleClick : public QObject
-{
-public:
-    DoubleClick(QObject *parent, std::function<void()> fn) : QObject(parent), fn_(std::move(fn)) {}
-    bool eventFilter(QObject *, QEvent *e) override
-    {
-        if (e->type() == QEvent::MouseButtonDblClick) {
-            fn_();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    std::function<void()> fn_;
-};
-
 RecordCard::Setup climbSetup()
 {
     RecordCard::Setup s;
@@ -188,9 +170,9 @@ void frmDatiSal::buildIndicators(QWidget *parent)
         g->addWidget(l, r, 1);
         ++r;
     }
-    Label12->installEventFilter(new DoubleClick(Label12, [this] { Label12_DblClick(); }));
-    Label6->installEventFilter(new DoubleClick(Label6, [this] { Label6_DblClick(); }));
-    Label10->installEventFilter(new DoubleClick(Label10, [this] { Label10_DblClick(); }));
+    onDblClick(Label12, [this] { Label12_DblClick(); });
+    onDblClick(Label6, [this] { Label6_DblClick(); });
+    onDblClick(Label10, [this] { Label10_DblClick(); });
     parent->layout()->addWidget(frame);
 }
 

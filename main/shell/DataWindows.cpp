@@ -12,6 +12,7 @@
 #include "main/analysis/frmPrestAll.h"
 #include "main/shell/RecordTools.h"
 #include "main/shell/MDIfrmBike.h"
+#include "main/shell/frmFind.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
@@ -122,6 +123,8 @@ QMap<QString, Command> &commands()
 {
     static QMap<QString, Command> m = [] {
         QMap<QString, Command> c;
+        // The find window serves every data window that has a navigator to search.
+        c.insert(QStringLiteral("Find"), [] { frmFind::ShowFind(); });
         c.insert(QStringLiteral("SortAsc"), [] { recordtools::Sort(true); });
         c.insert(QStringLiteral("SortDes"), [] { recordtools::Sort(false); });
         c.insert(QStringLiteral("Filter"), [] { recordtools::Filter(); });

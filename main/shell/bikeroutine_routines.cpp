@@ -195,6 +195,38 @@ QString TextLiteral(const QString &text)
     return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
+QString NextToken(QString &text, const QString &separator)
+{
+    const qsizetype p = separator.isEmpty() ? -1 : text.indexOf(separator.at(0));
+    if (p < 0) {
+        QString all = text;
+        text.clear();
+        return all;
+    }
+    QString piece = text.left(p);
+    text = text.mid(p + 1);
+    return piece;
+}
+
+QString NextLineToken(QString &text, const QString &lineBreak)
+{
+    const qsizetype p = lineBreak.isEmpty() ? -1 : text.indexOf(lineBreak);
+    if (p < 0) {
+        QString all = text;
+        text.clear();
+        return all;
+    }
+    if (p == 0) {
+        QString brk = text.left(lineBreak.size());
+        text = text.mid(lineBreak.size());
+        return brk;
+    }
+    // The break stays at the start of the rest, to come out on the next call.
+    QString piece = text.left(p);
+    text = text.mid(p);
+    return piece;
+}
+
 // ---- Field checks -----------------------------------------------------------------
 
 namespace {
@@ -460,12 +492,12 @@ QString ContactMailAddress()
                         QStringLiteral("info@veloxia.it"));
 }
 
-void OpenShellLink(QWidget *owner, const QString &target)
+bool OpenShellLink(QWidget *owner, const QString &target)
 try {
     const int r = desktop::ShellExecute(owner, QStringLiteral("Open"), target, QString(),
                                         App::Path(), 1);
     if (r > 32)
-        return;
+        return true;
     QString text;
     if (r == 31)
         text = QStringLiteral("Non esiste alcuna associazione!");
@@ -474,8 +506,10 @@ try {
     else
         text = QStringLiteral("Errore. Impossibile eseguire l'applicazione!");
     forms::MsgBox(text, forms::vbCritical);
+    return false;
 } catch (const std::exception &e) {
     ShowError(e);
+    return false;
 }
 
 // ---- Font resource -----------------------------------------------------------------------

@@ -74,6 +74,14 @@ QString CommaToDot(const QString &text);     // , -> .
 QString RemoveQuotes(const QString &text);   // drops every "
 // A text as a Jet text literal: between double quotes, inner quotes doubled.
 QString TextLiteral(const QString &text);
+// Cuts the text up to the first `separator` (one character) off `text` and
+// returns it; the separator itself is dropped. With none, the whole text comes
+// back and `text` is left empty.
+QString NextToken(QString &text, const QString &separator);
+
+// As NextToken for a two-character line break, which is not dropped but comes
+// back as a piece of its own: "ab\r\ncd" gives "ab", then "\r\n", then "cd".
+QString NextLineToken(QString &text, const QString &lineBreak);
 // Character code of the first character of the user's decimal separator, or def.
 int16_t GetDecimalSeparator(int16_t def);
 // " " for 0; otherwise the whole seconds as hh:mm:ss with the locale's time
@@ -98,8 +106,8 @@ QString HomePageUrl();
 QString ContactMailAddress();
 // Opens a web or mail link with the user's program for it; a failure shows
 // "Non esiste alcuna associazione!", "Out of memory!" or "Errore. Impossibile
-// eseguire l'applicazione!" with the critical icon.
-void OpenShellLink(QWidget *owner, const QString &target);
+// eseguire l'applicazione!" with the critical icon. True when the link opened.
+bool OpenShellLink(QWidget *owner, const QString &target);
 
 // ---- Start and end of the program ----------------------------------------------
 // Writes the program's font resource `id` to path unless a file is there: 1 when

@@ -6,8 +6,11 @@
 #include "card_fixture.h"
 
 #include "main/cards/frmDatiPers.h"
+#include "main/shell/DataWindows.h"
 #include "platform/gdi/PictureBox.h"
+#include "platform/gdi/Printer.h"
 
+#include <QFile>
 #include <QToolButton>
 
 using namespace bikeroutine;
@@ -261,4 +264,21 @@ TEST_F(AthleteCard, DeletingAnAthleteTakesHisTimesWithHim)
     EXPECT_EQ(scalar("SELECT Count(*) FROM [Tempi Allenamento] WHERE [IDPersonale] = ?", {"ROSSI"}).toInt(), 0);
     EXPECT_EQ(scalar("SELECT Count(*) FROM [Tempi Salita]").toInt(), 1);
     EXPECT_EQ(scalar("SELECT Count(*) FROM [Tempi Allenamento]").toInt(), 1);
+}
+
+TEST_F(AthleteCard, NoToThePrintQuestionPrintsTheAthleteShownToPdf)
+{
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    if (!printer.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    openAthletes();
+    const QString pdf = folder.file("atleta.pdf");
+    printer.SetOutputFileName(pdf);
+    dialogs->msgBox(forms::vbNo, "Desideri la stampa di tutti gli Atleti?");
+    datawindows::mnuPrint_Click();
+    printer.SetOutputFileName(QString());
+    QFile f(pdf);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+    EXPECT_FALSE(printer.HasDocument());
 }

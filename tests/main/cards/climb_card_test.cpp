@@ -183,6 +183,18 @@ TEST_F(ClimbCard, AddingChecksCompletenessAndDuplicatesBeforeWriting)
     EXPECT_TRUE(card->Navigator()->isEnabled());
 }
 
+TEST_F(ClimbCard, NewClimbAfterAnEditWritesTheEditWithoutADuplicateWarning)
+{
+    openClimbs();
+    type(box(card, "txtFields(2)"), "210");
+    click(card, "cmdAdd");
+    EXPECT_TRUE(card->AddMode);
+    EXPECT_EQ(text(card, "txtFields(0)"), "");
+    EXPECT_EQ(scalar("SELECT [Quotainiziale] FROM [Dati Salite] WHERE [IDPercorso] = ?", {"Salita Test"}).toInt(), 210);
+    click(card, "cmdRefresh");
+    EXPECT_EQ(text(card, "txtFields(0)"), "Salita Test");
+}
+
 TEST_F(ClimbCard, MovingAwayNeverWritesAnIncompleteRow)
 {
     openClimbs();
