@@ -1,0 +1,423 @@
+#include <cstdio>
+#undef EOF   // the C library's macro would hide Recordset::EOF
+
+#include "main/tools/frmConvert.h"
+
+#include "main/shell/bikeroutine.h"
+#include "main/tools/Maintenance.h"
+#include "platform/dao/dao.h"
+#include "platform/forms/Controls.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+#include "platform/vb/vb.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace bikeroutine;
+
+namespace {
+
+QPushButton *button(QWidget *parent, const QString &caption, const QString &name)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(QString(caption).remove(QLatin1Char('&')).remove(QLatin1String(" >>")));
+    return b;
+}
+
+QLabel *text(QWidget *parent, const QString &lines, const QString &name)
+{
+    auto *l = new QLabel(lines, parent);
+    l->setObjectName(name);
+    l->setAccessibleName(QString(lines).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+// A page: its decorative picture on the left, its controls beside it, its
+// buttons in a row at the bottom.
+QWidget *page(QWidget *parent, int index, const QList<QWidget *> &body, const QList<QWidget *> &buttons)
+{
+    auto *p = new QWidget(parent);
+    p->setObjectName(QStringLiteral("Picture1(%1)").arg(index));
+    auto *pic = new QLabel(p);
+    pic->setObjectName(QStringLiteral("Image1(%1)").arg(index));
+    pic->setAccessibleName(QStringLiteral("Immagine"));
+    pic->setPixmap(QIcon(QStringLiteral(":/shell/pictures/veloxia.svg")).pixmap(64, 64));
+    pic->setAlignment(Qt::AlignTop);
+    auto *v = new QVBoxLayout(p);
+    auto *top = new QHBoxLayout;
+    top->addWidget(pic);
+    auto *col = new QVBoxLayout;
+    for (QWidget *w : body)
+        col->addWidget(w);
+    col->addStretch(1);
+    top->addLayout(col, 1);
+    v->addLayout(top, 1);
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget *b : buttons)
+        row->addWidget(b);
+    v->addLayout(row);
+    return p;
+}
+
+// A count of an old table, read as the 16-bit number it always was: a table
+// with more rows fails the conversion through the error path.
+int16_t countOf(dao::Database &db, const QString &sql)
+{
+    auto rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
+    return vb::CInt(rs->Fields(0).Value());
+}
+
+void copyFields(dao::Recordset &from, dao::Recordset &to, std::initializer_list<std::pair<const char *, const char *>> names)
+{
+    for (const auto &[src, dst] : names)
+        to.Fields(QLatin1String(dst)) = from.Fields(QLatin1String(src)).Value();
+}
+
+} // namespace
+
+frmConvert::frmConvert(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("frmConvert"));
+    setModal(true);
+
+    cmd1Ffw = button(this, QStringLiteral("&Avanti >>"), QStringLiteral("cmd1Ffw"));
+    cmd1Exit = button(this, QStringLiteral("&Esci"), QStringLiteral("cmd1Exit"));
+    Picture1[0] = page(this, 0,
+                       {text(this, QStringLiteral("Utility per convertire le tabelle\n"
+                                                  "utilizzate da Veloxia 1.0  nel\n"
+                                                  "nuovo formato."),
+                             QStringLiteral("Text1"))},
+                       {cmd1Ffw, cmd1Exit});
+
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setAccessibleName(QStringLiteral("Stato della conversione"));
+    ProgressBar1 = new forms::ProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setAccessibleName(QStringLiteral("Avanzamento"));
+    ProgressBar1->hide();
+    cmd2Exit = button(this, QStringLiteral("&Esci"), QStringLiteral("cmd2Exit"));
+    cmd2Annulla = button(this, QStringLiteral("&Annulla"), QStringLiteral("cmd2Annulla"));
+    cmd2Converti = button(this, QStringLiteral("&Converti"), QStringLiteral("cmd2Converti"));
+    Picture1[1] = page(this, 1,
+                       {text(this, QStringLiteral("La conversione potrebbe richiedere alcuni istanti."),
+                             QStringLiteral("Text2")),
+                        Label1, ProgressBar1},
+                       {cmd2Exit, cmd2Annulla, cmd2Converti});
+
+    cmd3Exit = button(this, QStringLiteral("&Fine"), QStringLiteral("cmd3Exit"));
+    Picture1[2] = page(this, 2,
+                       {text(this, QStringLiteral("Conversione correttamente\neseguita!"), QStringLiteral("Text3"))},
+                       {cmd3Exit});
+
+    auto *v = new QVBoxLayout(this);
+    v->setContentsMargins(8, 8, 8, 8);
+    for (QWidget *p : Picture1) {
+        v->addWidget(p);
+        p->hide();
+    }
+    setMinimumWidth(440);
+
+    connect(cmd1Ffw, &QPushButton::clicked, this, [this] { cmd1Ffw_Click(); });
+    connect(cmd1Exit, &QPushButton::clicked, this, [this] { cmd1Exit_Click(); });
+    connect(cmd2Converti, &QPushButton::clicked, this, [this] { cmd2Converti_Click(); });
+    connect(cmd2Annulla, &QPushButton::clicked, this, [this] { cmd2Annulla_Click(); });
+    connect(cmd2Exit, &QPushButton::clicked, this, [this] { cmd2Exit_Click(); });
+    connect(cmd3Exit, &QPushButton::clicked, this, [this] { cmd3Exit_Click(); });
+}
+
+frmConvert::~frmConvert()
+{
+    CloseDatabases();
+}
+
+void frmConvert::Form_Load()
+try {
+    LoadFailed = false;
+    setWindowTitle(QStringLiteral("Conversione del file ") + GetFileTitle(tools::ChosenPath()) + QStringLiteral("..."));
+    OldDbPath = tools::ChosenPath();
+    ConvertSpace = dao::DBEngine::CreateWorkspace(QStringLiteral("ConvertSpace"), QStringLiteral("admin"), QString());
+    ShowPage(0);
+    adjustSize();
+    CenterForm(this);
+} catch (...) {
+    // The registry drops a form whose load fails; the error box comes first.
+    LoadFailed = true;
+    ShowError();
+    throw;
+}
+
+void frmConvert::Form_Unload(bool &Cancel)
+{
+    if (LoadFailed)
+        return;
+    if (!cmd2Converti->isEnabled()) {
+        Cancel = true;
+        forms::Beep();
+        return;
+    }
+    CloseDatabases();
+    // After a finished conversion the file is already in the old one's place.
+    if (!TmpDbPath.isEmpty())
+        dao::RemoveTemp(TmpDbPath);
+}
+
+void frmConvert::reject()
+{
+    Unload();
+}
+
+void frmConvert::Unload()
+{
+    forms::Forms::unload(this);
+}
+
+void frmConvert::ShowPage(int index)
+{
+    for (int i = 0; i < int(Picture1.size()); ++i)
+        Picture1[size_t(i)]->setVisible(i == index);
+}
+
+void frmConvert::CloseDatabases()
+{
+    if (ConvertSpace)
+        ConvertSpace->Close();
+    OldDb.reset();
+    NewDb.reset();
+}
+
+bool frmConvert::OpenOldDb(const QString &path)
+{
+    try {
+        OldDb = ConvertSpace->OpenDatabase(path, true, false, DatabaseConnect());
+        auto probe = OldDb->OpenRecordset(QStringLiteral("Dati Salite"), dao::dbOpenDynaset);
+        probe->Close();
+        return true;
+    } catch (const std::exception &e) {
+        // Whatever the failure, the old file is let go at once.
+        if (OldDb)
+            OldDb->Close();
+        OldDb.reset();
+        ShowError(e);
+        return false;
+    }
+}
+
+void frmConvert::cmd1Ffw_Click()
+try {
+    // The new file is made beside the old one under a name of its own, never in
+    // a fixed place where a file of the user's could be; copies that a killed
+    // run left there go first.
+    dao::RemoveStaleTemps(OldDbPath);
+    const QString tmp = dao::TempPathBeside(OldDbPath);
+    tools::CheckDistinctPaths({OldDbPath, tmp, tools::BackupPath(OldDbPath), TemplatePath()});
+    // The old file is checked before anything is written: a file that is not
+    // a database of ours leaves no trace.
+    if (!OpenOldDb(OldDbPath))
+        return;
+    try {
+        CopyTemplate(tmp);
+        TmpDbPath = tmp;
+        NewDb = ConvertSpace->OpenDatabase(TmpDbPath, true, false, DatabaseConnect());
+    } catch (...) {
+        CloseDatabases();
+        if (!TmpDbPath.isEmpty())
+            dao::RemoveTemp(TmpDbPath);
+        TmpDbPath.clear();
+        throw;
+    }
+    ShowPage(1);
+    Label1->setText(QStringLiteral("Pronto"));
+    cmd2Annulla->setEnabled(false);
+    cmd2Converti->setFocus();
+} catch (...) {
+    ShowError();
+}
+
+void frmConvert::RunPhase(const QString &subject, int count, const std::function<void()> &row)
+{
+    Label1->setText(QStringLiteral("...elaborazione ") + subject);
+    Label1->repaint();
+    ProgressBar1->setValueVb(ProgressBar1->Min());
+    ProgressBar1->setMax(count);
+    for (int done = 0; done < count && !UserCancel;) {
+        row();
+        ProgressBar1->setValueVb(++done);
+        QCoreApplication::processEvents();
+    }
+    Label1->setText(QString());
+}
+
+void frmConvert::cmd2Converti_Click()
+{
+    cmd2Converti->setEnabled(false);
+    cmd2Exit->setEnabled(false);
+    cmd2Annulla->setEnabled(true);
+    try {
+        ConvertSpace->BeginTrans();
+        ProgressBar1->setMin(0);
+        ProgressBar1->show();
+        UserCancel = false;
+
+        if (!UserCancel) {
+            const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Personali]"));
+            if (n > 0) {
+                auto from = OldDb->OpenRecordset(QStringLiteral("Dati Personali"), dao::dbOpenDynaset);
+                auto to = NewDb->OpenRecordset(QStringLiteral("Dati Personali"), dao::dbOpenDynaset);
+                RunPhase(QStringLiteral("Dati Personali"), n, [&] {
+                    to->AddNew();
+                    copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"Cognome", "Cognome"}, {"Nome", "Nome"},
+                                            {"Datanascita", "Datanascita"}, {"Peso", "Peso"}, {"Fqped", "Fqped"},
+                                            {"Fcmax", "Fcmax"}, {"Pesobici", "Pesobici"},
+                                            {"Circonfruota", "Circonfruota"}, {"Kmparziali", "Kmparziali"}});
+                    to->Update();
+                    from->MoveNext();
+                });
+            }
+        }
+        if (!UserCancel) {
+            const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Salite]"));
+            if (n > 0) {
+                auto from = OldDb->OpenRecordset(QStringLiteral("Dati Salite"), dao::dbOpenDynaset);
+                auto to = NewDb->OpenRecordset(QStringLiteral("Dati Salite"), dao::dbOpenDynaset);
+                RunPhase(QStringLiteral("Dati Salite"), n, [&] {
+                    // A name twice in the old table becomes one climb.
+                    if (!FindText(*to->Clone(), QStringLiteral("IDPercorso"), vb::CStr(from->Fields(QStringLiteral("IDPercorso")).Value()))) {
+                        to->AddNew();
+                        copyFields(*from, *to, {{"IDPercorso", "IDPercorso"}, {"Lunghezza", "Lunghezza"},
+                                                {"Quotainiziale", "Quotainiziale"}, {"Quotafinale", "Quotafinale"}});
+                        to->Update();
+                    }
+                    from->MoveNext();
+                });
+            }
+        }
+        if (!UserCancel) {
+            const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Salita]"));
+            if (n > 0) {
+                auto from = OldDb->OpenRecordset(QStringLiteral("Tempi Salita"), dao::dbOpenDynaset);
+                auto to = NewDb->OpenRecordset(QStringLiteral("Tempi Salita"), dao::dbOpenDynaset);
+                RunPhase(QStringLiteral("Tempi Salita"), n, [&] {
+                    to->AddNew();
+                    copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"IDPercorso", "IDPercorso"}, {"Data", "Data"},
+                                            {"Tempo", "Tempo"}, {"Anteriore", "Anteriore"}, {"Posteriore", "Posteriore"}});
+                    to->Update();
+                    from->MoveNext();
+                });
+            }
+        }
+        if (!UserCancel) {
+            // The routes exist in the old layout only as the names of training times;
+            // each becomes a route whose length is the mean distance ridden on it.
+            auto names = OldDb->OpenRecordset(
+                QStringLiteral("SELECT [Percorso], COUNT([Percorso]) AS [NumeroDati] FROM [Tempi Allenamento] GROUP BY [Percorso]"),
+                dao::dbOpenSnapshot);
+            const int16_t n = vb::CInt(GetRecordCount(*names));
+            names->Close();
+            if (n > 0) {
+                auto from = OldDb->OpenRecordset(QStringLiteral("SELECT [Percorso], avg([Distanza]) AS [Lunghezza] "
+                                                                "FROM [Tempi Allenamento]")
+                                                     + QStringLiteral("GROUP BY [Percorso]"),
+                                                 dao::dbOpenDynaset);
+                auto to = NewDb->OpenRecordset(QStringLiteral("Dati Percorsi"), dao::dbOpenDynaset);
+                RunPhase(QStringLiteral("Dati Percorsi"), n, [&] {
+                    if (!FindText(*to->Clone(), QStringLiteral("IDPercorso"), vb::CStr(from->Fields(QStringLiteral("Percorso")).Value()))) {
+                        to->AddNew();
+                        copyFields(*from, *to, {{"Percorso", "IDPercorso"}, {"Lunghezza", "Lunghezza"}});
+                        to->Update();
+                    }
+                    from->MoveNext();
+                });
+            }
+        }
+        if (!UserCancel) {
+            const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Allenamento]"));
+            if (n > 0) {
+                auto from = OldDb->OpenRecordset(
+                    QStringLiteral("SELECT [IDPersonale],[Percorso],[Data],[Tempo] FROM [Tempi Allenamento]"), dao::dbOpenDynaset);
+                auto to = NewDb->OpenRecordset(QStringLiteral("Tempi Allenamento"), dao::dbOpenDynaset);
+                RunPhase(QStringLiteral("Tempi Allenamento"), n, [&] {
+                    to->AddNew();
+                    copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"Percorso", "IDPercorso"}, {"Data", "Data"},
+                                            {"Tempo", "Tempo"}});
+                    to->Update();
+                    from->MoveNext();
+                });
+            }
+        }
+
+        ProgressBar1->hide();
+        ProgressBar1->setValueVb(ProgressBar1->Min());
+        if (UserCancel) {
+            ConvertSpace->Rollback();
+            forms::MsgBox(QStringLiteral("Operazione annullata dall'utente."), forms::vbExclamation);
+        } else {
+            ConvertSpace->CommitTrans();
+            CloseDatabases();
+            try {
+                tools::SwapInNew(OldDbPath, TmpDbPath);
+            } catch (...) {
+                // The old file is still in its place, whole; the wizard starts over.
+                dao::RemoveTemp(TmpDbPath);
+                TmpDbPath.clear();
+                ShowPage(0);
+                throw;
+            }
+            TmpDbPath.clear();
+            tools::AskKeepBackup(OldDbPath);
+            ShowPage(2);
+            cmd3Exit->setFocus();
+        }
+        cmd2Annulla->setEnabled(false);
+        cmd2Converti->setEnabled(true);
+        cmd2Exit->setEnabled(true);
+    } catch (const std::exception &e) {
+        if (ConvertSpace->TransactionLevel() > 0) {
+            try {
+                ConvertSpace->Rollback();
+            } catch (...) {
+            }
+        }
+        ProgressBar1->hide();
+        Label1->setText(QStringLiteral("Attenzione. Operazione fallita!!!"));
+        cmd2Annulla->setEnabled(false);
+        cmd2Converti->setEnabled(true);
+        cmd2Exit->setEnabled(true);
+        auto *ve = dynamic_cast<const vb::Error *>(&e);
+        if (ve && ve->Number() == dao::errUnknownName)
+            forms::MsgBox(QStringLiteral("Il database è già  nel nuovo formato."), forms::vbExclamation);
+        else
+            ShowError(e);
+    }
+}
+
+void frmConvert::cmd2Annulla_Click()
+{
+    UserCancel = true;
+}
+
+void frmConvert::cmd1Exit_Click()
+{
+    Unload();
+}
+
+void frmConvert::cmd2Exit_Click()
+{
+    Unload();
+}
+
+void frmConvert::cmd3Exit_Click()
+{
+    Unload();
+}

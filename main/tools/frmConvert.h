@@ -1,0 +1,65 @@
+#pragma once
+// Converter of a database of the previous layout (version 1.0) into the
+// current one: the old rows go into a fresh copy of the template in one
+// transaction, and the new file takes the old one's place, the old one kept as
+// a backup on request.
+#include <QDialog>
+#include <QString>
+#include <array>
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+namespace dao { class Database; class Recordset; class Workspace; }
+namespace forms { class ProgressBar; }
+
+class frmConvert : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit frmConvert(QWidget *parent = nullptr);
+    ~frmConvert() override;
+
+    void Form_Load();
+    void Form_Unload(bool &Cancel);
+    void cmd1Ffw_Click();
+    void cmd2Converti_Click();
+    void cmd2Annulla_Click();
+    void cmd1Exit_Click();
+    void cmd2Exit_Click();
+    void cmd3Exit_Click();
+
+    // Pages 0 (start), 1 (conversion), 2 (done); one visible at a time.
+    std::array<QWidget *, 3> Picture1{};
+    QPushButton *cmd1Ffw = nullptr;
+    QPushButton *cmd1Exit = nullptr;
+    QLabel *Label1 = nullptr;
+    forms::ProgressBar *ProgressBar1 = nullptr;
+    QPushButton *cmd2Exit = nullptr;
+    QPushButton *cmd2Annulla = nullptr;
+    QPushButton *cmd2Converti = nullptr;
+    QPushButton *cmd3Exit = nullptr;
+
+    QString OldDbPath;
+    QString TmpDbPath;   // the new file while it is made: beside the old one
+
+protected:
+    void reject() override;
+
+private:
+    bool OpenOldDb(const QString &path);
+    void ShowPage(int index);
+    void Unload();
+    // One phase of the job: its status text, then `count` calls of `row`, the
+    // bar following, the event loop served after each so "Annulla" is heard.
+    void RunPhase(const QString &subject, int count, const std::function<void()> &row);
+    void CloseDatabases();
+
+    std::shared_ptr<dao::Workspace> ConvertSpace;
+    std::shared_ptr<dao::Database> OldDb;
+    std::shared_ptr<dao::Database> NewDb;
+    bool UserCancel = false;
+    bool LoadFailed = false;
+};
