@@ -11,6 +11,7 @@
 #include "main/shell/frmAbout.h"
 #include "main/tools/frmCompact.h"
 #include "main/tools/frmConvert.h"
+#include "main/tools/frmImport.h"
 #include "main/tools/frmRepair.h"
 #include "platform/desktop/HelpWindow.h"
 #include "platform/desktop/desktop.h"
@@ -756,7 +757,13 @@ try {
 }
 
 void MDIfrmBike::mnuImportDB_Click()
-{
+try {
+    auto *dlg = forms::Forms::get<frmImport>();
+    // A wizard whose load failed has already told why and is gone.
+    if (forms::Forms::isLoaded<frmImport>())
+        forms::Show(dlg, forms::vbModal, this);
+} catch (...) {
+    ShowError();
 }
 
 void MDIfrmBike::mnuTxtImport_Click()

@@ -1,0 +1,201 @@
+// Importing 5,000 climbs with 200 samples each (1,000,000 samples) from one
+// database file into an empty one through the import wizard's job, against the
+// same copy made by SQLite's C API in one INSERT INTO ... SELECT per table
+// across an ATTACHed file, on fresh copies of the same two files.
+#include <cstdio>
+#undef EOF
+#include "main/shell/bikeroutine.h"
+#include "main/tools/frmImport.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/ScriptedDialogs.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <vector>
+
+namespace {
+
+constexpr int kClimbs = 5000;
+constexpr int kSamples = 200;
+
+struct Env
+{
+    QTemporaryDir dir;
+    QString origin, empty, work;
+    std::vector<double> oursMs, directMs;
+};
+
+Env &env()
+{
+    static Env e;
+    return e;
+}
+
+bool exec(sqlite3 *db, const char *sql)
+{
+    char *err = nullptr;
+    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK;
+    if (!ok)
+        std::fprintf(stderr, "%s: %s\n", sql, err ? err : "?");
+    sqlite3_free(err);
+    return ok;
+}
+
+bool copyTemplate(const QString &to)
+{
+    const QString tmpl = QDir(QCoreApplication::applicationDirPath()).filePath("DataBike.dat");
+    QFile::remove(to);
+    if (!QFile::copy(tmpl, to))
+        return false;
+    return QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+bool prepareFiles()
+{
+    Env &e = env();
+    e.origin = e.dir.filePath("origine.mdb");
+    e.empty = e.dir.filePath("vuoto.mdb");
+    e.work = e.dir.filePath("destinazione.mdb");
+    if (!copyTemplate(e.origin) || !copyTemplate(e.empty))
+        return false;
+    sqlite3 *db = nullptr;
+    if (sqlite3_open(e.origin.toUtf8().constData(), &db) != SQLITE_OK)
+        return false;
+    exec(db, "BEGIN");
+    sqlite3_stmt *h = nullptr, *s = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO \"Dati Salite\" (IDPercorso, Lunghezza, Quotainiziale, Quotafinale, Regione) "
+                           "VALUES (?, 10.5, 100, 900, 'Lombardia')", -1, &h, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) VALUES (?, ?, ?, ?)", -1,
+                       &s, nullptr);
+    for (int c = 0; c < kClimbs; ++c) {
+        const QByteArray name = "Salita " + QByteArray::number(c);
+        sqlite3_bind_text(h, 1, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(h);
+        sqlite3_reset(h);
+        for (int k = 0; k < kSamples; ++k) {
+            sqlite3_bind_text(s, 1, name.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_double(s, 2, k * 0.05);
+            sqlite3_bind_int(s, 3, 100 + k * 4);
+            if (k % 50 == 0)
+                sqlite3_bind_text(s, 4, "Tornante", -1, SQLITE_STATIC);
+            else
+                sqlite3_bind_null(s, 4);
+            sqlite3_step(s);
+            sqlite3_reset(s);
+        }
+    }
+    sqlite3_finalize(h);
+    sqlite3_finalize(s);
+    const bool ok = exec(db, "COMMIT");
+    sqlite3_close(db);
+    return ok;
+}
+
+void freshDestination()
+{
+    QFile::remove(env().work);
+    QFile::copy(env().empty, env().work);
+    QFile::setPermissions(env().work, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void BM_ImportWizardJob(benchmark::State &state)
+{
+    Env &e = env();
+    forms::ScriptedDialogs dialogs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshDestination();
+        auto *w = forms::Forms::get<frmImport>();
+        w->txtOrigin->setText(e.origin);
+        w->cmdStep0Fwd->click();
+        w->txtDest->setText(e.work);
+        w->cmdStep1Fwd->click();
+        dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        w->cmdStep2Import->click();
+        const double ms = t.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        if (w->Label2->text() != QStringLiteral("Salite importate: %1").arg(kClimbs)) {
+            state.SkipWithError(qPrintable("the import did not finish: " + w->Label2->text() + " "
+                                           + dialogs.prompts().join(" / ")));
+            return;
+        }
+        e.oursMs.push_back(ms);
+        forms::Forms::unload<frmImport>();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ImportWizardJob)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_SqliteAttachInsertSelect(benchmark::State &state)
+{
+    Env &e = env();
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshDestination();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        sqlite3 *db = nullptr;
+        sqlite3_open(e.work.toUtf8().constData(), &db);
+        // The rules the program's own connection keeps: samples refer to their
+        // climb, a commit reaches the disk, the files are held exclusively.
+        exec(db, "PRAGMA foreign_keys = ON");
+        exec(db, "PRAGMA synchronous = FULL");
+        exec(db, "PRAGMA locking_mode = EXCLUSIVE");
+        const QByteArray attach = "ATTACH DATABASE '" + e.origin.toUtf8() + "' AS o";
+        exec(db, attach.constData());
+        exec(db, "BEGIN");
+        exec(db, "INSERT INTO main.\"Dati Salite\" SELECT * FROM o.\"Dati Salite\" "
+                 "WHERE IDPercorso NOT IN (SELECT IDPercorso FROM main.\"Dati Salite\")");
+        exec(db, "INSERT INTO main.CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
+                 "SELECT IDPercorso, DistParz, Altezza, Note FROM o.CampioniSalite");
+        exec(db, "COMMIT");
+        sqlite3_close(db);
+        e.directMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+}
+BENCHMARK(BM_SqliteAttachInsertSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    QTemporaryDir settings;
+    bikeroutine::IniFile = QDir(settings.path()).filePath("veloxia.ini");
+    if (!prepareFiles()) {
+        std::fprintf(stderr, "could not prepare the benchmark files\n");
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const double ours = median(env().oursMs);
+    const double direct = median(env().directMs);
+    if (ours > 0 && direct > 0)
+        std::printf("Import of %d climbs x %d samples: wizard job %.0f ms   SQLite C API ATTACH + INSERT ... SELECT "
+                    "%.0f ms   ratio %.1fx (limit: 3000 ms for the wizard job)\n",
+                    kClimbs, kSamples, ours, direct, ours / direct);
+    return 0;
+}

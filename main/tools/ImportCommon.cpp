@@ -1,0 +1,216 @@
+#include "main/tools/ImportCommon.h"
+
+#include "main/shell/DbFile.h"
+#include "main/shell/MDIfrmBike.h"
+#include "main/shell/bikeroutine_routines.h"
+#include "main/tools/ImportKind.h"
+#include "platform/forms/CommonDialog.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+
+#include <QFileInfo>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <filesystem>
+#include <system_error>
+
+namespace tools {
+
+forms::CommonDialog &cmDlg1()
+{
+    if (MDIfrmBike *w = MDIfrmBike::instance())
+        if (w->cmDlg1)
+            return *w->cmDlg1;
+    static forms::CommonDialog *own = [] {
+        auto *d = new forms::CommonDialog;
+        d->setObjectName(QStringLiteral("cmDlg1"));
+        d->CancelError = true;
+        return d;
+    }();
+    return *own;
+}
+
+void SetMainPointer(int pointer)
+{
+    if (MDIfrmBike *w = MDIfrmBike::instance())
+        w->setMousePointer(pointer);
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    std::error_code ec;
+    const bool same = std::filesystem::equivalent(std::filesystem::path(a.toStdString()),
+                                                  std::filesystem::path(b.toStdString()), ec);
+    if (!ec)
+        return same;
+    const QString ca = QFileInfo(a).absoluteFilePath(), cb = QFileInfo(b).absoluteFilePath();
+    return ca == cb;
+}
+
+namespace {
+
+// Every table and field the imports read or write must be there: a file of
+// ours with other tables is refused before anything is read or written.
+void probe(dao::Database &db)
+{
+    auto first = db.OpenRecordset(QStringLiteral("CampioniSalite"), dao::dbOpenTable);
+    first->Close();
+    for (const ImportKind *k : {&ImportKind::Climbs(), &ImportKind::Routes()}) {
+        const std::pair<QString, QStringList> tables[] = {{k->header, k->headerFields},
+                                                          {k->samples, ImportKind::SampleFields()}};
+        for (const auto &[table, fields] : tables) {
+            auto rs = db.OpenRecordset(table, dao::dbOpenTable);
+            for (const QString &f : fields)
+                if (!rs->Fields().contains(f))
+                    throw dao::Error(dao::errTableNotFound, table);
+            rs->Close();
+        }
+    }
+}
+
+QString lines(const QStringList &l) { return l.join(QLatin1Char('\n')); }
+
+} // namespace
+
+std::shared_ptr<dao::Database> OpenImportDb(dao::Workspace &ws, const QString &path, DbRole role)
+{
+    if (!QFileInfo(path).isFile())
+        return nullptr;
+    std::shared_ptr<dao::Database> db;
+    try {
+        db = ws.OpenDatabase(path, true, false, bikeroutine::DatabaseConnect());
+        probe(*db);
+        return db;
+    } catch (const dao::Error &e) {
+        // A file that cannot be used is not held: the user may fix it and try again.
+        if (db)
+            db->Close();
+        switch (e.Number()) {
+        case dao::errWrongPassword:
+            forms::MsgBox(QStringLiteral("Database non supportato !!!"), forms::vbCritical,
+                          QStringLiteral("Password Error."));
+            break;
+        case dao::errTableNotFound:
+            if (role == DbRole::Origin)
+                forms::MsgBox(lines({QStringLiteral("Si è tentato di aprire un database"),
+                                     QStringLiteral("non supportato dal programma. Se il database"),
+                                     QStringLiteral("è stato creato con la precedente versione"),
+                                     QStringLiteral("non è possibile utilizzarlo per importare nuovi dati.")}),
+                              forms::vbCritical, QStringLiteral("Open File Error..."));
+            else
+                forms::MsgBox(lines({QStringLiteral("Si è tentato di aprire un database"),
+                                     QStringLiteral("non supportato dal programma. Il database"),
+                                     QStringLiteral("potrebbe essere stato creato con la precedente"),
+                                     QStringLiteral("versione: utilizzare l'apposita utility all'interno"),
+                                     QStringLiteral("del programma principale per eseguire l'aggiornamento.")}),
+                              forms::vbCritical, QStringLiteral("Open File Error..."));
+            break;
+        case dao::errNotADatabase:
+            forms::MsgBox(QStringLiteral("Formato file non valido!"), forms::vbCritical,
+                          QStringLiteral("Open File Error..."));
+            break;
+        default:
+            bikeroutine::ShowError(e);
+            break;
+        }
+    } catch (const std::exception &e) {
+        if (db)
+            db->Close();
+        bikeroutine::ShowError(e);
+    }
+    return nullptr;
+}
+
+bool StepCheck(const QString &path, const std::function<bool(const QString &)> &open)
+{
+    SetMainPointer(forms::vbArrowHourglass);
+    bool ok = false;
+    try {
+        if (path.isEmpty()) {
+        } else if (path.right(3) != QLatin1String("mdb")) {
+            forms::MsgBox(QStringLiteral("Formato del file errato."), forms::vbExclamation);
+        } else if (!QFileInfo(path).isFile()) {
+            forms::MsgBox(QStringLiteral("Il file non esiste!"), forms::vbExclamation);
+        } else {
+            ok = open(path);
+        }
+    } catch (const std::exception &e) {
+        SetMainPointer(forms::vbDefault);
+        bikeroutine::ShowError(e);
+        return false;
+    }
+    SetMainPointer(forms::vbDefault);
+    return ok;
+}
+
+int16_t SampleCount(dao::Database &db, const QString &sampleTable, const QString &name)
+{
+    auto rs = db.OpenRecordset(QStringLiteral("SELECT Count(*) AS [NumCamp] FROM [") + sampleTable
+                                   + QStringLiteral("] WHERE [IDPercorso] = ?"),
+                               dao::dbOpenSnapshot, {name});
+    const int16_t n = vb::CInt(rs->Fields(QStringLiteral("NumCamp")).Value());
+    rs->Close();
+    return n;
+}
+
+// ---- Pages ----------------------------------------------------------------------------
+
+int tw(int twips) { return forms::TwipsToPixelsX(twips); }
+
+void Name(QWidget *control, const QString &name, const QString &accessible)
+{
+    control->setObjectName(name);
+    QString a = accessible;
+    a.remove(QLatin1Char('&'));
+    control->setAccessibleName(a.isEmpty() ? name : a);
+}
+
+QWidget *MakePage(QWidget *owner, const QString &name, int widthTwips, int heightTwips)
+{
+    auto *page = new QWidget(owner);
+    Name(page, name);
+    page->setGeometry(0, 0, tw(widthTwips), tw(heightTwips));
+    page->hide();
+    return page;
+}
+
+QLabel *MakePicture(QWidget *page, const QString &resource)
+{
+    auto *pic = new QLabel(page);
+    Name(pic, page->objectName() + QStringLiteral("_Image"), QStringLiteral("Immagine"));
+    pic->setPixmap(QIcon(resource).pixmap(tw(1200), tw(1200)));
+    pic->setGeometry(tw(240), tw(240), tw(1200), tw(1200));
+    pic->setAlignment(Qt::AlignCenter);
+    return pic;
+}
+
+QLabel *MakeText(QWidget *page, const QStringList &lines, int x, int y, int w, int h, const QString &name)
+{
+    auto *l = new QLabel(lines.join(QLatin1Char('\n')), page);
+    Name(l, name, lines.join(QLatin1Char(' ')));
+    l->setGeometry(tw(x), tw(y), tw(w), tw(h));
+    l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return l;
+}
+
+QPushButton *MakeButton(QWidget *page, const QString &name, const QString &caption, int x, int y, int w, int h)
+{
+    auto *b = new QPushButton(caption, page);
+    Name(b, name, caption);
+    b->setGeometry(tw(x), tw(y), tw(w), tw(h));
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *MakePathBox(QWidget *page, const QString &name, int x, int y, int w)
+{
+    auto *box = new QLineEdit(page);
+    Name(box, name, QStringLiteral("Nome del file"));
+    box->setGeometry(tw(x), tw(y), tw(w), tw(315));
+    return box;
+}
+
+} // namespace tools
