@@ -4,6 +4,7 @@
 #include "main/tools/frmConvert.h"
 
 #include "main/shell/bikeroutine.h"
+#include "main/tools/LongJob.h"
 #include "main/tools/Maintenance.h"
 #include "platform/dao/dao.h"
 #include "platform/forms/Controls.h"
@@ -11,7 +12,6 @@
 #include "platform/forms/Forms.h"
 #include "platform/vb/vb.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -148,6 +148,8 @@ try {
     setWindowTitle(QStringLiteral("Conversione del file ") + GetFileTitle(tools::ChosenPath()) + QStringLiteral("..."));
     OldDbPath = tools::ChosenPath();
     ConvertSpace = dao::DBEngine::CreateWorkspace(QStringLiteral("ConvertSpace"), QStringLiteral("admin"), QString());
+    Job = std::make_unique<tools::LongJob>(
+        *ConvertSpace, tools::LongJob::Page{cmd2Converti, cmd2Exit, cmd2Annulla, Label1, ProgressBar1, {}, nullptr, this});
     ShowPage(0);
     adjustSize();
     CenterForm(this);
@@ -245,37 +247,25 @@ try {
     ShowError();
 }
 
-void frmConvert::RunPhase(const QString &subject, int count, const std::function<void()> &row)
+void frmConvert::RunPhase(tools::LongJob &job, const QString &subject, int count, const std::function<void()> &row)
 {
-    Label1->setText(QStringLiteral("...elaborazione ") + subject);
-    Label1->repaint();
-    ProgressBar1->setValueVb(ProgressBar1->Min());
-    ProgressBar1->setMax(count);
-    for (int done = 0; done < count && !UserCancel;) {
+    job.BeginPhase(subject, count);
+    for (int done = 1; done <= count && !job.Cancelled(); ++done) {
         row();
-        ProgressBar1->setValueVb(++done);
-        QCoreApplication::processEvents();
+        job.Done(done);
     }
-    Label1->setText(QString());
+    job.EndPhase();
 }
 
 void frmConvert::cmd2Converti_Click()
 {
-    cmd2Converti->setEnabled(false);
-    cmd2Exit->setEnabled(false);
-    cmd2Annulla->setEnabled(true);
-    try {
-        ConvertSpace->BeginTrans();
-        ProgressBar1->setMin(0);
-        ProgressBar1->show();
-        UserCancel = false;
-
-        if (!UserCancel) {
+    const auto outcome = Job->Run([this](tools::LongJob &job) {
+        if (!job.Cancelled()) {
             const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Personali]"));
             if (n > 0) {
                 auto from = OldDb->OpenRecordset(QStringLiteral("Dati Personali"), dao::dbOpenDynaset);
                 auto to = NewDb->OpenRecordset(QStringLiteral("Dati Personali"), dao::dbOpenDynaset);
-                RunPhase(QStringLiteral("Dati Personali"), n, [&] {
+                RunPhase(job, QStringLiteral("Dati Personali"), n, [&] {
                     to->AddNew();
                     copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"Cognome", "Cognome"}, {"Nome", "Nome"},
                                             {"Datanascita", "Datanascita"}, {"Peso", "Peso"}, {"Fqped", "Fqped"},
@@ -286,14 +276,15 @@ void frmConvert::cmd2Converti_Click()
                 });
             }
         }
-        if (!UserCancel) {
+        if (!job.Cancelled()) {
             const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Salite]"));
             if (n > 0) {
                 auto from = OldDb->OpenRecordset(QStringLiteral("Dati Salite"), dao::dbOpenDynaset);
                 auto to = NewDb->OpenRecordset(QStringLiteral("Dati Salite"), dao::dbOpenDynaset);
-                RunPhase(QStringLiteral("Dati Salite"), n, [&] {
+                RunPhase(job, QStringLiteral("Dati Salite"), n, [&] {
                     // A name twice in the old table becomes one climb.
-                    if (!FindText(*to->Clone(), QStringLiteral("IDPercorso"), vb::CStr(from->Fields(QStringLiteral("IDPercorso")).Value()))) {
+                    if (!FindText(*to->Clone(), QStringLiteral("IDPercorso"),
+                                  vb::CStr(from->Fields(QStringLiteral("IDPercorso")).Value()))) {
                         to->AddNew();
                         copyFields(*from, *to, {{"IDPercorso", "IDPercorso"}, {"Lunghezza", "Lunghezza"},
                                                 {"Quotainiziale", "Quotainiziale"}, {"Quotafinale", "Quotafinale"}});
@@ -303,12 +294,12 @@ void frmConvert::cmd2Converti_Click()
                 });
             }
         }
-        if (!UserCancel) {
+        if (!job.Cancelled()) {
             const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Salita]"));
             if (n > 0) {
                 auto from = OldDb->OpenRecordset(QStringLiteral("Tempi Salita"), dao::dbOpenDynaset);
                 auto to = NewDb->OpenRecordset(QStringLiteral("Tempi Salita"), dao::dbOpenDynaset);
-                RunPhase(QStringLiteral("Tempi Salita"), n, [&] {
+                RunPhase(job, QStringLiteral("Tempi Salita"), n, [&] {
                     to->AddNew();
                     copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"IDPercorso", "IDPercorso"}, {"Data", "Data"},
                                             {"Tempo", "Tempo"}, {"Anteriore", "Anteriore"}, {"Posteriore", "Posteriore"}});
@@ -317,7 +308,7 @@ void frmConvert::cmd2Converti_Click()
                 });
             }
         }
-        if (!UserCancel) {
+        if (!job.Cancelled()) {
             // The routes exist in the old layout only as the names of training times;
             // each becomes a route whose length is the mean distance ridden on it.
             auto names = OldDb->OpenRecordset(
@@ -331,8 +322,9 @@ void frmConvert::cmd2Converti_Click()
                                                      + QStringLiteral("GROUP BY [Percorso]"),
                                                  dao::dbOpenDynaset);
                 auto to = NewDb->OpenRecordset(QStringLiteral("Dati Percorsi"), dao::dbOpenDynaset);
-                RunPhase(QStringLiteral("Dati Percorsi"), n, [&] {
-                    if (!FindText(*to->Clone(), QStringLiteral("IDPercorso"), vb::CStr(from->Fields(QStringLiteral("Percorso")).Value()))) {
+                RunPhase(job, QStringLiteral("Dati Percorsi"), n, [&] {
+                    if (!FindText(*to->Clone(), QStringLiteral("IDPercorso"),
+                                  vb::CStr(from->Fields(QStringLiteral("Percorso")).Value()))) {
                         to->AddNew();
                         copyFields(*from, *to, {{"Percorso", "IDPercorso"}, {"Lunghezza", "Lunghezza"}});
                         to->Update();
@@ -341,13 +333,13 @@ void frmConvert::cmd2Converti_Click()
                 });
             }
         }
-        if (!UserCancel) {
+        if (!job.Cancelled()) {
             const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Allenamento]"));
             if (n > 0) {
                 auto from = OldDb->OpenRecordset(
                     QStringLiteral("SELECT [IDPersonale],[Percorso],[Data],[Tempo] FROM [Tempi Allenamento]"), dao::dbOpenDynaset);
                 auto to = NewDb->OpenRecordset(QStringLiteral("Tempi Allenamento"), dao::dbOpenDynaset);
-                RunPhase(QStringLiteral("Tempi Allenamento"), n, [&] {
+                RunPhase(job, QStringLiteral("Tempi Allenamento"), n, [&] {
                     to->AddNew();
                     copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"Percorso", "IDPercorso"}, {"Data", "Data"},
                                             {"Tempo", "Tempo"}});
@@ -356,14 +348,11 @@ void frmConvert::cmd2Converti_Click()
                 });
             }
         }
+    });
 
-        ProgressBar1->hide();
-        ProgressBar1->setValueVb(ProgressBar1->Min());
-        if (UserCancel) {
-            ConvertSpace->Rollback();
-            forms::MsgBox(QStringLiteral("Operazione annullata dall'utente."), forms::vbExclamation);
-        } else {
-            ConvertSpace->CommitTrans();
+    switch (outcome) {
+    case tools::LongJob::Outcome::Committed:
+        try {
             CloseDatabases();
             try {
                 tools::SwapInNew(OldDbPath, TmpDbPath);
@@ -375,36 +364,28 @@ void frmConvert::cmd2Converti_Click()
                 throw;
             }
             TmpDbPath.clear();
+            // The backup question is the message of success.
             tools::AskKeepBackup(OldDbPath);
             ShowPage(2);
             cmd3Exit->setFocus();
+        } catch (...) {
+            ShowError();
         }
-        cmd2Annulla->setEnabled(false);
-        cmd2Converti->setEnabled(true);
-        cmd2Exit->setEnabled(true);
-    } catch (const std::exception &e) {
-        if (ConvertSpace->TransactionLevel() > 0) {
-            try {
-                ConvertSpace->Rollback();
-            } catch (...) {
-            }
-        }
-        ProgressBar1->hide();
-        Label1->setText(QStringLiteral("Attenzione. Operazione fallita!!!"));
-        cmd2Annulla->setEnabled(false);
-        cmd2Converti->setEnabled(true);
-        cmd2Exit->setEnabled(true);
-        auto *ve = dynamic_cast<const vb::Error *>(&e);
-        if (ve && ve->Number() == dao::errUnknownName)
+        break;
+    case tools::LongJob::Outcome::Cancelled:
+        break;
+    case tools::LongJob::Outcome::Failed:
+        if (Job->ErrorNumber() == dao::errUnknownName)
             forms::MsgBox(QStringLiteral("Il database è già  nel nuovo formato."), forms::vbExclamation);
         else
-            ShowError(e);
+            Job->ShowFailure();
+        break;
     }
 }
 
 void frmConvert::cmd2Annulla_Click()
 {
-    UserCancel = true;
+    Job->RequestCancel();
 }
 
 void frmConvert::cmd1Exit_Click()

@@ -14,6 +14,7 @@ class QPushButton;
 class QWidget;
 namespace dao { class Database; class Recordset; class Workspace; }
 namespace forms { class ProgressBar; }
+namespace tools { class LongJob; }
 
 class frmConvert : public QDialog
 {
@@ -53,13 +54,14 @@ private:
     void ShowPage(int index);
     void Unload();
     // One phase of the job: its status text, then `count` calls of `row`, the
-    // bar following, the event loop served after each so "Annulla" is heard.
-    void RunPhase(const QString &subject, int count, const std::function<void()> &row);
+    // bar following, until the user cancels.
+    void RunPhase(tools::LongJob &job, const QString &subject, int count, const std::function<void()> &row);
     void CloseDatabases();
 
     std::shared_ptr<dao::Workspace> ConvertSpace;
     std::shared_ptr<dao::Database> OldDb;
     std::shared_ptr<dao::Database> NewDb;
-    bool UserCancel = false;
+    // The running of the conversion: one transaction, the cancel request, the bar.
+    std::unique_ptr<tools::LongJob> Job;
     bool LoadFailed = false;
 };
