@@ -31,7 +31,7 @@ MaintenanceDialog::MaintenanceDialog(const QString &designCaption, const QString
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setAccessibleName(QStringLiteral("Stato"));
-    Label1->setMinimumWidth(260);
+    Label1->setMinimumWidth(340);
     Command1 = new QPushButton(command1Caption, this);
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setAccessibleName(QString(command1Caption).remove(QLatin1Char('&')));
@@ -63,7 +63,7 @@ void MaintenanceDialog::Form_Load()
     AnimFlag = true;
     setWindowTitle(captionLead_ + GetFileTitle(tools::ChosenPath()) + QStringLiteral("..."));
     Label1->setText(QStringLiteral("Pronto."));
-    adjustSize();
+    setFixedSize(sizeHint());
     CenterForm(this);
     Timer1->start();
 }

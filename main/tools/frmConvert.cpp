@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -106,6 +107,10 @@ frmConvert::frmConvert(QWidget *parent)
     ProgressBar1 = new forms::ProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setAccessibleName(QStringLiteral("Avanzamento"));
+    // The bar's room is kept while it is hidden, so the page does not jump.
+    QSizePolicy keep = ProgressBar1->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    ProgressBar1->setSizePolicy(keep);
     ProgressBar1->hide();
     cmd2Exit = button(this, QStringLiteral("&Esci"), QStringLiteral("cmd2Exit"));
     cmd2Annulla = button(this, QStringLiteral("&Annulla"), QStringLiteral("cmd2Annulla"));
@@ -151,7 +156,11 @@ try {
     Job = std::make_unique<tools::LongJob>(
         *ConvertSpace, tools::LongJob::Page{cmd2Converti, cmd2Exit, cmd2Annulla, Label1, ProgressBar1, {}, nullptr, this});
     ShowPage(0);
-    adjustSize();
+    // A fixed single border: the size of the largest page.
+    QSize size;
+    for (QWidget *p : Picture1)
+        size = size.expandedTo(p->sizeHint());
+    setFixedSize(size.grownBy(layout()->contentsMargins()));
     CenterForm(this);
 } catch (...) {
     // The registry drops a form whose load fails; the error box comes first.
