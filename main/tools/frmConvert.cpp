@@ -69,20 +69,6 @@ QWidget *page(QWidget *parent, int index, const QList<QWidget *> &body, const QL
     return p;
 }
 
-// A count of an old table, read as the 16-bit number it always was: a table
-// with more rows fails the conversion through the error path.
-int16_t countOf(dao::Database &db, const QString &sql)
-{
-    auto rs = db.OpenRecordset(sql, dao::dbOpenSnapshot);
-    return vb::CInt(rs->Fields(0).Value());
-}
-
-void copyFields(dao::Recordset &from, dao::Recordset &to, std::initializer_list<std::pair<const char *, const char *>> names)
-{
-    for (const auto &[src, dst] : names)
-        to.Fields(QLatin1String(dst)) = from.Fields(QLatin1String(src)).Value();
-}
-
 } // namespace
 
 frmConvert::frmConvert(QWidget *parent)
@@ -256,11 +242,35 @@ try {
     ShowError();
 }
 
-void frmConvert::RunPhase(tools::LongJob &job, const QString &subject, int count, const std::function<void()> &row)
+void frmConvert::CopyPhase(tools::LongJob &job, const Phase &phase)
 {
-    job.BeginPhase(subject, count);
-    for (int done = 1; done <= count && !job.Cancelled(); ++done) {
-        row();
+    if (job.Cancelled())
+        return;
+    int16_t n;
+    if (phase.countSql.startsWith(QLatin1String("SELECT COUNT(*)"))) {
+        n = vb::CInt(OldDb->OpenRecordset(phase.countSql, dao::dbOpenSnapshot)->Fields(0).Value());
+    } else {
+        auto rows = OldDb->OpenRecordset(phase.countSql, dao::dbOpenSnapshot);
+        n = vb::CInt(GetRecordCount(*rows));
+    }
+    if (n == 0)
+        return;
+    auto from = OldDb->OpenRecordset(phase.source, dao::dbOpenDynaset);
+    auto to = NewDb->OpenRecordset(phase.target, dao::dbOpenDynaset);
+    job.BeginPhase(phase.target, n);
+    for (int done = 1; done <= n && !job.Cancelled(); ++done) {
+        // A name twice in the old table is converted once; a missing name fails
+        // the conversion, as it cannot be read as text.
+        const bool known = !phase.uniqueName.isEmpty()
+                           && FindText(*to->Clone(), QStringLiteral("IDPercorso"),
+                                       vb::CStr(from->Fields(phase.uniqueName).Value()));
+        if (!known) {
+            to->AddNew();
+            for (const auto &[src, dst] : phase.fields)
+                to->Fields(dst) = from->Fields(src).Value();
+            to->Update();
+        }
+        from->MoveNext();
         job.Done(done);
     }
     job.EndPhase();
@@ -268,95 +278,39 @@ void frmConvert::RunPhase(tools::LongJob &job, const QString &subject, int count
 
 void frmConvert::cmd2Converti_Click()
 {
-    const auto outcome = Job->Run([this](tools::LongJob &job) {
-        if (!job.Cancelled()) {
-            const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Personali]"));
-            if (n > 0) {
-                auto from = OldDb->OpenRecordset(QStringLiteral("Dati Personali"), dao::dbOpenDynaset);
-                auto to = NewDb->OpenRecordset(QStringLiteral("Dati Personali"), dao::dbOpenDynaset);
-                RunPhase(job, QStringLiteral("Dati Personali"), n, [&] {
-                    to->AddNew();
-                    copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"Cognome", "Cognome"}, {"Nome", "Nome"},
-                                            {"Datanascita", "Datanascita"}, {"Peso", "Peso"}, {"Fqped", "Fqped"},
-                                            {"Fcmax", "Fcmax"}, {"Pesobici", "Pesobici"},
-                                            {"Circonfruota", "Circonfruota"}, {"Kmparziali", "Kmparziali"}});
-                    to->Update();
-                    from->MoveNext();
-                });
-            }
-        }
-        if (!job.Cancelled()) {
-            const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Salite]"));
-            if (n > 0) {
-                auto from = OldDb->OpenRecordset(QStringLiteral("Dati Salite"), dao::dbOpenDynaset);
-                auto to = NewDb->OpenRecordset(QStringLiteral("Dati Salite"), dao::dbOpenDynaset);
-                RunPhase(job, QStringLiteral("Dati Salite"), n, [&] {
-                    // A name twice in the old table becomes one climb.
-                    if (!FindText(*to->Clone(), QStringLiteral("IDPercorso"),
-                                  vb::CStr(from->Fields(QStringLiteral("IDPercorso")).Value()))) {
-                        to->AddNew();
-                        copyFields(*from, *to, {{"IDPercorso", "IDPercorso"}, {"Lunghezza", "Lunghezza"},
-                                                {"Quotainiziale", "Quotainiziale"}, {"Quotafinale", "Quotafinale"}});
-                        to->Update();
-                    }
-                    from->MoveNext();
-                });
-            }
-        }
-        if (!job.Cancelled()) {
-            const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Salita]"));
-            if (n > 0) {
-                auto from = OldDb->OpenRecordset(QStringLiteral("Tempi Salita"), dao::dbOpenDynaset);
-                auto to = NewDb->OpenRecordset(QStringLiteral("Tempi Salita"), dao::dbOpenDynaset);
-                RunPhase(job, QStringLiteral("Tempi Salita"), n, [&] {
-                    to->AddNew();
-                    copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"IDPercorso", "IDPercorso"}, {"Data", "Data"},
-                                            {"Tempo", "Tempo"}, {"Anteriore", "Anteriore"}, {"Posteriore", "Posteriore"}});
-                    to->Update();
-                    from->MoveNext();
-                });
-            }
-        }
-        if (!job.Cancelled()) {
-            // The routes exist in the old layout only as the names of training times;
-            // each becomes a route whose length is the mean distance ridden on it.
-            auto names = OldDb->OpenRecordset(
-                QStringLiteral("SELECT [Percorso], COUNT([Percorso]) AS [NumeroDati] FROM [Tempi Allenamento] GROUP BY [Percorso]"),
-                dao::dbOpenSnapshot);
-            const int16_t n = vb::CInt(GetRecordCount(*names));
-            names->Close();
-            if (n > 0) {
-                auto from = OldDb->OpenRecordset(QStringLiteral("SELECT [Percorso], avg([Distanza]) AS [Lunghezza] "
-                                                                "FROM [Tempi Allenamento]")
-                                                     + QStringLiteral("GROUP BY [Percorso]"),
-                                                 dao::dbOpenDynaset);
-                auto to = NewDb->OpenRecordset(QStringLiteral("Dati Percorsi"), dao::dbOpenDynaset);
-                RunPhase(job, QStringLiteral("Dati Percorsi"), n, [&] {
-                    if (!FindText(*to->Clone(), QStringLiteral("IDPercorso"),
-                                  vb::CStr(from->Fields(QStringLiteral("Percorso")).Value()))) {
-                        to->AddNew();
-                        copyFields(*from, *to, {{"Percorso", "IDPercorso"}, {"Lunghezza", "Lunghezza"}});
-                        to->Update();
-                    }
-                    from->MoveNext();
-                });
-            }
-        }
-        if (!job.Cancelled()) {
-            const int16_t n = countOf(*OldDb, QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Allenamento]"));
-            if (n > 0) {
-                auto from = OldDb->OpenRecordset(
-                    QStringLiteral("SELECT [IDPersonale],[Percorso],[Data],[Tempo] FROM [Tempi Allenamento]"), dao::dbOpenDynaset);
-                auto to = NewDb->OpenRecordset(QStringLiteral("Tempi Allenamento"), dao::dbOpenDynaset);
-                RunPhase(job, QStringLiteral("Tempi Allenamento"), n, [&] {
-                    to->AddNew();
-                    copyFields(*from, *to, {{"IDPersonale", "IDPersonale"}, {"Percorso", "IDPercorso"}, {"Data", "Data"},
-                                            {"Tempo", "Tempo"}});
-                    to->Update();
-                    from->MoveNext();
-                });
-            }
-        }
+    auto same = [](std::initializer_list<const char *> names) {
+        QList<std::pair<QString, QString>> out;
+        for (const char *n : names)
+            out.append({QLatin1String(n), QLatin1String(n)});
+        return out;
+    };
+    // Routes exist in the old layout only as the names of training times: each
+    // becomes a route whose length is the mean distance ridden on it.
+    const Phase phases[] = {
+        {QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Personali]"), QStringLiteral("Dati Personali"),
+         QStringLiteral("Dati Personali"), QString(),
+         same({"IDPersonale", "Cognome", "Nome", "Datanascita", "Peso", "Fqped", "Fcmax", "Pesobici", "Circonfruota",
+               "Kmparziali"})},
+        {QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Salite]"), QStringLiteral("Dati Salite"),
+         QStringLiteral("Dati Salite"), QStringLiteral("IDPercorso"),
+         same({"IDPercorso", "Lunghezza", "Quotainiziale", "Quotafinale"})},
+        {QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Salita]"), QStringLiteral("Tempi Salita"),
+         QStringLiteral("Tempi Salita"), QString(),
+         same({"IDPersonale", "IDPercorso", "Data", "Tempo", "Anteriore", "Posteriore"})},
+        {QStringLiteral("SELECT [Percorso], COUNT([Percorso]) AS [NumeroDati] FROM [Tempi Allenamento] GROUP BY [Percorso]"),
+         QStringLiteral("SELECT [Percorso], avg([Distanza]) AS [Lunghezza] FROM [Tempi Allenamento]")
+             + QStringLiteral("GROUP BY [Percorso]"),
+         QStringLiteral("Dati Percorsi"), QStringLiteral("Percorso"),
+         {{QStringLiteral("Percorso"), QStringLiteral("IDPercorso")}, {QStringLiteral("Lunghezza"), QStringLiteral("Lunghezza")}}},
+        {QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Allenamento]"),
+         QStringLiteral("SELECT [IDPersonale],[Percorso],[Data],[Tempo] FROM [Tempi Allenamento]"),
+         QStringLiteral("Tempi Allenamento"), QString(),
+         {{QStringLiteral("IDPersonale"), QStringLiteral("IDPersonale")}, {QStringLiteral("Percorso"), QStringLiteral("IDPercorso")},
+          {QStringLiteral("Data"), QStringLiteral("Data")}, {QStringLiteral("Tempo"), QStringLiteral("Tempo")}}},
+    };
+    const auto outcome = Job->Run([&](tools::LongJob &job) {
+        for (const Phase &phase : phases)
+            CopyPhase(job, phase);
     });
 
     switch (outcome) {

@@ -4,9 +4,10 @@
 // transaction, and the new file takes the old one's place, the old one kept as
 // a backup on request.
 #include <QDialog>
+#include <QList>
 #include <QString>
 #include <array>
-#include <functional>
+#include <utility>
 #include <memory>
 
 class QLabel;
@@ -53,9 +54,17 @@ private:
     bool OpenOldDb(const QString &path);
     void ShowPage(int index);
     void Unload();
-    // One phase of the job: its status text, then `count` calls of `row`, the
-    // bar following, until the user cancels.
-    void RunPhase(tools::LongJob &job, const QString &subject, int count, const std::function<void()> &row);
+    // One phase of the conversion: the rows of an old table or query copied
+    // into a table of the new file, field by field.
+    struct Phase
+    {
+        QString countSql;     // its count, read as a 16-bit number: more rows fail the job
+        QString source;       // the old rows
+        QString target;       // the new table, also the subject of the status text
+        QString uniqueName;   // the old name field when a name already converted is skipped
+        QList<std::pair<QString, QString>> fields;   // old field, new field
+    };
+    void CopyPhase(tools::LongJob &job, const Phase &phase);
     void CloseDatabases();
 
     std::shared_ptr<dao::Workspace> ConvertSpace;

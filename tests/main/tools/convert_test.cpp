@@ -139,6 +139,8 @@ TEST_F(ConvertTest, ACancelledJobRollsBackAndCanRunAgain)
     int seen = -1;
     QTimer::singleShot(0, f, [&] {
         seen = f->ProgressBar1->Value();
+        EXPECT_EQ(f->Label1->text(), "...elaborazione Dati Personali");
+        EXPECT_EQ(f->ProgressBar1->Max(), 300);
         EXPECT_TRUE(f->ProgressBar1->isVisibleTo(f));
         EXPECT_FALSE(f->cmd2Converti->isEnabled());
         EXPECT_FALSE(f->cmd2Exit->isEnabled());
