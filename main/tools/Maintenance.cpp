@@ -56,23 +56,24 @@ void SwapInNew(const QString &target, const QString &newFile)
     const QString backup = BackupPath(target);
     CheckDistinctPaths({target, newFile, backup});
     const QByteArray t = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    // The old file gets a second name first (a link, or a copy where links do
-    // not exist), so the rename below never leaves target missing.
+    // The old file gets its backup name as a second name (a link, or a copy
+    // where links do not exist) while it keeps its own, so a failure here
+    // leaves target as it was; the new file then goes in with one rename.
     const QString held = dao::TempPathBeside(target);
     const QByteArray h = QFile::encodeName(held);
     if (::link(t.constData(), h.constData()) != 0 && !QFile::copy(target, held)) {
         dao::RemoveTemp(held);
-        throw dao::Error(dao::errReadOnlyFile, target);
+        throw dao::Error(dao::errReadOnlyFile, backup);
+    }
+    if (::rename(h.constData(), QFile::encodeName(backup).constData()) != 0) {
+        dao::RemoveTemp(held);
+        throw dao::Error(dao::errReadOnlyFile, backup);
     }
     QFile::setPermissions(newFile, QFileInfo(target).permissions());
     if (::rename(QFile::encodeName(newFile).constData(), t.constData()) != 0) {
-        dao::RemoveTemp(held);
+        // The backup is only a second name of the untouched target so far.
+        QFile::remove(backup);
         throw dao::Error(dao::errReadOnlyFile, target);
-    }
-    if (::rename(h.constData(), QFile::encodeName(backup).constData()) != 0) {
-        // The new file is in place; only the backup could not be made.
-        dao::RemoveTemp(held);
-        throw dao::Error(dao::errReadOnlyFile, backup);
     }
 }
 

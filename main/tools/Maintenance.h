@@ -20,8 +20,8 @@ void CheckDistinctPaths(const QStringList &paths);
 // The backup swap: the finished file newFile takes the name target and the old
 // target becomes its backup (BackupPath), replacing an earlier backup. The new
 // file goes in with one rename, so target is at every moment either the whole
-// old file or the whole new one; on a failure before that rename nothing has
-// changed but newFile, which the caller removes.
+// old file or the whole new one; on a failure target is left as it was and
+// newFile is the caller's to remove.
 void SwapInNew(const QString &target, const QString &newFile);
 
 // The end of a swap: "Compattazione eseguita." with its Yes/No question; No

@@ -47,9 +47,10 @@ QWidget *page(QWidget *parent, int index, const QList<QWidget *> &body, const QL
 {
     auto *p = new QWidget(parent);
     p->setObjectName(QStringLiteral("Picture1(%1)").arg(index));
+    p->setAccessibleName(QStringLiteral("Pagina %1").arg(index + 1));
     auto *pic = new QLabel(p);
     pic->setObjectName(QStringLiteral("Image1(%1)").arg(index));
-    pic->setAccessibleName(QStringLiteral("Immagine"));
+    pic->setAccessibleName(QStringLiteral("Immagine della pagina %1").arg(index + 1));
     pic->setPixmap(QIcon(QStringLiteral(":/shell/pictures/veloxia.svg")).pixmap(64, 64));
     pic->setAlignment(Qt::AlignTop);
     auto *v = new QVBoxLayout(p);

@@ -162,6 +162,37 @@ TEST_F(MaintTest, CompactionAsksForAPasswordOfItsOwnUntilItIsRightOrGivenUp)
     EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
 }
 
+TEST_F(MaintTest, AFailedSwapLeavesTheOriginalByteForByte)
+{
+    // A folder where the backup would go: the swap cannot make it.
+    for (bool convert : {false, true}) {
+        SCOPED_TRACE(convert ? "conversion" : "compaction");
+        testenv::Scratch d;
+        const QString path = d.file("Veloxdb1.mdb");
+        if (convert)
+            testenv::MakeV10Database(path, testenv::V10Rows());
+        else
+            bikeroutine::OpenDbFileData(path)->Close();
+        ASSERT_TRUE(QDir(d.path()).mkpath("Veloxdb1.bak/dentro"));
+        const QByteArray before = bytes(path);
+        choose(path);
+        dialogs->msgBox(forms::vbOK, "Veloxdb1.bak");
+        if (convert) {
+            auto *f = forms::Forms::get<frmConvert>();
+            f->cmd1Ffw->click();
+            f->cmd2Converti->click();
+            EXPECT_TRUE(f->Picture1[0]->isVisibleTo(f));
+            f->cmd1Exit->click();
+        } else {
+            forms::Forms::get<frmCompact>()->Command1_Click();
+        }
+        EXPECT_EQ(forms::Forms::names(), QStringList());
+        EXPECT_EQ(bytes(path), before);
+        EXPECT_EQ(filesIn(d.path()), QStringList({"Veloxdb1.mdb"}));
+        EXPECT_TRUE(QFileInfo(d.file("Veloxdb1.bak/dentro")).isDir());
+    }
+}
+
 // ---- Repair -------------------------------------------------------------------------------
 
 TEST_F(MaintTest, RepairThroughTheMenuRebuildsASoundFileInPlace)
