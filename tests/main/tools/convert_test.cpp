@@ -41,8 +41,8 @@ TEST_F(ConvertTest, AVersion10DatabaseBecomesOneOfTheCurrentLayoutWithItsBackup)
     testenv::MakeV10Database(path, testenv::V10Rows());
     const QByteArray old = bytes(path);
 
-    dialogs->open(path);
-    dialogs->msgBox([](const ScriptedDialogs::Shown &b) {
+    dialogs.open(path);
+    dialogs.msgBox([](const ScriptedDialogs::Shown &b) {
         EXPECT_EQ(b.title, "Compattazione eseguita.");
         EXPECT_EQ(b.prompt, "Operazione terminata con successo.\nDesideri mantenere una copia di backup del file?");
         return int(forms::vbYes);
@@ -64,7 +64,7 @@ TEST_F(ConvertTest, AVersion10DatabaseBecomesOneOfTheCurrentLayoutWithItsBackup)
         f->cmd3Exit->click();
     });
     w->mnuConverti->trigger();
-    EXPECT_EQ(dialogs->shown().at(0).title, "Nome del Database da Convertire...");
+    EXPECT_EQ(dialogs.shown().at(0).title, "Nome del Database da Convertire...");
     EXPECT_FALSE(forms::Forms::isLoaded<frmConvert>());
     EXPECT_EQ(filesIn(d.path()), QStringList({"Vecchio.bak", "Vecchio.mdb"}));
     EXPECT_EQ(bytes(d.file("Vecchio.bak")), old);
@@ -96,7 +96,7 @@ TEST_F(ConvertTest, AthletesOnlyConvertAndNoKeepsNoBackup)
     const QString path = d.file("Atleti.mdb");
     testenv::MakeV10Database(path, "INSERT INTO \"Dati Personali\" (IDPersonale, Cognome) VALUES ('ROSSI', 'Rossi');");
     auto *f = ready(path);
-    dialogs->msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
+    dialogs.msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
     f->cmd2Converti->click();
     f->cmd3Exit->click();
     EXPECT_EQ(filesIn(d.path()), QStringList({"Atleti.mdb"}));
@@ -111,7 +111,7 @@ TEST_F(ConvertTest, ADatabaseAlreadyConvertedIsLeftAsItWas)
     s.close();
     const QByteArray before = bytes(s.path());
     auto *f = ready(s.path());
-    dialogs->msgBox([](const ScriptedDialogs::Shown &b) {
+    dialogs.msgBox([](const ScriptedDialogs::Shown &b) {
         EXPECT_EQ(b.prompt, "Il database è già  nel nuovo formato.");
         EXPECT_EQ(b.style, forms::vbExclamation);
         return int(forms::vbOK);
@@ -145,13 +145,13 @@ TEST_F(ConvertTest, ACancelledJobRollsBackAndCanRunAgain)
         EXPECT_FALSE(f->cmd2Converti->isEnabled());
         EXPECT_FALSE(f->cmd2Exit->isEnabled());
         // Closing the window while the job runs is refused with a beep.
-        const int beeps = dialogs->beeps();
+        const int beeps = dialogs.beeps();
         f->close();
-        EXPECT_EQ(dialogs->beeps(), beeps + 1);
+        EXPECT_EQ(dialogs.beeps(), beeps + 1);
         EXPECT_TRUE(forms::Forms::isLoaded<frmConvert>());
         f->cmd2Annulla->click();
     });
-    dialogs->msgBox(forms::vbOK, "Operazione annullata dall'utente.");
+    dialogs.msgBox(forms::vbOK, "Operazione annullata dall'utente.");
     f->cmd2Converti->click();
     EXPECT_GT(seen, 0);
     EXPECT_LT(seen, 300);
@@ -160,7 +160,7 @@ TEST_F(ConvertTest, ACancelledJobRollsBackAndCanRunAgain)
     EXPECT_EQ(bytes(path), before);
 
     // Started again, it converts every row: nothing of the cancelled run remains.
-    dialogs->msgBox(forms::vbNo, "Desideri mantenere");
+    dialogs.msgBox(forms::vbNo, "Desideri mantenere");
     f->cmd2Converti->click();
     f->cmd3Exit->click();
     auto db = dao::OpenDatabase(path, true, false, SampleDb::connect());
@@ -196,7 +196,7 @@ TEST_F(ConvertTest, AFailureMidJobRollsBackAndLeavesTheOldFileByteForByte)
         testenv::MakeV10Database(path, QString::fromUtf8(c.rows));
         const QByteArray before = bytes(path);
         auto *f = ready(path);
-        dialogs->msgBox([&](const ScriptedDialogs::Shown &b) {
+        dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
             EXPECT_TRUE(b.prompt.contains(QString::fromUtf8(c.message))) << b.prompt.toStdString();
             return int(forms::vbOK);
         });

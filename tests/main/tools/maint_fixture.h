@@ -1,38 +1,27 @@
 #pragma once
 #include <cstdio>
 #undef EOF   // the C library's macro would hide Recordset::EOF
-// The main window on a private program folder with scripted dialogs, for the
-// tests of compaction, repair and conversion; and the small checks they share.
+// The tools' fixture with the main window loaded on its program folder, for
+// the tests of compaction, repair and conversion (which take their file from
+// the main window's dialog); and the small checks they share.
+#include "ToolsFixture.h"
 #include "main/shell/MDIfrmBike.h"
-#include "main/shell/bikeroutine.h"
-#include "platform/dao/dao.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Forms.h"
-#include "platform/forms/ScriptedDialogs.h"
 #include "platform/vb/vb.h"
-#include "support/SampleDb.h"
-#include "support/testenv.h"
 
-#include <QAction>
 #include <QApplication>
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
-#include <functional>
 #include <memory>
 
-class MaintTest : public ::testing::Test
+class MaintTest : public ToolsTest
 {
 protected:
     void SetUp() override
     {
-        bikeroutine::setProgramFolder(program.path());
-        QFile::copy(QDir(testenv::binDir()).filePath("DataBike.dat"), program.file("DataBike.dat"));
-        dialogs = std::make_unique<forms::ScriptedDialogs>();
-        dialogs->setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+        ToolsTest::SetUp();
+        // The program folder holds the template, as the real one does.
+        QFile::copy(testenv::SampleDb::templatePath(), folder.file("DataBike.dat"));
         w = std::make_unique<MDIfrmBike>();
         w->MDIForm_Load();
     }
@@ -42,9 +31,7 @@ protected:
         w->MDIForm_Unload();
         w.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(dialogs->remaining(), 0) << "dialogs left unanswered";
-        dialogs.reset();
-        bikeroutine::setProgramFolder(QString());
+        ToolsTest::TearDown();
     }
 
     // The file as the main window's dialog hands it to the tools.
@@ -54,16 +41,8 @@ protected:
     // a tool shown by the menu), so no test waits on a window.
     static void onModal(std::function<void(QWidget *)> act)
     {
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, act] {
-            if (QWidget *m = QApplication::activeModalWidget()) {
-                timer->stop();
-                timer->deleteLater();
-                act(m);
-            }
-        });
-        timer->start();
+        whenever(qApp, [] { return QApplication::activeModalWidget() != nullptr; },
+                 [act] { act(QApplication::activeModalWidget()); });
     }
 
     static QByteArray bytes(const QString &path)
@@ -75,8 +54,7 @@ protected:
     // Every file of a folder, hidden ones too.
     static QStringList filesIn(const QString &folder)
     {
-        QStringList l = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-        return l;
+        return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     }
 
     static int count(dao::Database &db, const QString &sql)
@@ -97,8 +75,6 @@ protected:
         return out;
     }
 
-    testenv::Scratch program;
-    std::unique_ptr<forms::ScriptedDialogs> dialogs;
     std::unique_ptr<MDIfrmBike> w;
     vb::LocaleScope italian{vb::Locale::italian()};
 };

@@ -65,8 +65,8 @@ TEST_F(MaintTest, CompactionThroughTheMenuKeepsEveryRowAndTheOldFileAsItsBackup)
     const QByteArray before = bytes(s.path());
     const auto counts = tableCounts(s.path());
 
-    dialogs->open(s.path());
-    dialogs->msgBox([](const ScriptedDialogs::Shown &b) {
+    dialogs.open(s.path());
+    dialogs.msgBox([](const ScriptedDialogs::Shown &b) {
         EXPECT_EQ(b.title, "Compattazione eseguita.");
         EXPECT_EQ(b.style, forms::vbYesNo + forms::vbInformation);
         EXPECT_EQ(b.prompt, "Operazione terminata con successo.\nDesideri mantenere una copia di backup del file?");
@@ -81,7 +81,7 @@ TEST_F(MaintTest, CompactionThroughTheMenuKeepsEveryRowAndTheOldFileAsItsBackup)
     });
     w->mnuCompatta->trigger();
 
-    EXPECT_EQ(dialogs->shown().at(0).title, "Nome del Database da Compattare...");
+    EXPECT_EQ(dialogs.shown().at(0).title, "Nome del Database da Compattare...");
     EXPECT_FALSE(forms::Forms::isLoaded<frmCompact>());
     EXPECT_EQ(tableCounts(s.path()), counts);
     EXPECT_EQ(bytes(s.file("Veloxdb1.bak")), before);
@@ -99,7 +99,7 @@ TEST_F(MaintTest, CompactionAnsweredNoLeavesOnlyTheCompactedFileAndNoEarlierBack
         old.write("a backup of an earlier day");
     }
     choose(s.path());
-    dialogs->msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
+    dialogs.msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
     forms::Forms::get<frmCompact>()->Command1_Click();
     EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
     EXPECT_EQ(tableCounts(s.path()), counts);
@@ -128,19 +128,19 @@ TEST_F(MaintTest, CompactionAsksForAPasswordOfItsOwnUntilItIsRightOrGivenUp)
             p->Command1->click();
         };
     };
-    dialogs->msgBox([&](const ScriptedDialogs::Shown &b) {
+    dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
         EXPECT_EQ(b.prompt, question);
         EXPECT_EQ(b.title, "Errore di Password.");
         EXPECT_EQ(b.style, 308);
         onModal(answer("sbagliata"));
         return int(forms::vbYes);
     });
-    dialogs->msgBox([&](const ScriptedDialogs::Shown &b) {
+    dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
         EXPECT_EQ(b.prompt, question);
         onModal(answer("segreta"));
         return int(forms::vbYes);
     });
-    dialogs->msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
+    dialogs.msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
     forms::Forms::get<frmCompact>()->Command1_Click();
     EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
     auto db = dao::OpenDatabase(s.path(), true, false, dao::PasswordConnect("segreta"));
@@ -150,9 +150,9 @@ TEST_F(MaintTest, CompactionAsksForAPasswordOfItsOwnUntilItIsRightOrGivenUp)
 
     // Giving up at the question or at the prompt changes nothing.
     const QByteArray compacted = bytes(s.path());
-    dialogs->msgBox(forms::vbNo, "Procedere ugualmente?");
+    dialogs.msgBox(forms::vbNo, "Procedere ugualmente?");
     forms::Forms::get<frmCompact>()->Command1_Click();
-    dialogs->msgBox([&](const ScriptedDialogs::Shown &) {
+    dialogs.msgBox([&](const ScriptedDialogs::Shown &) {
         onModal([](QWidget *m) { qobject_cast<frmPassword *>(m)->Command2->click(); });
         return int(forms::vbYes);
     });
@@ -176,7 +176,7 @@ TEST_F(MaintTest, AFailedSwapLeavesTheOriginalByteForByte)
         ASSERT_TRUE(QDir(d.path()).mkpath("Veloxdb1.bak/dentro"));
         const QByteArray before = bytes(path);
         choose(path);
-        dialogs->msgBox(forms::vbOK, "Veloxdb1.bak");
+        dialogs.msgBox(forms::vbOK, "Veloxdb1.bak");
         if (convert) {
             auto *f = forms::Forms::get<frmConvert>();
             f->cmd1Ffw->click();
@@ -200,8 +200,8 @@ TEST_F(MaintTest, RepairThroughTheMenuRebuildsASoundFileInPlace)
     SampleDb s;
     s.close();
     const auto counts = tableCounts(s.path());
-    dialogs->open(s.path());
-    dialogs->msgBox([](const ScriptedDialogs::Shown &b) {
+    dialogs.open(s.path());
+    dialogs.msgBox([](const ScriptedDialogs::Shown &b) {
         EXPECT_EQ(b.title, "Riparazione eseguita.");
         EXPECT_EQ(b.style, forms::vbInformation);
         EXPECT_EQ(b.prompt, "Operazione terminata con successo.\nSi consiglia di eseguire la compattazione \n"
@@ -215,7 +215,7 @@ TEST_F(MaintTest, RepairThroughTheMenuRebuildsASoundFileInPlace)
         f->Command1->click();
     });
     w->mnuRipara->trigger();
-    EXPECT_EQ(dialogs->shown().at(0).title, "Nome del Database da Riparare...");
+    EXPECT_EQ(dialogs.shown().at(0).title, "Nome del Database da Riparare...");
     EXPECT_EQ(tableCounts(s.path()), counts);
     EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
 }
@@ -240,7 +240,7 @@ TEST_F(MaintTest, RepairBringsBackEveryRowOutsideADamagedPage)
     ASSERT_NE(sqliteShell(s.path(), "PRAGMA integrity_check"), "ok");
 
     choose(s.path());
-    dialogs->msgBox(forms::vbOK, "Operazione terminata con successo.");
+    dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
     forms::Forms::get<frmRepair>()->Command1_Click();
 
     EXPECT_EQ(sqliteShell(s.path(), "PRAGMA integrity_check"), "ok");
@@ -329,7 +329,7 @@ TEST_F(MaintTest, ASourceThatIsNotUsableGetsItsMessageAndNothingIsWritten)
             const QByteArray before = bytes(path);
             const QStringList files = filesIn(d.path());
             choose(path);
-            dialogs->msgBox([&](const ScriptedDialogs::Shown &b) {
+            dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
                 EXPECT_TRUE(b.prompt.contains(QString::fromUtf8(c.message))) << b.prompt.toStdString();
                 EXPECT_EQ(b.style, forms::vbExclamation);
                 return int(forms::vbOK);
@@ -386,11 +386,11 @@ TEST_F(MaintTest, TemporariesLeftByADeadProcessAreClearedByTheNextRunOfTheJob)
         choose(path);
         switch (job) {
         case Compact:
-            dialogs->msgBox(forms::vbNo, "Desideri mantenere");
+            dialogs.msgBox(forms::vbNo, "Desideri mantenere");
             forms::Forms::get<frmCompact>()->Command1_Click();
             break;
         case Repair:
-            dialogs->msgBox(forms::vbOK);
+            dialogs.msgBox(forms::vbOK);
             forms::Forms::get<frmRepair>()->Command1_Click();
             break;
         case Convert: {
@@ -415,7 +415,7 @@ TEST_F(MaintTest, TemporariesLeftByADeadProcessAreClearedByTheNextRunOfTheJob)
 TEST_F(MaintTest, DISABLED_ChildJob)
 {
     choose(qEnvironmentVariable("VX_CHILD_FILE"));
-    dialogs->msgBox(forms::vbNo);
+    dialogs.msgBox(forms::vbNo);
     if (qEnvironmentVariable("VX_CHILD_JOB") == "repair")
         forms::Forms::get<frmRepair>()->Command1_Click();
     else
@@ -454,10 +454,10 @@ TEST_F(MaintTest, AKilledJobLeavesTheDatabaseAsItWasAndTheNextRunClearsWhatItLef
 
         choose(s.path());
         if (QByteArray(job) == "repair") {
-            dialogs->msgBox(forms::vbOK, "Operazione terminata con successo.");
+            dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
             forms::Forms::get<frmRepair>()->Command1_Click();
         } else {
-            dialogs->msgBox(forms::vbNo, "Desideri mantenere");
+            dialogs.msgBox(forms::vbNo, "Desideri mantenere");
             forms::Forms::get<frmCompact>()->Command1_Click();
         }
         EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
