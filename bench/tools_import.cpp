@@ -31,7 +31,7 @@ struct Env
 {
     QTemporaryDir dir;
     QString origin, empty, work;
-    std::vector<double> oursMs, directMs;
+    std::vector<double> oursMs, directMs, rowMs;
 };
 
 Env &env()
@@ -169,6 +169,61 @@ void BM_SqliteAttachInsertSelect(benchmark::State &state)
 }
 BENCHMARK(BM_SqliteAttachInsertSelect)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The floor of any row-by-row copy: the same walk as the job (each climb, then
+// its samples one at a time) through SQLite's C API on two connections, with
+// no conversions, no cancel test and no event loop.
+void BM_SqliteRowByRow(benchmark::State &state)
+{
+    Env &e = env();
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshDestination();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        sqlite3 *from = nullptr, *to = nullptr;
+        sqlite3_open_v2(e.origin.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_open(e.work.toUtf8().constData(), &to);
+        exec(to, "PRAGMA foreign_keys = ON");
+        exec(to, "PRAGMA synchronous = FULL");
+        exec(to, "PRAGMA locking_mode = EXCLUSIVE");
+        exec(to, "BEGIN");
+        sqlite3_stmt *heads = nullptr, *samples = nullptr, *insHead = nullptr, *insSample = nullptr;
+        sqlite3_prepare_v2(from, "SELECT IDPercorso, Lunghezza, Quotainiziale, Quotafinale, Regione, \"Località\", "
+                                 "Provincia, \"E-mail\", Url, Telefono, Fax, Descrizione FROM \"Dati Salite\"",
+                           -1, &heads, nullptr);
+        sqlite3_prepare_v2(from, "SELECT IDPercorso, DistParz, Altezza, Note FROM CampioniSalite WHERE IDPercorso = ?",
+                           -1, &samples, nullptr);
+        sqlite3_prepare_v2(to, "INSERT INTO \"Dati Salite\" (IDPercorso, Lunghezza, Quotainiziale, Quotafinale, "
+                               "Regione, \"Località\", Provincia, \"E-mail\", Url, Telefono, Fax, Descrizione) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                           -1, &insHead, nullptr);
+        sqlite3_prepare_v2(to, "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) VALUES (?,?,?,?)", -1,
+                           &insSample, nullptr);
+        while (sqlite3_step(heads) == SQLITE_ROW) {
+            for (int c = 0; c < 12; ++c)
+                sqlite3_bind_value(insHead, c + 1, sqlite3_column_value(heads, c));
+            sqlite3_step(insHead);
+            sqlite3_reset(insHead);
+            sqlite3_bind_value(samples, 1, sqlite3_column_value(heads, 0));
+            while (sqlite3_step(samples) == SQLITE_ROW) {
+                for (int c = 0; c < 4; ++c)
+                    sqlite3_bind_value(insSample, c + 1, sqlite3_column_value(samples, c));
+                sqlite3_step(insSample);
+                sqlite3_reset(insSample);
+            }
+            sqlite3_reset(samples);
+        }
+        for (sqlite3_stmt *st : {heads, samples, insHead, insSample})
+            sqlite3_finalize(st);
+        exec(to, "COMMIT");
+        sqlite3_close(to);
+        sqlite3_close(from);
+        e.rowMs.push_back(t.nsecsElapsed() / 1e6);
+    }
+}
+BENCHMARK(BM_SqliteRowByRow)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 double median(std::vector<double> v)
 {
     if (v.empty())
@@ -193,9 +248,11 @@ int main(int argc, char **argv)
     benchmark::Shutdown();
     const double ours = median(env().oursMs);
     const double direct = median(env().directMs);
+    const double rows = median(env().rowMs);
     if (ours > 0 && direct > 0)
         std::printf("Import of %d climbs x %d samples: wizard job %.0f ms   SQLite C API ATTACH + INSERT ... SELECT "
-                    "%.0f ms   ratio %.1fx (limit: 3000 ms for the wizard job)\n",
-                    kClimbs, kSamples, ours, direct, ours / direct);
+                    "%.0f ms (ratio %.1fx)   SQLite C API row by row %.0f ms (ratio %.1fx)   "
+                    "(limit: 3000 ms for the wizard job)\n",
+                    kClimbs, kSamples, ours, direct, ours / direct, rows, rows > 0 ? ours / rows : 0.0);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include "main/tools/frmConvert.h"
 #include "main/tools/frmImport.h"
 #include "main/tools/frmRepair.h"
+#include "main/tools/frmTxtImport.h"
 #include "platform/desktop/HelpWindow.h"
 #include "platform/desktop/desktop.h"
 #include "platform/forms/CommonDialog.h"
@@ -767,7 +768,12 @@ try {
 }
 
 void MDIfrmBike::mnuTxtImport_Click()
-{
+try {
+    auto *dlg = forms::Forms::get<frmTxtImport>();
+    if (forms::Forms::isLoaded<frmTxtImport>())
+        forms::Show(dlg, forms::vbModal, this);
+} catch (...) {
+    ShowError();
 }
 
 void MDIfrmBike::mnuImport_Click()

@@ -5,6 +5,7 @@
 #include "main/shell/bikeroutine_routines.h"
 #include "main/tools/ImportKind.h"
 #include "platform/forms/CommonDialog.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 
@@ -12,6 +13,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <filesystem>
 #include <system_error>
@@ -211,6 +213,56 @@ QLineEdit *MakePathBox(QWidget *page, const QString &name, int x, int y, int w)
     Name(box, name, QStringLiteral("Nome del file"));
     box->setGeometry(tw(x), tw(y), tw(w), tw(315));
     return box;
+}
+
+std::shared_ptr<dao::Workspace> CreateImportSpace()
+{
+    return dao::DBEngine::CreateWorkspace(QStringLiteral("ImportSpace"), QStringLiteral("admin"), QString());
+}
+
+void MakeDestinationPage(QWidget *page, QLineEdit *&txtDest, QPushButton *&cmdDest)
+{
+    MakePicture(page, QStringLiteral(":/shell/pictures/climb.svg"));
+    MakeText(page,
+             {QStringLiteral("Digitare il nome del file di destinazione,"),
+              QStringLiteral("oppure effetuare la scelta aprendo la"), QStringLiteral("finestra di dialogo.")},
+             1680, 360, 4200, 780, QStringLiteral("Text2"));
+    txtDest = MakePathBox(page, QStringLiteral("txtDest"), 1680, 1380, 3720);
+    txtDest->setAccessibleName(QStringLiteral("File di destinazione"));
+    cmdDest = MakeButton(page, QStringLiteral("cmdDest"), QStringLiteral("..."), 5460, 1380, 435, 315);
+    cmdDest->setAccessibleName(QStringLiteral("Scegli il file di destinazione"));
+}
+
+void MakeJobPage(QWidget *page, int statusY, QLabel *&Label1, forms::ProgressBar *&ProgressBar1)
+{
+    MakeText(page, {QStringLiteral("L'importazione potrebbe"), QStringLiteral("richiedere alcuni istanti.")}, 1680,
+             240, 4200, 540, QStringLiteral("Text3"));
+    Label1 = new QLabel(page);
+    Name(Label1, QStringLiteral("Label1"), QStringLiteral("Stato"));
+    Label1->setGeometry(tw(1680), tw(statusY), tw(4200), tw(285));
+    ProgressBar1 = new forms::ProgressBar(page);
+    Name(ProgressBar1, QStringLiteral("ProgressBar1"), QStringLiteral("Avanzamento"));
+    ProgressBar1->setGeometry(tw(1680), tw(statusY + 420), tw(4200), tw(255));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+}
+
+void MakeResultsPage(QWidget *page, const QString &listName, QLabel *&Label2, QLabel *&Label3,
+                     std::array<QListWidget *, 2> &lists)
+{
+    MakePicture(page, QStringLiteral(":/shell/pictures/summary.svg"));
+    const QString captions[] = {QStringLiteral("Salite importate"), QStringLiteral("Percorsi importati")};
+    QLabel **labels[] = {&Label2, &Label3};
+    for (int i = 0; i < 2; ++i) {
+        const int x = 1680 + i * 2160;
+        auto *l = new QLabel(page);
+        Name(l, QStringLiteral("Label%1").arg(i + 2), captions[i]);
+        l->setGeometry(tw(x), tw(240), tw(2040), tw(285));
+        *labels[i] = l;
+        lists[i] = new QListWidget(page);
+        Name(lists[i], listName + QStringLiteral("(%1)").arg(i), captions[i]);
+        lists[i]->setGeometry(tw(x), tw(540), tw(2040), tw(1980));
+    }
 }
 
 } // namespace tools

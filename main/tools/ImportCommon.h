@@ -5,16 +5,18 @@
 #include "platform/dao/dao.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QWidget;
 
-namespace forms { class CommonDialog; }
+namespace forms { class CommonDialog; class ProgressBar; }
 
 namespace tools {
 
@@ -61,5 +63,16 @@ QPushButton *MakeButton(QWidget *page, const QString &name, const QString &capti
 QLineEdit *MakePathBox(QWidget *page, const QString &name, int x, int y, int w);
 // The accessible name of a control: its caption without "&", else its name.
 void Name(QWidget *control, const QString &name, const QString &accessible = QString());
+
+// The wizards' workspace "ImportSpace", in which their databases are opened.
+std::shared_ptr<dao::Workspace> CreateImportSpace();
+// The destination page's text, path box "txtDest" and its "..." button "cmdDest".
+void MakeDestinationPage(QWidget *page, QLineEdit *&txtDest, QPushButton *&cmdDest);
+// The job page's text, status label "Label1" (below y) and hidden bar "ProgressBar1".
+void MakeJobPage(QWidget *page, int statusY, QLabel *&Label1, forms::ProgressBar *&ProgressBar1);
+// The result page: "Label2" over the climbs list and "Label3" over the routes
+// list, the lists named listName(0) and listName(1).
+void MakeResultsPage(QWidget *page, const QString &listName, QLabel *&Label2, QLabel *&Label3,
+                     std::array<QListWidget *, 2> &lists);
 
 } // namespace tools

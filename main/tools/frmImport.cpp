@@ -3,6 +3,7 @@
 
 #include "main/tools/frmImport.h"
 
+#include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine_files.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
@@ -15,6 +16,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -45,6 +47,10 @@ frmImport::frmImport(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint)
 {
     setObjectName(QStringLiteral("frmImport"));
+    // Owned by the main window: no task-bar entry of its own, and it stays above it.
+    if (!parent)
+        if (MDIfrmBike *main = MDIfrmBike::instance())
+            setParent(main, windowFlags());
     setWindowTitle(QStringLiteral("Importa nuovi dati ..."));
     setAccessibleName(windowTitle());
 
@@ -86,32 +92,14 @@ frmImport::frmImport(QWidget *parent)
 
     // Page 1: the destination.
     p = Picture1[1];
-    tools::MakePicture(p, QStringLiteral(":/shell/pictures/climb.svg"));
-    tools::MakeText(p,
-                    {QStringLiteral("Digitare il nome del file di destinazione,"),
-                     QStringLiteral("oppure effetuare la scelta aprendo la"),
-                     QStringLiteral("finestra di dialogo.")},
-                    1680, 360, 4200, 780, QStringLiteral("Text2"));
-    txtDest = tools::MakePathBox(p, QStringLiteral("txtDest"), 1680, 1380, 3720);
-    txtDest->setAccessibleName(QStringLiteral("File di destinazione"));
-    cmdDest = tools::MakeButton(p, QStringLiteral("cmdDest"), QStringLiteral("..."), 5460, 1380, 435, 315);
-    cmdDest->setAccessibleName(QStringLiteral("Scegli il file di destinazione"));
+    tools::MakeDestinationPage(p, txtDest, cmdDest);
     cmdStep1Exit = tools::MakeButton(p, QStringLiteral("cmdStep1Exit"), QStringLiteral("&Esci"), 240, kButtonY);
     cmdStep1Fwd = tools::MakeButton(p, QStringLiteral("cmdStep1Fwd"), QStringLiteral("&Avanti >>"), 4680, kButtonY);
 
     // Page 2: the import.
     p = Picture1[2];
     tools::MakePicture(p, QStringLiteral(":/shell/pictures/route.svg"));
-    tools::MakeText(p, {QStringLiteral("L'importazione potrebbe"), QStringLiteral("richiedere alcuni istanti.")}, 1680,
-                    360, 4200, 540, QStringLiteral("Text3"));
-    Label1 = new QLabel(p);
-    tools::Name(Label1, QStringLiteral("Label1"), QStringLiteral("Stato"));
-    Label1->setGeometry(tw(1680), tw(1200), tw(4200), tw(285));
-    ProgressBar1 = new forms::ProgressBar(p);
-    tools::Name(ProgressBar1, QStringLiteral("ProgressBar1"), QStringLiteral("Avanzamento"));
-    ProgressBar1->setGeometry(tw(1680), tw(1620), tw(4200), tw(255));
-    ProgressBar1->setTextVisible(false);
-    ProgressBar1->hide();
+    tools::MakeJobPage(p, 1200, Label1, ProgressBar1);
     cmdStep2Exit = tools::MakeButton(p, QStringLiteral("cmdStep2Exit"), QStringLiteral("&Esci"), 240, kButtonY);
     cmdAnnulla = tools::MakeButton(p, QStringLiteral("cmdAnnulla"), QStringLiteral("&Annulla"), 3360, kButtonY);
     cmdStep2Import = tools::MakeButton(p, QStringLiteral("cmdStep2Import"), QStringLiteral("Im&porta"), 4680,
@@ -119,19 +107,7 @@ frmImport::frmImport(QWidget *parent)
 
     // Page 3: the results.
     p = Picture1[3];
-    tools::MakePicture(p, QStringLiteral(":/shell/pictures/summary.svg"));
-    Label2 = new QLabel(p);
-    tools::Name(Label2, QStringLiteral("Label2"), QStringLiteral("Salite importate"));
-    Label2->setGeometry(tw(1680), tw(240), tw(2040), tw(285));
-    List1[0] = new QListWidget(p);
-    tools::Name(List1[0], QStringLiteral("List1(0)"), QStringLiteral("Salite importate"));
-    List1[0]->setGeometry(tw(1680), tw(540), tw(2040), tw(1980));
-    Label3 = new QLabel(p);
-    tools::Name(Label3, QStringLiteral("Label3"), QStringLiteral("Percorsi importati"));
-    Label3->setGeometry(tw(3840), tw(240), tw(2040), tw(285));
-    List1[1] = new QListWidget(p);
-    tools::Name(List1[1], QStringLiteral("List1(1)"), QStringLiteral("Percorsi importati"));
-    List1[1]->setGeometry(tw(3840), tw(540), tw(2040), tw(1980));
+    tools::MakeResultsPage(p, QStringLiteral("List1"), Label2, Label3, List1);
     cmdStep3Exit = tools::MakeButton(p, QStringLiteral("cmdStep3Exit"), QStringLiteral("&Fine"), 4680, kButtonY);
 
     // Page 4: the options.
@@ -192,8 +168,7 @@ void frmImport::Form_Load()
 {
     LoadFailed = false;
     try {
-        ImportSpace = dao::DBEngine::CreateWorkspace(QStringLiteral("ImportSpace"), QStringLiteral("admin"),
-                                                     QString());
+        ImportSpace = tools::CreateImportSpace();
         job_ = std::make_unique<LongJob>(
             *ImportSpace,
             LongJob::Page{cmdStep2Import, cmdStep2Exit, cmdAnnulla, Label1, ProgressBar1, {List1[0], List1[1]},
@@ -217,8 +192,12 @@ void frmImport::Form_Unload(bool &Cancel)
     if (cmdStep2Import->isEnabled()) {
         OriginDb.reset();
         DestDb.reset();
-        if (ImportSpace)
-            ImportSpace->Close();
+        try {
+            if (ImportSpace)
+                ImportSpace->Close();
+        } catch (...) {
+            // The window goes all the same.
+        }
     } else {
         forms::Beep();
         Cancel = true;
