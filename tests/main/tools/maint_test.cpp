@@ -355,6 +355,17 @@ TEST_F(MaintTest, ASourceThatIsNotUsableGetsItsMessageAndNothingIsWritten)
     }
 }
 
+TEST_F(MaintTest, EveryControlOfTheThreeToolsHasAnAccessibleName)
+{
+    choose(folder.file("Veloxdb1.mdb"));
+    for (QWidget *form : {static_cast<QWidget *>(forms::Forms::get<frmCompact>()),
+                          static_cast<QWidget *>(forms::Forms::get<frmRepair>()),
+                          static_cast<QWidget *>(forms::Forms::get<frmConvert>())}) {
+        EXPECT_EQ(unnamedControls(form), QStringList()) << form->objectName().toStdString();
+        forms::Forms::unload(form);
+    }
+}
+
 // ---- Leftovers of a killed job ----------------------------------------------------------------
 
 TEST_F(MaintTest, TemporariesLeftByADeadProcessAreClearedByTheNextRunOfTheJob)
