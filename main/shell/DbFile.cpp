@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 namespace bikeroutine {
 
@@ -54,11 +53,7 @@ QString GetNewDbName(const QString &folder)
     return QStringLiteral("Veloxdb%1").arg(n);
 }
 
-namespace {
-
-// Copies the template to path through a file of its own beside it, so a
-// failed copy leaves nothing at path.
-void copyTemplate(const QString &path)
+void CopyTemplate(const QString &path)
 {
     const QString tpl = TemplatePath();
     if (!QFileInfo(tpl).isFile())
@@ -66,10 +61,11 @@ void copyTemplate(const QString &path)
     const QFileInfo target(path);
     if (!target.absoluteDir().exists())
         throw dao::Error(dao::errInvalidPath, path);
-    const QString tmp = target.absoluteDir().filePath(
-        QStringLiteral(".%1.%2.vxcopy").arg(target.fileName()).arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0')));
+    // A copy that a killed run left beside the same name goes first.
+    dao::RemoveStaleTemps(path);
+    const QString tmp = dao::TempPathBeside(path);
     if (!QFile::copy(tpl, tmp)) {
-        QFile::remove(tmp);
+        dao::RemoveTemp(tmp);
         throw dao::Error(dao::errReadOnlyFile, path);
     }
     // The template may sit in a read-only program folder: the new file is the user's.
@@ -86,18 +82,16 @@ void copyTemplate(const QString &path)
         throw;
     }
     if (QFileInfo::exists(path) || !QFile::rename(tmp, path)) {
-        QFile::remove(tmp);
+        dao::RemoveTemp(tmp);
         throw dao::Error(dao::errDatabaseExists, path);
     }
 }
-
-} // namespace
 
 std::shared_ptr<dao::Database> OpenDbFileData(const QString &path)
 {
     const bool create = !QFileInfo::exists(path);
     if (create)
-        copyTemplate(path);
+        CopyTemplate(path);
     std::shared_ptr<dao::Database> db;
     try {
         db = dao::DBEngine::Workspaces(0).OpenDatabase(path, true, false, DatabaseConnect());

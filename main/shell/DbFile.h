@@ -26,6 +26,10 @@ QString GetFileTitle(const QString &path);
 // name that is taken.
 QString GetNewDbName(const QString &folder);
 
+// Copies the template to path (which must not exist) through a temporary
+// file beside it, so a failed copy leaves nothing at path.
+void CopyTemplate(const QString &path);
+
 // Opens the file at path exclusively and read-write with DatabasePassword and
 // probes it (table "CampioniSalite"); when no file exists there, copies the
 // template to path first and opens the copy without the probe. On any failure

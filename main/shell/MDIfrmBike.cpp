@@ -9,7 +9,10 @@
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
 #include "main/shell/frmAbout.h"
+#include "main/tools/frmCompact.h"
+#include "main/tools/frmConvert.h"
 #include "main/tools/frmImport.h"
+#include "main/tools/frmRepair.h"
 #include "main/tools/frmTxtImport.h"
 #include "platform/desktop/HelpWindow.h"
 #include "platform/desktop/desktop.h"
@@ -736,18 +739,21 @@ void MDIfrmBike::chooseToolFile(const QString &title, bool setDefaultExt)
 void MDIfrmBike::mnuRipara_Click()
 try {
     chooseToolFile(QStringLiteral("Nome del Database da Riparare..."), false);
+    forms::Show(forms::Forms::get<frmRepair>(), forms::vbModal);
 } catch (...) {
 }
 
 void MDIfrmBike::mnuCompatta_Click()
 try {
     chooseToolFile(QStringLiteral("Nome del Database da Compattare..."), true);
+    forms::Show(forms::Forms::get<frmCompact>(), forms::vbModal);
 } catch (...) {
 }
 
 void MDIfrmBike::mnuConverti_Click()
 try {
     chooseToolFile(QStringLiteral("Nome del Database da Convertire..."), true);
+    forms::Show(forms::Forms::get<frmConvert>(), forms::vbModal);
 } catch (...) {
 }
 

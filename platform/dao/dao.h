@@ -371,9 +371,27 @@ std::shared_ptr<Workspace> CreateWorkspace(const QString &name, const QString &u
 void CompactDatabase(const QString &source, const QString &dest, const QString &locale = QString(),
                      int options = 0, const QString &password = QString());
 // Repairs path in place: the file is rebuilt into a new file beside it and
-// swapped in when whole. Needs the file's password when it has one.
+// swapped in when whole. A file that passes SQLite's integrity check is
+// rebuilt whole; a damaged one is rebuilt from its schema and every row that
+// can still be read (rows on damaged pages are lost, indexes are made anew).
+// A file whose header or schema cannot be read is left as it is (3049).
+// The password is not needed: the repair shows no data.
 void RepairDatabase(const QString &path, const QString &password = QString());
 }
+
+// ---- Temporary files -----------------------------------------------------------
+
+// A new name for a temporary file beside target: hidden, in target's folder (so
+// a rename into place never crosses file systems), carrying this process's id,
+// never a name the user could have given a file. A temporary of a temporary is
+// named after the same user file.
+QString TempPathBeside(const QString &target);
+// Removes the temporaries beside target (and their journals) that processes no
+// longer running left behind, say when killed in the middle of a job; those
+// of running processes stay.
+void RemoveStaleTemps(const QString &target);
+// Removes a temporary file and SQLite's companion files of it.
+void RemoveTemp(const QString &temp);
 
 // Convenience: OpenDatabase in the default workspace.
 std::shared_ptr<Database> OpenDatabase(const QString &path, bool exclusive = false, bool readOnly = false,

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -412,14 +413,26 @@ TEST_F(ShellTest, ImporterStartsWithoutArgumentsAndWithoutWaiting)
 TEST_F(ShellTest, ToolItemsAskForTheFileAndStopOnCancel)
 {
     loadWindow();
-    struct Case { QAction *item; QString title; };
-    const Case cases[] = {{w->mnuRipara, "Nome del Database da Riparare..."},
-                          {w->mnuCompatta, "Nome del Database da Compattare..."},
-                          {w->mnuConverti, "Nome del Database da Convertire..."}};
+    struct Case { QAction *item; QString title; QString tool; };
+    const Case cases[] = {{w->mnuRipara, "Nome del Database da Riparare...", "frmRepair"},
+                          {w->mnuCompatta, "Nome del Database da Compattare...", "frmCompact"},
+                          {w->mnuConverti, "Nome del Database da Convertire...", "frmConvert"}};
     const QString db = makeDatabase("strumento.mdb");
     for (const Case &c : cases) {
         dialogs->open(db);
+        // The tool comes up modally on the chosen file; it is closed at once.
+        QString tool;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (QWidget *m = QApplication::activeModalWidget()) {
+                poll.stop();
+                tool = m->objectName();
+                forms::Forms::unload(m);
+            }
+        });
+        poll.start(5);
         c.item->trigger();
+        EXPECT_EQ(tool, c.tool);
         const auto &d = dialogs->shown().last();
         EXPECT_EQ(d.title, c.title);
         EXPECT_EQ(d.style, 4100);

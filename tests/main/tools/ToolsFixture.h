@@ -9,9 +9,14 @@
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 
+#include <QAbstractButton>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <functional>
@@ -121,6 +126,21 @@ protected:
             }
         });
         t->start();
+    }
+
+    // The controls of a form that a screen reader could not tell apart (no
+    // accessible name), as "objectName/class"; Qt's own inner parts are Qt's to name.
+    static QStringList unnamedControls(QWidget *form)
+    {
+        QStringList missing;
+        for (QWidget *c : form->findChildren<QWidget *>()) {
+            const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c)
+                                 || qobject_cast<QListWidget *>(c) || qobject_cast<QProgressBar *>(c)
+                                 || qobject_cast<QLabel *>(c);
+            if (control && c->accessibleName().isEmpty() && !c->objectName().startsWith("qt_"))
+                missing << c->objectName() + "/" + c->metaObject()->className();
+        }
+        return missing;
     }
 
     testenv::Scratch folder;

@@ -346,15 +346,7 @@ TEST_F(TxtImportTest, EveryControlOfBothWizardsHasAnAccessibleName)
 {
     auto *other = forms::Forms::get<frmImport>();
     for (QWidget *form : {static_cast<QWidget *>(w), static_cast<QWidget *>(other)}) {
-        QStringList missing;
-        for (QWidget *c : form->findChildren<QWidget *>()) {
-            const bool control = qobject_cast<QAbstractButton *>(c) || qobject_cast<QLineEdit *>(c)
-                                 || qobject_cast<QListWidget *>(c) || qobject_cast<QProgressBar *>(c)
-                                 || qobject_cast<QLabel *>(c);
-            // Qt's own inner parts (a menu bar's overflow button...) are Qt's to name.
-            if (control && c->accessibleName().isEmpty() && !c->objectName().startsWith("qt_"))
-                missing << c->objectName() + "/" + c->metaObject()->className();
-        }
+        const QStringList missing = unnamedControls(form);
         EXPECT_TRUE(missing.isEmpty()) << form->objectName().toStdString() << ": " << missing.join(", ").toStdString();
     }
     forms::Forms::unload<frmImport>();

@@ -1,0 +1,114 @@
+// Compaction of a database of about 100 MB against SQLite's own VACUUM INTO on
+// the same file, both in this process: the compaction (open with the lock and
+// the password check, the copy beside the file, made durable, and the swap
+// that keeps the old file as the backup) within 1.5x of the bare VACUUM INTO.
+// The sqlite3 shell doing the same as a whole process is shown beside them.
+#include "main/tools/Maintenance.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/native.h"
+#include "support/SampleDb.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+
+using testenv::SampleDb;
+
+namespace {
+
+constexpr int kRuns = 3;
+
+// About 100 MB: the sample rows carry notes of 120 characters.
+void grow(const QString &path)
+{
+    auto db = dao::OpenDatabase(path, true, false, SampleDb::connect());
+    dao::native::ExecuteScript(*db, QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 600000) "
+        "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
+        "SELECT 'Salita Test', 100 + x * 0.001, x % 3000, hex(randomblob(60)) FROM c"));
+    db->Close();
+}
+
+double compactionMs(const QString &path)
+{
+    const QString out = dao::TempPathBeside(path);
+    QElapsedTimer t;
+    t.start();
+    dao::DBEngine::CompactDatabase(path, out, QString(), 0, SampleDb::connect());
+    tools::SwapInNew(path, out);
+    const double ms = t.nsecsElapsed() / 1e6;
+    QFile::remove(tools::BackupPath(path));
+    return ms;
+}
+
+double vacuumIntoMs(const QString &path)
+{
+    const QString out = path + QStringLiteral(".vacuum");
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    const QByteArray sql = "VACUUM INTO '" + QFile::encodeName(out) + "'";
+    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    sqlite3_close_v2(db);
+    const double ms = t.nsecsElapsed() / 1e6;
+    QFile::remove(out);
+    if (rc != SQLITE_OK)
+        return -1;
+    return ms;
+}
+
+double shellMs(const QString &path)
+{
+    const QString out = path + QStringLiteral(".shell");
+    QElapsedTimer t;
+    t.start();
+    QProcess p;
+    p.start(QStringLiteral("sqlite3"), {path, QStringLiteral("VACUUM INTO '%1'").arg(out)});
+    const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
+    const double ms = t.nsecsElapsed() / 1e6;
+    QFile::remove(out);
+    return ok ? ms : -1;
+}
+
+void BM_Compact100MbVsVacuumInto(benchmark::State &state)
+{
+    SampleDb s;
+    s.close();
+    grow(s.path());
+    const double mb = QFileInfo(s.path()).size() / 1e6;
+    double ours = 1e18, sqlite = 1e18, shell = 1e18;
+    for (auto _ : state) {
+        // Alternated, best of each: the page cache treats both alike.
+        for (int i = 0; i < kRuns; ++i) {
+            sqlite = std::min(sqlite, vacuumIntoMs(s.path()));
+            ours = std::min(ours, compactionMs(s.path()));
+            shell = std::min(shell, shellMs(s.path()));
+        }
+    }
+    state.counters["file_MB"] = mb;
+    state.counters["compaction_ms"] = ours;
+    state.counters["vacuum_into_ms"] = sqlite;
+    state.counters["sqlite3_shell_ms"] = shell;
+    state.counters["ratio"] = ours / sqlite;
+    if (ours > 1.5 * sqlite)
+        state.SkipWithError("compaction slower than 1.5x VACUUM INTO");
+}
+BENCHMARK(BM_Compact100MbVsVacuumInto)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);   // the program folder, where the template is
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

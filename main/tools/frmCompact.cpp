@@ -1,0 +1,94 @@
+#include <cstdio>
+#undef EOF   // the C library's macro would hide Recordset::EOF
+
+#include "main/tools/frmCompact.h"
+
+#include "main/shell/bikeroutine.h"
+#include "main/shell/frmPassword.h"
+#include "main/tools/Maintenance.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/password.h"
+#include "platform/forms/Dialogs.h"
+#include "platform/forms/Forms.h"
+
+#include <QLabel>
+
+using namespace bikeroutine;
+
+frmCompact::frmCompact(QWidget *parent)
+    : MaintenanceDialog(QStringLiteral("Compattazione database..."), QStringLiteral("&Compatta"),
+                        QStringLiteral("Compattazione del file "), QStringLiteral("l_vimo"), parent)
+{
+    setObjectName(QStringLiteral("frmCompact"));
+}
+
+bool frmCompact::AskPassword(const QString &path, QString &password)
+{
+    forms::Screen::setMousePointer(forms::vbDefault);
+    const int answer = forms::MsgBox(QStringLiteral("Questo non è un database supportato dal programma.\n"
+                                                    "Se si desidera ugualmente compattare il database è\n"
+                                                    "necessario conoscere la password di protezione.\n"
+                                                    "Procedere ugualmente?"),
+                                     forms::vbYesNo + forms::vbExclamation + forms::vbDefaultButton2,
+                                     QStringLiteral("Errore di Password."));
+    forms::Screen::setMousePointer(forms::vbDefault);
+    if (answer != forms::vbYes)
+        return false;
+    {
+        frmPassword prompt(this);
+        prompt.setWindowTitle(QStringLiteral("Password Database"));
+        prompt.Label1->setText(QStringLiteral("Inserire la Password del Database: ") + GetFileTitle(path));
+        prompt.exec();
+    }
+    repaint();
+    forms::Screen::setMousePointer(forms::vbHourglass);
+    if (UserPassword.isEmpty()) {
+        forms::Screen::setMousePointer(forms::vbDefault);
+        return false;
+    }
+    password = dao::PasswordConnect(UserPassword);
+    return true;
+}
+
+void frmCompact::Command1_Click()
+try {
+    SetBusy(true);
+    const QString path = tools::ChosenPath();
+    // The compacted copy is written under a name of its own beside the file,
+    // never over a file the user might own; one that a killed run left goes first.
+    dao::RemoveStaleTemps(path);
+    const QString compacted = dao::TempPathBeside(path);
+    tools::CheckDistinctPaths({path, compacted, tools::BackupPath(path)});
+    QString password;
+    int failures = 0;
+    for (;;) {
+        try {
+            dao::DBEngine::CompactDatabase(path, compacted, QString(), 0, password);
+            break;
+        } catch (const dao::Error &e) {
+            if (e.Number() != dao::errWrongPassword)
+                throw;
+            if (++failures == 1) {
+                password = DatabaseConnect();
+                continue;
+            }
+            if (!AskPassword(path, password)) {
+                Unload();
+                return;
+            }
+        }
+    }
+    try {
+        tools::SwapInNew(path, compacted);
+    } catch (...) {
+        dao::RemoveTemp(compacted);
+        throw;
+    }
+    SetBusy(false);
+    tools::AskKeepBackup(path);
+    Unload();
+} catch (...) {
+    forms::Screen::setMousePointer(forms::vbDefault);
+    ShowError();
+    Unload();
+}
