@@ -77,8 +77,7 @@ void CopyTemplate(const QString &path)
         db->NewPassword(DatabasePassword(), DatabasePassword());
         db->Close();
     } catch (...) {
-        QFile::remove(tmp);
-        QFile::remove(tmp + QStringLiteral("-journal"));
+        dao::RemoveTemp(tmp);
         throw;
     }
     if (QFileInfo::exists(path) || !QFile::rename(tmp, path)) {
