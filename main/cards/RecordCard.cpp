@@ -144,6 +144,9 @@ QString RecordCard::StoredKey() const
 {
     if (startingAdd_)
         return leavingKey_;
+    // The time cards have no key of their own.
+    if (setup_.keyColumn.isEmpty())
+        return QString();
     auto rs = nav_->Recordset();
     if (!rs || rs->EOF() || rs->BOF() || rs->EditMode() == dao::dbEditAdd)
         return QString();
