@@ -3,6 +3,7 @@
 
 #include "main/shell/MDIfrmBike.h"
 
+#include "main/shell/ChildKeys.h"
 #include "main/shell/DataWindows.h"
 #include "main/shell/DbFile.h"
 #include "main/shell/bikeroutine_files.h"
@@ -104,6 +105,7 @@ MDIfrmBike::MDIfrmBike(QWidget *parent) : QMainWindow(parent)
     v->addWidget(mdiArea, 1);
     setCentralWidget(central);
     forms::Forms::setMdiArea(mdiArea);
+    new ChildKeys(mdiArea);
 }
 
 MDIfrmBike::~MDIfrmBike()

@@ -260,3 +260,64 @@ TEST_F(CardTest, RouteProfileLegendAndCascades)
     EXPECT_EQ(scalar("SELECT Count(*) FROM [Tempi Allenamento]").toInt(), 0);
     EXPECT_EQ(text(card, "lblNumero"), "0");
 }
+
+// A rider types a new climb and its profile with the keyboard alone: Enter and
+// Tab move on, and the last cell of a new row stores it and opens the next one.
+TEST_F(CardTest, ANewClimbAndItsSamplesTypedFromTheKeyboardAlone)
+{
+    useDatabase();
+    auto *card = open<frmDatiSal>(QStringLiteral("frmDatiSal"));
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(card)))
+        w->mdiArea->setActiveSubWindow(sub);
+    QApplication::setActiveWindow(w.get());
+    auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        QTest::keyClick(f, Qt::Key(key), mods);
+        if (mods & Qt::AltModifier)
+            QTest::qWait(200);   // a button's access key clicks it after a short press
+    };
+    auto typeIn = [&](const QString &keys) {
+        for (QChar c : keys) {
+            QWidget *f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr);
+            QTest::keyClick(f, c.toLatin1());
+        }
+    };
+
+    press(Qt::Key_N, Qt::AltModifier);   // "&Nuova Salita"
+    ASSERT_TRUE(card->AddMode);
+    box(card, "txtFields(0)")->setFocus(Qt::TabFocusReason);
+    for (const char *field : {"Colle Nuovo", "4,5", "300", "650"}) {
+        typeIn(QLatin1String(field));
+        press(Qt::Key_Return);
+    }
+    press(Qt::Key_F, Qt::AltModifier);   // "Con&ferma Dati"
+    ASSERT_FALSE(card->AddMode);
+    ASSERT_EQ(text(card, "txtFields(0)"), "Colle Nuovo");
+
+    press(Qt::Key_T, Qt::AltModifier);   // "Al&timetria"
+    ASSERT_TRUE(card->Picture1->isVisible());
+    auto *grid = ctl<forms::BoundGrid>(card, "DBGrid1");
+    for (int i = 0; i < 10 && QApplication::focusWidget() != grid; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    // Enter after each cell; the note of the second row is left empty.
+    for (const char *cell : {"0", "300", "partenza", "1,5", "420", "", "4,5", "650", "arrivo"}) {
+        typeIn(QLatin1String(cell));
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(text(card, "Label9"), "3");
+    auto rs = db->db().OpenRecordset(
+        "SELECT [DistParz], [Altezza], [Note] FROM [CampioniSalite] WHERE [IDPercorso] = ? ORDER BY [DistParz]",
+        dao::dbOpenSnapshot, {"Colle Nuovo"});
+    QStringList rows;
+    for (; !rs->EOF(); rs->MoveNext())
+        rows << QStringLiteral("%1 %2 %3").arg(rs->Fields(0).Value().toDouble()).arg(rs->Fields(1).Value().toInt())
+                    .arg(rs->Fields(2).Value().toString());
+    EXPECT_EQ(rows, QStringList({"0 300 partenza", "1.5 420 ", "4.5 650 arrivo"}));
+    // The grid waits on a fresh row under the three.
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+}
