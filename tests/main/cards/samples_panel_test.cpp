@@ -321,3 +321,24 @@ TEST_F(CardTest, ANewClimbAndItsSamplesTypedFromTheKeyboardAlone)
     EXPECT_EQ(grid->currentIndex().row(), 3);
     EXPECT_EQ(grid->model()->rowCount(), 4);
 }
+
+// Ctrl+S and Ctrl+P are the main menu's and the profile window's: with the
+// profile active its own command runs (before, the clash ran neither).
+TEST_F(SamplesPanel, TheActiveProfileWindowsMenuKeysWin)
+{
+    openPanel();
+    click(card, "cmdShowAlti");
+    auto *profile = forms::Forms::byName("frmAltimetria");
+    ASSERT_NE(profile, nullptr);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(profile)))
+        w->mdiArea->setActiveSubWindow(sub);
+    profile->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(profile->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == profile);
+
+    dialogs->cancel(forms::ScriptedDialogs::Kind::Printer);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(20);
+    ASSERT_EQ(dialogs->remaining(), 0);
+    EXPECT_EQ(dialogs->shown().last().kind, forms::ScriptedDialogs::Kind::Printer);
+    click(card, "cmdpct1Close");
+}
