@@ -708,11 +708,15 @@ void frmGraphSettings::pickFont(QLabel *sample, int flags)
     } catch (...) {
     }
     dlg.Flags = flags;
+    // The dialog is the main window's, shared: its cancel setting goes back as
+    // it was, or a later cancelled file choice would go on as if confirmed.
+    const bool cancelError = dlg.CancelError;
     try {
         dlg.CancelError = false;
         dlg.ShowFont();
     } catch (...) {
     }
+    dlg.CancelError = cancelError;
     g.FontBold = dlg.FontBold ? -1 : 0;
     g.FontItalic = dlg.FontItalic ? -1 : 0;
     g.FontName = dlg.FontName;

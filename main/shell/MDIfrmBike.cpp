@@ -624,6 +624,7 @@ try {
         cmDlg1->Flags = forms::cdlOFNOverwritePrompt | forms::cdlOFNHideReadOnly;
         cmDlg1->Filter = kDbFilter;
         cmDlg1->FilterIndex = 1;
+        cmDlg1->CancelError = true;   // a cancel must end here, whoever used the dialog last
         cmDlg1->ShowSave();
         const QString path = cmDlg1->FileName;
         if (!QFileInfo::exists(path)) {
@@ -656,6 +657,7 @@ try {
         cmDlg1->Flags = forms::cdlOFNCreatePrompt | forms::cdlOFNHideReadOnly;
         cmDlg1->Filter = kDbFilter;
         cmDlg1->FilterIndex = 1;
+        cmDlg1->CancelError = true;
         cmDlg1->ShowOpen();
         OpenDbFile(cmDlg1->FileName);
         break;

@@ -1,6 +1,7 @@
 #include "main/profile/frmAltimetria.h"
 #include "main/profile/frmGraphSettings.h"
 #include "main/shell/bikeroutine_state.h"
+#include "platform/forms/CommonDialog.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/gdi/Printer.h"
 #include "platform/profile/profile.h"
@@ -378,6 +379,22 @@ TEST_F(ProfileWindow, GraphSettingsLoadAndApply)
     g->cmdbackPic_Click();
     EXPECT_EQ(g->lblBmp->text(), pic);
     EXPECT_EQ(dialogs.shown().last().title, "Immagine...");
+    forms::Forms::unload<frmGraphSettings>();
+}
+
+// The font dialog is the main window's shared one: cancelling it leaves its
+// cancel setting on, so a later cancelled file choice still ends its command.
+TEST_F(ProfileWindow, ACancelledFontDialogLeavesTheSharedDialogAsItWas)
+{
+    QWidget owner;
+    auto *shared = new forms::CommonDialog(&owner);
+    shared->setObjectName("cmDlg1");
+    shared->CancelError = true;
+    open();
+    auto *g = forms::Forms::get<frmGraphSettings>();
+    dialogs.cancel(forms::ScriptedDialogs::Kind::Font);
+    g->lblAx_DblClick();
+    EXPECT_TRUE(shared->CancelError);
     forms::Forms::unload<frmGraphSettings>();
 }
 

@@ -243,6 +243,21 @@ TEST_F(ShellTest, CancelledOpenLeavesNoDatabaseOpen)
     EXPECT_FALSE(DbBike && DbBike->IsOpen());
 }
 
+// Even after another window left the shared dialog's cancel setting off, a
+// cancelled "Nuova tabella..." or "Apri..." creates and opens nothing.
+TEST_F(ShellTest, ACancelledFileChoiceNeverCreatesOrOpensAnything)
+{
+    loadWindow();
+    for (const char *item : {"mnuFileItem(0)", "mnuFileItem(1)"}) {
+        w->cmDlg1->CancelError = false;
+        dialogs->cancel(QLatin1String(item) == QLatin1String("mnuFileItem(0)") ? Kind::Save : Kind::Open);
+        action(item)->trigger();
+        EXPECT_EQ(w->Caption(), kNoDb) << item;
+        EXPECT_EQ(dialogs->remaining(), 0) << item;
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList({"Veloxdb*"}, QDir::Files).isEmpty());
+}
+
 TEST_F(ShellTest, CommandLineOpensAnExistingFileOnly)
 {
     loadWindow(folder.file("manca.mdb"));
