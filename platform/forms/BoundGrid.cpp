@@ -751,6 +751,18 @@ bool BoundGrid::UpdateRow()
     return true;
 }
 
+void BoundGrid::FinishEdit()
+{
+    if (state() == QAbstractItemView::EditingState) {
+        if (QWidget *editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    if (model_->editRow >= 0 && !UpdateRow())
+        model_->dropEdit();
+}
+
 bool BoundGrid::DeleteRow()
 {
     GridModel &m = *model_;

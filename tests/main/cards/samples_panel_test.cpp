@@ -342,3 +342,38 @@ TEST_F(SamplesPanel, TheActiveProfileWindowsMenuKeysWin)
     EXPECT_EQ(dialogs->shown().last().kind, forms::ScriptedDialogs::Kind::Printer);
     click(card, "cmdpct1Close");
 }
+
+// Closing the database (any path unloads the data windows first) settles a
+// cell still being typed with the card's own rules and messages, while the
+// card can still answer, never silently while it is torn down.
+TEST_F(SamplesPanel, ClosingTheDatabaseSettlesAPendingSampleEditWithItsRules)
+{
+    openPanel();
+    go(1, 0);
+    type("10");   // another sample already lies at 10 km; the cell is still open
+    dialogs->msgBox(forms::vbOK, "Attenzione! Non è possibile immettere valori duplicati.");
+    datawindows::UnloadDataForms();
+    EXPECT_FALSE(forms::Forms::isLoaded<frmDatiSal>());
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
+                     {"Salita Test"}).toInt(), 1);
+
+    // A new row with a distance only: the row rule's warning, and nothing stored.
+    card = open<frmDatiSal>(QStringLiteral("frmDatiSal"));
+    grid = ctl<forms::BoundGrid>(card, "DBGrid1");
+    openPanel();
+    go(3, 0);
+    type("7,5");
+    dialogs->msgBox(forms::vbOK, "Il campo 'Altezza' non può essere vuoto.");
+    datawindows::UnloadDataForms();
+    EXPECT_EQ(stored("Salita Test"), 3);
+
+    // A valid change is written as closing the card writes it.
+    card = open<frmDatiSal>(QStringLiteral("frmDatiSal"));
+    grid = ctl<forms::BoundGrid>(card, "DBGrid1");
+    openPanel();
+    go(1, 1);
+    type("455");
+    datawindows::UnloadDataForms();
+    EXPECT_EQ(scalar("SELECT [Altezza] FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
+                     {"Salita Test"}).toInt(), 455);
+}
