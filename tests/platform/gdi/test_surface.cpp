@@ -285,13 +285,23 @@ TEST(Printer, WithoutANamedFileEachDocumentGoesToTheDocumentsFolder)
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     p.SetOutputFileName(QString());
+    // The program is told where each of these documents went.
+    QStringList told;
+    Printer::SetPdfNotice([&told](const QString &f) { told << f; });
     QStringList files;
     for (int i = 0; i < 2; ++i) {
         p.Print("pagina");
         p.EndDoc();
         files << p.LastOutputFile();
     }
+    // A file the user named himself needs no telling.
+    p.SetOutputFileName(home.file("scelto.pdf"));
+    p.Print("pagina");
+    p.EndDoc();
+    p.SetOutputFileName(QString());
+    Printer::SetPdfNotice({});
     qputenv("HOME", savedHome);
+    EXPECT_EQ(told, files);
     ASSERT_EQ(files.size(), 2);
     EXPECT_NE(files[0], files[1]);   // a second document never overwrites the first
     for (const QString &f : files) {
