@@ -1,10 +1,12 @@
 // Shell open takes web and mail links only, through the opener seam (no browser
 // starts in a test); process start and application fonts.
+#include "platform/desktop/HelpWindow.h"
 #include "platform/desktop/desktop.h"
 
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QUrl>
@@ -108,4 +110,17 @@ TEST(Desktop, ApplicationFonts)
     EXPECT_EQ(family, "Liberation Sans");
     EXPECT_TRUE(RemoveFontResource(font));
     EXPECT_FALSE(RemoveFontResource(font));
+}
+
+// Help is found beside the program, also after a file dialog changed the
+// current folder.
+TEST(Desktop, HelpIsFoundFromTheProgramFolderNotTheCurrentOne)
+{
+    testenv::Scratch elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    const QString bare = desktop::HelpFolder(QStringLiteral("Veloxia.hlp"));
+    QDir::setCurrent(before);
+    EXPECT_EQ(bare, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help")));
+    EXPECT_EQ(desktop::HelpFolder(elsewhere.file("Altro.hlp")), elsewhere.file("help"));
 }
