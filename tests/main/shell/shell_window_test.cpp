@@ -349,6 +349,14 @@ TEST_F(ShellTest, FontFileIsWrittenWhenAbsentAndRemovedOnlyWhenThisRunWroteIt)
     EXPECT_FALSE(QFileInfo::exists(font));
     EXPECT_TRUE(QFont::substitutes("LiquidCrystal").isEmpty());
 
+    // A copy left by a run that was killed is the program's own: removed at the end.
+    loadWindow();
+    w.reset();   // no shutdown, as when the process is killed
+    ASSERT_TRUE(QFileInfo::exists(font));
+    loadWindow();
+    unloadWindow();
+    EXPECT_FALSE(QFileInfo::exists(font));
+
     // A file of that name that was already there is left alone.
     {
         QFile f(font);
