@@ -124,3 +124,25 @@ TEST(Desktop, HelpIsFoundFromTheProgramFolderNotTheCurrentOne)
     EXPECT_EQ(bare, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help")));
     EXPECT_EQ(desktop::HelpFolder(elsewhere.file("Altro.hlp")), elsewhere.file("help"));
 }
+
+// With no browser or mail program, xdg-open fails at once: that is "no
+// association", not a link opened.
+TEST(Desktop, ALinkNobodyOpensIsNoAssociation)
+{
+    testenv::Scratch bin;
+    auto fakeOpener = [&](int exitCode) {
+        QFile f(bin.file("xdg-open"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(exitCode).toLatin1());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+    fakeOpener(3);
+    EXPECT_EQ(ShellExecute(nullptr, "Open", "https://example.org"), SE_ERR_NOASSOC);
+    EXPECT_EQ(ShellExecute(nullptr, "Open", "mailto:a@b.it?subject=Veloxia Info"), SE_ERR_NOASSOC);
+    fakeOpener(0);
+    EXPECT_EQ(ShellExecute(nullptr, "Open", "https://example.org"), SE_OK);
+    qputenv("PATH", path);
+}
