@@ -401,6 +401,8 @@ void MDIfrmBike::buildPanel()
         b->setIcon(QIcon(QStringLiteral(":/shell/pictures/%1.svg").arg(QLatin1String(picture))));
         b->setIconSize(QSize(52, 52));
         b->setToolTip(tip);
+        // A picture button has no text: a screen reader would hear the group's title.
+        b->setAccessibleName(tip);
         b->setWhatsThis(QStringLiteral("<b>%1</b><br>%2").arg(tip, help));
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);

@@ -501,6 +501,21 @@ TEST_F(ShellTest, PrinterSetupUsesTheSharedDialog)
     EXPECT_TRUE(w->cmDlg1->PrinterDefault);
 }
 
+// A screen reader hears each big button by its own name, the exit button too.
+TEST_F(ShellTest, EveryBigButtonHasAnAccessibleNameOfItsOwn)
+{
+    loadWindow();
+    QStringList names;
+    for (QToolButton *b : w->pctMain->findChildren<QToolButton *>()) {
+        EXPECT_EQ(b->accessibleName(), b->toolTip()) << b->objectName().toStdString();
+        names << b->accessibleName();
+    }
+    EXPECT_EQ(names.size(), 10);
+    EXPECT_TRUE(names.contains("Uscita"));
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 10);
+}
+
 TEST_F(ShellTest, FileMenuListsTheOpenChildWindows)
 {
     loadWindow();
