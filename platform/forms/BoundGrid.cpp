@@ -881,6 +881,19 @@ QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return next;
 }
 
+void BoundGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if ((next || hint == QAbstractItemDelegate::EditPreviousItem)
+        && moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier) == currentIndex()) {
+        // Tab from the grid's last cell (Shift+Tab from its first) leaves the grid.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QAbstractScrollArea::focusNextPrevChild(next);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
 bool BoundGrid::tabOnward()
 {
     const QModelIndex next = moveCursor(QAbstractItemView::MoveNext, Qt::NoModifier);

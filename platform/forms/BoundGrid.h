@@ -151,6 +151,7 @@ protected:
     bool eventFilter(QObject *obj, QEvent *ev) override;
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class GridColumn;

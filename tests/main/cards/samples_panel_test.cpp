@@ -320,6 +320,12 @@ TEST_F(CardTest, ANewClimbAndItsSamplesTypedFromTheKeyboardAlone)
     // The grid waits on a fresh row under the three.
     EXPECT_EQ(grid->currentIndex().row(), 3);
     EXPECT_EQ(grid->model()->rowCount(), 4);
+    // Through the empty row's cells Tab goes on and out of the grid, never round to the top.
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [CampioniSalite] WHERE [IDPercorso] = ?", {"Colle Nuovo"}).toInt(), 3);
 }
 
 // Ctrl+S and Ctrl+P are the main menu's and the profile window's: with the
