@@ -6,6 +6,7 @@
 #include "platform/gdi/PictureBox.h"
 #include "platform/vb/vb.h"
 
+#include <QFrame>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -60,8 +61,10 @@ frmPreView::frmPreView(QWidget *parent) : QDialog(parent)
     setFont(f);
     resize(PxX(7725), PxY(6285));
 
-    panTool = new QWidget(this);
+    panTool = new QFrame(this);
     panTool->setObjectName(QStringLiteral("panTool"));
+    panTool->setFrameStyle(QFrame::Box | QFrame::Plain);   // flat, single border
+    panTool->setLineWidth(1);
     panTool->setGeometry(0, 0, width(), PxY(390));
 
     cboZoom = new QComboBox(panTool);
@@ -263,6 +266,7 @@ void frmPreView::TimerResize_Timer()
     lblDrag->setGeometry(0, 0, picFoglio->width(), picFoglio->height());
     if (realW > 0 && realH > 0)
         picFoglio->Scale(0, 0, realW, realH);
+    picFoglio->setUpdatesEnabled(false);   // shown again once the page is on it
     picFoglio->Cls();
 
     const bool centra = zoom == 0 || PrimoLayout;
@@ -299,6 +303,7 @@ void frmPreView::TimerResize_Timer()
     }
     TimerResize->stop();
     MostraPagina();
+    picFoglio->setUpdatesEnabled(true);
     PrimoLayout = false;
 }
 
@@ -319,16 +324,19 @@ void frmPreView::scrPagina_Change()
 {
     panPagina->setText(QStringLiteral(" Pagina : ") + QString::number(scrPagina->value() + 1) + QStringLiteral("/")
                        + QString::number(NrPagine()));
+    // The sheet shows only the finished page: no blank sheet flashes between.
+    picFoglio->setUpdatesEnabled(false);
     picFoglio->Cls();
     MostraPagina();
+    picFoglio->setUpdatesEnabled(true);
 }
 
 void frmPreView::picFoglio_Paint()
 {
-    // While a layout pass is pending it replays the page itself.
+    // While a layout pass is pending it replays the page itself. An exposure
+    // starts from a blank sheet already, so the page is drawn without a clear.
     if (TimerResize->isActive())
         return;
-    picFoglio->Cls();
     MostraPagina();
 }
 

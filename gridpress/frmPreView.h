@@ -7,6 +7,7 @@
 #include <vector>
 
 class QComboBox;
+class QFrame;
 class QLabel;
 class QPushButton;
 class QScrollBar;
@@ -58,7 +59,7 @@ private:
     void lblDrag_MouseUp();
     void MostraPagina();
 
-    QWidget *panTool;
+    QFrame *panTool;
     QComboBox *cboZoom;
     QScrollBar *scrPagina;
     QLabel *panPagina;

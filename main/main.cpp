@@ -1,6 +1,7 @@
 #include "main/shell/MDIfrmBike.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/QtDialogs.h"
+#include "platform/gdi/Printer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -25,6 +26,13 @@ int main(int argc, char **argv)
 
     static forms::QtDialogs dialogs;
     forms::setDialogHandler(&dialogs);
+
+    // With no printer a page becomes a PDF file the user did not name: say where.
+    gdi::Printer::SetPdfNotice([](const QString &file) {
+        forms::MsgBox(QString::fromUtf8("Nessuna stampante disponibile: la stampa è stata salvata nel file\n")
+                          + QDir::toNativeSeparators(file),
+                      forms::vbInformation);
+    });
 
     // The whole command line after the program's name is one database path.
     const QStringList args = QApplication::arguments().mid(1);

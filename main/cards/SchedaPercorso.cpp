@@ -5,6 +5,7 @@
 #include "main/profile/AltiHandOver.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
+#include "platform/forms/BoundGrid.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QEvent>
@@ -383,6 +384,11 @@ void SchedaPercorso::MyPrint2()
 
 void SchedaPercorso::UnloadWindows()
 {
+    // A sample still being typed meets its rules now, while the card can answer.
+    try {
+        DBGrid1->FinishEdit();
+    } catch (...) {
+    }
     try {
         UnloadAltimetria();
     } catch (...) {

@@ -1,6 +1,7 @@
 #include "main/cards/frmDatiPerc.h"
 
 #include "main/cards/SimulatorePiano.h"
+#include "main/cards/SliderMarks.h"
 #include "main/profile/AltiHandOver.h"
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/Controls.h"
@@ -132,12 +133,10 @@ void frmDatiPerc::buildSimulator(QWidget *parent)
     auto *speed = new QGroupBox(QStringLiteral("Velocità"), frame);
     auto *sh = new QHBoxLayout(speed);
     sh->addWidget(Slider1);
-    auto *marks = new QVBoxLayout;
-    for (const char *m : {"80", "60", "40", "20", "0 km/h"}) {
-        marks->addWidget(new QLabel(QLatin1String(m), speed));
-        marks->addStretch(1);
-    }
-    sh->addLayout(marks);
+    // Each mark level with the thumb at its speed (value = Max + Min - speed).
+    sh->addWidget(new SliderMarks(Slider1, {{1, QStringLiteral("80")}, {2001, QStringLiteral("60")},
+                                            {4001, QStringLiteral("40")}, {6001, QStringLiteral("20")},
+                                            {8000, QStringLiteral("0 km/h")}}, speed));
     h->addWidget(speed);
 
     auto *peso = new QGroupBox(QStringLiteral("Peso"), frame);
@@ -160,6 +159,8 @@ void frmDatiPerc::buildSimulator(QWidget *parent)
     int r = 0;
     for (const Out &o : list) {
         auto *l = Label3.add(o.index, valueLabel(outs, QLatin1String(o.design), Qt::yellow, Qt::black));
+        if (o.index == 1)   // sized for a whole time, not for its dashes
+            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 2 * l->frameWidth() + 8);
         if (o.tip)
             l->setToolTip(QString::fromUtf8(o.tip));
         g->addWidget(new QLabel(QString::fromUtf8(o.caption), outs), r, 0);

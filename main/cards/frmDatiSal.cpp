@@ -246,6 +246,8 @@ void frmDatiSal::buildSimulator(QWidget *parent)
     int r = 0;
     for (const Out &o : outs) {
         auto *l = Label5.add(o.index, valueLabel(stima, QLatin1String(o.design), Qt::yellow, buttonText));
+        if (o.index == 1)   // sized for a whole time, not for its dashes
+            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 2 * l->frameWidth() + 8);
         if (o.tip)
             l->setToolTip(QString::fromUtf8(o.tip));
         sg->addWidget(new QLabel(QString::fromUtf8(o.caption), stima), r, 0);

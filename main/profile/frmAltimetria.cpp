@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <cmath>
@@ -221,12 +223,22 @@ void frmAltimetria::layoutTop()
         if (l->property("measureCaption").toBool())
             caps << l;
     QWidget *values[8] = {lblDist, lblDisl, lblPend, txtTime, lblVel, lblVam, txtPeso, lblPotenza};
-    for (int i = 0; i < 8 && i < caps.size(); ++i) {
-        const int row = i / 4, col = i % 4;
-        const int x = px(2040 + col * 1950);
-        const int y = top + py(60 + row * 360);
-        caps[i]->setGeometry(x, y, px(870), py(300));
-        values[i]->setGeometry(x + px(900), y, px(1000), py(300));
+    // A column is as wide as its longest caption needs, so no caption is cut.
+    int x = px(2040);
+    for (int col = 0; col < 4; ++col) {
+        int capW = px(870);
+        for (int row = 0; row < 2; ++row)
+            if (col + row * 4 < caps.size())
+                capW = qMax(capW, caps[col + row * 4]->sizeHint().width());
+        for (int row = 0; row < 2; ++row) {
+            const int i = col + row * 4;
+            if (i >= caps.size())
+                continue;
+            const int y = top + py(60 + row * 360);
+            caps[i]->setGeometry(x, y, capW, py(300));
+            values[i]->setGeometry(x + capW + px(30), y, px(1000), py(300));
+        }
+        x += capW + px(30) + px(1000) + px(80);
     }
     Picture2->move(px(120), top + py(840));
     const int sb = StatusBar1->sizeHint().height();
@@ -401,9 +413,37 @@ void frmAltimetria::Form_Load()
         step([&] { setTop(vb::CLng(QVariant(ini(key + QStringLiteral("top"), QStringLiteral("2025"))))); });
     });
     Tag.clear();
+    step([&] { growToShowAxes(); });
     step([&] { setCaption(AltiTitle); });
     loaded_ = true;
     step([&] { Form_Resize(); });
+}
+
+void frmAltimetria::growToShowAxes()
+{
+    // A window too low for the distance labels under the X axis shows a profile
+    // without its scale: it grows until they fit, as far as there is room.
+    if (!(Y0Perc > 0.0f) || !(PercY > 0.0f))
+        return;
+    QFont f(AX_.FontName);
+    f.setPointSizeF(AX_.FontSize > 0 ? double(AX_.FontSize) : 8.0);
+    f.setBold(AX_.FontBold != 0);
+    f.setItalic(AX_.FontItalic != 0);
+    const double line = QFontMetricsF(f).height();
+    // Under the axis: the scale bar (5 pixels), half a line of gap, a line of labels.
+    const double under = 5 + 1.5 * line + 2;
+    const double picture = std::ceil(under * double(PercY) / double(Y0Perc));
+    const double frame = Height() - forms::PixelsToTwipsY(height());
+    const double needed = forms::PixelsToTwipsY(picture + 4) + 1850 + frame;
+    if (Height() >= needed)
+        return;
+    QWidget *outer = forms::frameOf(this);
+    int room = 0;
+    if (QWidget *area = outer->parentWidget())
+        room = area->height() - outer->y();
+    else if (QScreen *screen = outer->screen())
+        room = screen->availableGeometry().bottom() - outer->y();
+    setHeight(std::min(needed, std::max(Height(), forms::PixelsToTwipsY(room))));
 }
 
 void frmAltimetria::Form_Unload(bool &cancel)

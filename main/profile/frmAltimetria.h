@@ -91,6 +91,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void growToShowAxes();
     // AltiCanvas
     void setAutoRedraw(bool on) override;
     void setBackgroundPicture(const QString &path) override;

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QScreen>
 #include <QTabBar>
 #include <QVBoxLayout>
 #include <cmath>
@@ -104,8 +105,31 @@ void frmGraphSettings::SetSampleFont(QLabel *sample, const FontGroup &g)
     f.setStrikeOut(g.FontStrikethru != 0);
     f.setUnderline(g.FontUnderline != 0);
     sample->setFont(f);
-    sample->setStyleSheet(QStringLiteral("background-color: white; border: 1px solid black; color: %1;")
+    // A sample whose text group is switched off looks switched off too.
+    sample->setStyleSheet(QStringLiteral("QLabel { background-color: white; border: 1px solid black; color: %1; }"
+                                         "QLabel:disabled { background-color: #f0f0f0; border-color: #a0a0a0;"
+                                         " color: #a0a0a0; }")
                               .arg(gdi::toQColor(g.Color).name()));
+}
+
+void frmGraphSettings::showEvent(QShowEvent *e)
+{
+    forms::Form::showEvent(e);
+    if (centred_)
+        return;
+    centred_ = true;
+    // Opened over the profile window, not wherever the window system puts it.
+    QWidget *owner = parentWidget();
+    if (!owner)
+        return;
+    QRect r = frameGeometry();
+    r.moveCenter(owner->mapToGlobal(owner->rect().center()));
+    if (QScreen *screen = owner->screen()) {
+        const QRect avail = screen->availableGeometry();
+        r.moveLeft(qBound(avail.left(), r.left(), qMax(avail.left(), avail.right() - r.width())));
+        r.moveTop(qBound(avail.top(), r.top(), qMax(avail.top(), avail.bottom() - r.height())));
+    }
+    move(r.topLeft());
 }
 
 void frmGraphSettings::build()
@@ -708,11 +732,15 @@ void frmGraphSettings::pickFont(QLabel *sample, int flags)
     } catch (...) {
     }
     dlg.Flags = flags;
+    // The dialog is the main window's, shared: its cancel setting goes back as
+    // it was, or a later cancelled file choice would go on as if confirmed.
+    const bool cancelError = dlg.CancelError;
     try {
         dlg.CancelError = false;
         dlg.ShowFont();
     } catch (...) {
     }
+    dlg.CancelError = cancelError;
     g.FontBold = dlg.FontBold ? -1 : 0;
     g.FontItalic = dlg.FontItalic ? -1 : 0;
     g.FontName = dlg.FontName;

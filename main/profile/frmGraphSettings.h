@@ -129,8 +129,10 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
+    bool centred_ = false;
     void build();
     frmAltimetria *profile() const;
     void pickColor(QPushButton *b);

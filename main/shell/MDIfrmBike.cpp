@@ -3,6 +3,7 @@
 
 #include "main/shell/MDIfrmBike.h"
 
+#include "main/shell/ChildKeys.h"
 #include "main/shell/DataWindows.h"
 #include "main/shell/DbFile.h"
 #include "main/shell/bikeroutine_files.h"
@@ -109,6 +110,7 @@ MDIfrmBike::MDIfrmBike(QWidget *parent) : QMainWindow(parent)
     v->addWidget(mdiArea, 1);
     setCentralWidget(central);
     forms::Forms::setMdiArea(mdiArea);
+    new ChildKeys(mdiArea);
 }
 
 MDIfrmBike::~MDIfrmBike()
@@ -404,6 +406,8 @@ void MDIfrmBike::buildPanel()
         b->setIcon(QIcon(QStringLiteral(":/shell/pictures/%1.svg").arg(QLatin1String(picture))));
         b->setIconSize(QSize(52, 52));
         b->setToolTip(tip);
+        // A picture button has no text: a screen reader would hear the group's title.
+        b->setAccessibleName(tip);
         b->setWhatsThis(QStringLiteral("<b>%1</b><br>%2").arg(tip, help));
         b->setAutoRaise(true);
         b->setCursor(Qt::PointingHandCursor);
@@ -627,6 +631,7 @@ try {
         cmDlg1->Flags = forms::cdlOFNOverwritePrompt | forms::cdlOFNHideReadOnly;
         cmDlg1->Filter = kDbFilter;
         cmDlg1->FilterIndex = 1;
+        cmDlg1->CancelError = true;   // a cancel must end here, whoever used the dialog last
         cmDlg1->ShowSave();
         const QString path = cmDlg1->FileName;
         if (!QFileInfo::exists(path)) {
@@ -659,6 +664,7 @@ try {
         cmDlg1->Flags = forms::cdlOFNCreatePrompt | forms::cdlOFNHideReadOnly;
         cmDlg1->Filter = kDbFilter;
         cmDlg1->FilterIndex = 1;
+        cmDlg1->CancelError = true;
         cmDlg1->ShowOpen();
         OpenDbFile(cmDlg1->FileName);
         break;

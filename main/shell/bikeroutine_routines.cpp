@@ -529,12 +529,20 @@ int32_t ExtractFontResource(int32_t id, const QString &path, bool *written)
         *written = false;
     if (path.isEmpty())
         return 0;
-    if (QFileInfo::exists(path))
-        return 1;
     QFile res(fontResource(id));
-    if (res.fileName().isEmpty() || !res.open(QIODevice::ReadOnly))
+    const QByteArray bytes =
+        !res.fileName().isEmpty() && res.open(QIODevice::ReadOnly) ? res.readAll() : QByteArray();
+    if (QFileInfo::exists(path)) {
+        // A copy of our own resource was left by a run that was killed: it is
+        // ours, so this run removes it at the end. Any other file stays.
+        QFile there(path);
+        if (written && !bytes.isEmpty() && QFileInfo(path).size() == bytes.size()
+            && there.open(QIODevice::ReadOnly) && there.readAll() == bytes)
+            *written = true;
+        return 1;
+    }
+    if (bytes.isEmpty())
         return 0;
-    const QByteArray bytes = res.readAll();
     // NewOnly: a file that appeared meanwhile is never overwritten.
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))

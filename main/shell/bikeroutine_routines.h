@@ -111,7 +111,9 @@ bool OpenShellLink(QWidget *owner, const QString &target);
 
 // ---- Start and end of the program ----------------------------------------------
 // Writes the program's font resource `id` to path unless a file is there: 1 when
-// the file exists afterwards, 0 on failure. `written` tells whether this call made it.
+// the file exists afterwards, 0 on failure. `written` tells whether the file is
+// the program's own: made by this call, or a copy of the resource that a killed
+// run left behind.
 int32_t ExtractFontResource(int32_t id, const QString &path, bool *written = nullptr);
 bool InstallFont(const QString &path);     // registers the font file with the application
 int32_t UninstallFont(const QString &path);  // 1 when removed

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QSvgRenderer>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 using namespace bikeroutine;
@@ -146,4 +148,25 @@ void frmAbout::paintEvent(QPaintEvent *e)
     QSvgRenderer bg(QStringLiteral(":/shell/pictures/about.svg"));
     bg.render(&p, rect());
     QDialog::paintEvent(e);
+}
+
+void frmAbout::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    CenterForm(this);
+    pinned_ = pos();
+    pinnedSet_ = true;
+}
+
+void frmAbout::moveEvent(QMoveEvent *e)
+{
+    QDialog::moveEvent(e);
+    // The box cannot be moved: a drag of its title bar puts it back where it stands.
+    if (pinnedSet_ && isVisible() && pos() != pinned_) {
+        QPointer<frmAbout> self(this);
+        QTimer::singleShot(0, this, [self] {
+            if (self && self->pos() != self->pinned_)
+                self->move(self->pinned_);
+        });
+    }
 }

@@ -2,6 +2,7 @@
 // The about box: version, company, user and computer, the home-page and mail
 // links, and the dedication that a double-click on the box shows.
 #include <QDialog>
+#include <QPoint>
 #include <QLabel>
 #include <array>
 #include <cstdint>
@@ -43,7 +44,11 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
+    void showEvent(QShowEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
 
 private:
     int16_t dblClicks_ = 0;
+    QPoint pinned_;
+    bool pinnedSet_ = false;
 };

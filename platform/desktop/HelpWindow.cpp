@@ -1,5 +1,6 @@
 #include "platform/desktop/HelpWindow.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,7 +162,9 @@ QStringList HelpWindow::Search(const QString &text)
 QString HelpFolder(const QString &helpFile)
 {
     const QFileInfo fi(helpFile.isEmpty() ? QStringLiteral("Veloxia.hlp") : helpFile);
-    return QDir(fi.absolutePath()).filePath(QStringLiteral("help"));
+    const QString folder = fi.isAbsolute() ? fi.absolutePath()
+                                           : QDir(QCoreApplication::applicationDirPath()).filePath(fi.path());
+    return QDir::cleanPath(QDir(folder).filePath(QStringLiteral("help")));
 }
 
 HelpWindow *CurrentHelpWindow()

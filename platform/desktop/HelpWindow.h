@@ -49,7 +49,7 @@ private:
 };
 
 // The help folder of a help file name: "help" beside it (a bare name resolves
-// in the current directory).
+// in the program folder, whatever folder a file dialog made current).
 QString HelpFolder(const QString &helpFile);
 // Runs a help command on the one help window (made on first use). Returns
 // false when the help pages cannot be found.

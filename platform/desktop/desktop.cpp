@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -23,7 +24,30 @@ Opener &opener()
 
 bool openWithDesktop(const QUrl &url)
 {
-    return QDesktopServices::openUrl(url);
+    // xdg-open answers at once when nothing on the system opens the link;
+    // QDesktopServices would only report that it started it.
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (xdgOpen.isEmpty())
+        return QDesktopServices::openUrl(url);
+    auto *p = new QProcess(QCoreApplication::instance());
+    p->setProgram(xdgOpen);
+    p->setArguments({url.toString(QUrl::FullyEncoded)});
+    p->setStandardInputFile(QProcess::nullDevice());
+    p->setStandardOutputFile(QProcess::nullDevice());
+    p->setStandardErrorFile(QProcess::nullDevice());
+    p->start();
+    if (!p->waitForStarted(3000)) {
+        delete p;
+        return false;
+    }
+    if (p->waitForFinished(2000)) {
+        const bool ok = p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+        p->deleteLater();
+        return ok;
+    }
+    // Still busy: the browser or mail program is on its way.
+    QObject::connect(p, &QProcess::finished, p, &QObject::deleteLater);
+    return true;
 }
 
 QHash<QString, int> &fontIds()

@@ -68,15 +68,17 @@ public:
     int focusRow = -1;                      // the row Columns(i) speak of during an event
 
     bool live() const { return rs && rs->IsOpen(); }
+    // The empty row for new records; while a new record is typed it sits
+    // under that record's row, so Tab from its last cell has a row to go to.
     int addRow() const
     {
-        return grid->allowAddNew_ && live() && rs->Updatable() ? rows : -1;
+        return grid->allowAddNew_ && live() && rs->Updatable() ? rows + (editNew ? 1 : 0) : -1;
     }
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
         if (parent.isValid() || !live())
             return 0;
-        return rows + (addRow() >= 0 ? 1 : 0);
+        return rows + (editNew ? 1 : 0) + (addRow() >= 0 ? 1 : 0);
     }
     int columnCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -243,7 +245,8 @@ public:
         GridColumn *c = grid->columns_.value(idx.column());
         if (!c || c->Locked() || !live() || !rs->Updatable())
             return f;
-        if (idx.row() == addRow() ? grid->allowAddNew_ : grid->allowUpdate_)
+        const bool adding = idx.row() == addRow() || (editNew && idx.row() == editRow);
+        if (adding ? grid->allowAddNew_ : grid->allowUpdate_)
             f |= Qt::ItemIsEditable;
         return f;
     }
@@ -278,8 +281,15 @@ public:
                 if (cancel)
                     return false;
             }
-            editRow = row;
-            editNew = isNew;
+            if (isNew) {
+                beginInsertRows(QModelIndex(), row + 1, row + 1);
+                editRow = row;
+                editNew = true;
+                endInsertRows();
+            } else {
+                editRow = row;
+                editNew = false;
+            }
             buf = QVariantList();
             dirty.clear();
             for (int i = 0; i < grid->columns_.size(); ++i) {
@@ -305,7 +315,7 @@ public:
             buf[col] = prevBuf;
             dirty[col] = prevDirty;
             if (!dirty.contains(true))
-                editRow = -1;
+                endEdit();
         }
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         emit headerDataChanged(Qt::Vertical, row, row);
@@ -315,11 +325,33 @@ public:
         return true;
     }
 
+    // Leaves the row edit; a new record not written takes its extra row away.
+    void endEdit()
+    {
+        if (editNew) {
+            beginRemoveRows(QModelIndex(), rows + 1, rows + 1);
+            editRow = -1;
+            editNew = false;
+            endRemoveRows();
+        } else {
+            editRow = -1;
+        }
+    }
+
+    // A new record just written becomes a stored row; the add row stays under it.
+    void keepNew()
+    {
+        editRow = -1;
+        editNew = false;
+        ++rows;
+        emit dataChanged(index(rows - 1, 0), index(rows, columnCount() - 1));
+        emit headerDataChanged(Qt::Vertical, rows - 1, rows);
+    }
+
     void dropEdit()
     {
         const int row = editRow;
-        editRow = -1;
-        editNew = false;
+        endEdit();
         if (row >= 0 && row < rowCount()) {
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
             emit headerDataChanged(Qt::Vertical, row, row);
@@ -340,6 +372,14 @@ public:
         if (ev->type() == QEvent::KeyPress || ev->type() == QEvent::KeyRelease)
             if (ControlEvents::of(grid)->eventFilter(obj, ev))
                 return true;
+        if (ev->type() == QEvent::KeyPress) {
+            // Enter that reaches a cell moves on as Tab does, like a spreadsheet.
+            auto *ke = static_cast<QKeyEvent *>(ev);
+            if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
+                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+                return QStyledItemDelegate::eventFilter(obj, &tab);
+            }
+        }
         const bool handled = QStyledItemDelegate::eventFilter(obj, ev);
         if (ev->type() == QEvent::FocusOut) {
             const auto reason = static_cast<QFocusEvent *>(ev)->reason();
@@ -700,18 +740,27 @@ bool BoundGrid::UpdateRow()
     }
     m.focusRow = -1;
     m.cache.remove(row);
-    m.dropEdit();
     if (isNew) {
-        m.beginInsertRows(QModelIndex(), m.rows, m.rows);
-        ++m.rows;
-        m.endInsertRows();
+        m.keepNew();
         emit AfterUpdate();
         emit AfterInsert();
     } else {
-        emit m.dataChanged(m.index(row, 0), m.index(row, m.columnCount() - 1));
+        m.dropEdit();
         emit AfterUpdate();
     }
     return true;
+}
+
+void BoundGrid::FinishEdit()
+{
+    if (state() == QAbstractItemView::EditingState) {
+        if (QWidget *editor = indexWidget(currentIndex())) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+    if (model_->editRow >= 0 && !UpdateRow())
+        model_->dropEdit();
 }
 
 bool BoundGrid::DeleteRow()
@@ -808,7 +857,41 @@ void BoundGrid::keyPressEvent(QKeyEvent *e)
         model_->dropEdit();
         return;
     }
+    if ((e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) && e->modifiers() == Qt::NoModifier
+        && state() != QAbstractItemView::EditingState) {
+        // Enter moves on as Tab does, also from a cell that is not being edited.
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+        QTableView::keyPressEvent(&tab);
+        e->setAccepted(tab.isAccepted());
+        return;
+    }
     QTableView::keyPressEvent(e);
+}
+
+QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex cur = currentIndex();
+    const QModelIndex next = QTableView::moveCursor(action, modifiers);
+    if (!cur.isValid() || !next.isValid())
+        return next;
+    // Tab never wraps round to the other end: from the last cell it leaves the grid.
+    const bool back = next.row() < cur.row() || (next.row() == cur.row() && next.column() < cur.column());
+    if ((action == MoveNext && (back || next == cur)) || (action == MovePrevious && !back))
+        return cur;
+    return next;
+}
+
+void BoundGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool next = hint == QAbstractItemDelegate::EditNextItem;
+    if ((next || hint == QAbstractItemDelegate::EditPreviousItem)
+        && moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier) == currentIndex()) {
+        // Tab from the grid's last cell (Shift+Tab from its first) leaves the grid.
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        QAbstractScrollArea::focusNextPrevChild(next);
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
 }
 
 bool BoundGrid::tabOnward()

@@ -119,6 +119,10 @@ public:
     bool DataChanged() const;
     // Writes the row in edit now (as leaving it would); false when refused.
     bool UpdateRow();
+    // Commits a cell still being typed and writes the row in edit, with the
+    // grid's events, as leaving the grid does; a row refused is dropped.
+    // For the owner to call while it closes and can still answer the events.
+    void FinishEdit();
     // Deletes the current record (as the Delete key on a selected row does).
     bool DeleteRow();
     // Reads the recordset again (after changes made by code).
@@ -146,6 +150,8 @@ protected:
     void resizeEvent(QResizeEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *ev) override;
     void updateGeometries() override;
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     friend class GridColumn;

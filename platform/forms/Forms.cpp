@@ -308,8 +308,9 @@ void Show(QWidget *form, int style, QWidget *owner)
             return;
         }
         QPointer<QWidget> guard(form);
+        // Owned by its caller, keeping the kind of window it is (a tool window stays one).
         if (owner && !form->parentWidget())
-            form->setParent(owner, Qt::Window);
+            form->setParent(owner, form->windowFlags() | Qt::Window);
         form->setWindowModality(Qt::ApplicationModal);
         form->show();
         QEventLoop loop;

@@ -266,6 +266,10 @@ void PictureBox::paintEvent(QPaintEvent *ev)
     updateQueued_ = false;
     if (paintPending_ && !autoRedraw_ && !inPaint_) {
         paintPending_ = false;
+        // An exposure starts from the background and the retained drawing, as
+        // the window system erases an exposed area before the Paint event.
+        endPainting();
+        screenStale_ = true;
         inPaint_ = true;
         try {
             emit Paint();

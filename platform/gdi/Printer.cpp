@@ -203,11 +203,25 @@ void Printer::EndDoc()
     const bool ok = painter_.end();
     active_ = false;
     lastOutput_ = IsPdf() ? printer_->outputFileName() : QString();
+    const bool ownName = !lastOutput_.isEmpty() && lastOutput_ == autoName_;
     dropAutoName();
     CurrentX(ScaleLeft());
     CurrentY(ScaleTop());
     if (!ok || printer_->printerState() == QPrinter::Error)
         printerError(QString());
+    if (ownName && pdfNotice())
+        pdfNotice()(lastOutput_);
+}
+
+std::function<void(const QString &)> &Printer::pdfNotice()
+{
+    static std::function<void(const QString &)> notice;
+    return notice;
+}
+
+void Printer::SetPdfNotice(std::function<void(const QString &file)> notice)
+{
+    pdfNotice() = std::move(notice);
 }
 
 void Printer::KillDoc()

@@ -14,6 +14,7 @@
 
 #include <QPainter>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QPrinter;
@@ -64,6 +65,10 @@ public:
     // Drops the open document: nothing is printed, a PDF file is removed.
     void KillDoc();
 
+    // Called after a PDF document went to a file the printer named itself, so
+    // the program can tell the user where to find it (none by default).
+    static void SetPdfNotice(std::function<void(const QString &file)> notice);
+
     // The printer set-up dialog (QPrintDialog) on this printer; false when the
     // user cancels. The chosen printer and settings serve the next documents.
     bool SetupDialog(QWidget *parent = nullptr);
@@ -83,6 +88,7 @@ private:
     void pdfWhenNoPrinter();
     void dropAutoName();
     QString defaultPdfName() const;
+    static std::function<void(const QString &)> &pdfNotice();
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;

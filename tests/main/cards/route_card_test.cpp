@@ -2,6 +2,9 @@
 // simulator on the worked example, and the route's samples following a rename.
 #include "card_fixture.h"
 
+#include <QStyle>
+#include <QStyleOptionSlider>
+
 using namespace bikeroutine;
 
 class RouteCard : public CardTest
@@ -88,4 +91,43 @@ TEST_F(RouteCard, BadLengthShowsTheDashes)
     dialogs->msgBox(forms::vbOK, "I campi Codice Percorso e Lunghezza");
     click(card, "cmdModify");
     EXPECT_FLOAT_EQ(scalar("SELECT [Lunghezza] FROM [Dati Percorsi]").toFloat(), 30.0f);
+}
+
+// What the simulator shows fits its boxes, and each speed mark stands level
+// with the thumb at that speed, "0 km/h" beside the bottom of the slider.
+TEST_F(RouteCard, SimulatorReadoutsFitAndTheSpeedMarksMeetTheThumb)
+{
+    openRoutes();
+    if (auto *sub = qobject_cast<QWidget *>(card->parentWidget()))
+        sub->resize(sub->sizeHint());
+    QApplication::processEvents();
+    auto *time = ctl<QLabel>(card, "Label3(1)");
+    EXPECT_GE(time->contentsRect().width(), time->fontMetrics().horizontalAdvance("00:00:00"));
+
+    auto *speed = ctl<forms::Slider>(card, "Slider1");
+    QLabel *zero = nullptr;
+    QLabel *top = nullptr;
+    for (QLabel *l : card->findChildren<QLabel *>("SliderMark")) {
+        if (l->text() == "0 km/h")
+            zero = l;
+        if (l->text() == "80")
+            top = l;
+    }
+    ASSERT_TRUE(zero && top);
+    auto thumbY = [speed](int value) {
+        speed->setValue(value);
+        QStyleOptionSlider opt;
+        opt.initFrom(speed);
+        opt.orientation = Qt::Vertical;
+        opt.minimum = speed->minimum();
+        opt.maximum = speed->maximum();
+        opt.sliderPosition = opt.sliderValue = value;
+        opt.upsideDown = false;
+        const QRect h = speed->style()->subControlRect(QStyle::CC_Slider, &opt, QStyle::SC_SliderHandle, speed);
+        return speed->mapToGlobal(h.center()).y();
+    };
+    const int keep = speed->value();
+    EXPECT_NEAR(zero->mapToGlobal(zero->rect().center()).y(), thumbY(speed->maximum()), 2);
+    EXPECT_NEAR(top->mapToGlobal(top->rect().center()).y(), thumbY(speed->minimum()), 2);
+    speed->setValue(keep);
 }

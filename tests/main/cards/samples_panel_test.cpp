@@ -260,3 +260,126 @@ TEST_F(CardTest, RouteProfileLegendAndCascades)
     EXPECT_EQ(scalar("SELECT Count(*) FROM [Tempi Allenamento]").toInt(), 0);
     EXPECT_EQ(text(card, "lblNumero"), "0");
 }
+
+// A rider types a new climb and its profile with the keyboard alone: Enter and
+// Tab move on, and the last cell of a new row stores it and opens the next one.
+TEST_F(CardTest, ANewClimbAndItsSamplesTypedFromTheKeyboardAlone)
+{
+    useDatabase();
+    auto *card = open<frmDatiSal>(QStringLiteral("frmDatiSal"));
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(card)))
+        w->mdiArea->setActiveSubWindow(sub);
+    QApplication::setActiveWindow(w.get());
+    auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        QTest::keyClick(f, Qt::Key(key), mods);
+        if (mods & Qt::AltModifier)
+            QTest::qWait(200);   // a button's access key clicks it after a short press
+    };
+    auto typeIn = [&](const QString &keys) {
+        for (QChar c : keys) {
+            QWidget *f = QApplication::focusWidget();
+            ASSERT_NE(f, nullptr);
+            QTest::keyClick(f, c.toLatin1());
+        }
+    };
+
+    press(Qt::Key_N, Qt::AltModifier);   // "&Nuova Salita"
+    ASSERT_TRUE(card->AddMode);
+    box(card, "txtFields(0)")->setFocus(Qt::TabFocusReason);
+    for (const char *field : {"Colle Nuovo", "4,5", "300", "650"}) {
+        typeIn(QLatin1String(field));
+        press(Qt::Key_Return);
+    }
+    press(Qt::Key_F, Qt::AltModifier);   // "Con&ferma Dati"
+    ASSERT_FALSE(card->AddMode);
+    ASSERT_EQ(text(card, "txtFields(0)"), "Colle Nuovo");
+
+    press(Qt::Key_T, Qt::AltModifier);   // "Al&timetria"
+    ASSERT_TRUE(card->Picture1->isVisible());
+    auto *grid = ctl<forms::BoundGrid>(card, "DBGrid1");
+    for (int i = 0; i < 10 && QApplication::focusWidget() != grid; ++i)
+        press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+
+    // Enter after each cell; the note of the second row is left empty.
+    for (const char *cell : {"0", "300", "partenza", "1,5", "420", "", "4,5", "650", "arrivo"}) {
+        typeIn(QLatin1String(cell));
+        press(Qt::Key_Return);
+    }
+    EXPECT_EQ(text(card, "Label9"), "3");
+    auto rs = db->db().OpenRecordset(
+        "SELECT [DistParz], [Altezza], [Note] FROM [CampioniSalite] WHERE [IDPercorso] = ? ORDER BY [DistParz]",
+        dao::dbOpenSnapshot, {"Colle Nuovo"});
+    QStringList rows;
+    for (; !rs->EOF(); rs->MoveNext())
+        rows << QStringLiteral("%1 %2 %3").arg(rs->Fields(0).Value().toDouble()).arg(rs->Fields(1).Value().toInt())
+                    .arg(rs->Fields(2).Value().toString());
+    EXPECT_EQ(rows, QStringList({"0 300 partenza", "1.5 420 ", "4.5 650 arrivo"}));
+    // The grid waits on a fresh row under the three.
+    EXPECT_EQ(grid->currentIndex().row(), 3);
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+    // Through the empty row's cells Tab goes on and out of the grid, never round to the top.
+    for (int i = 0; i < 3; ++i)
+        press(Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), grid);
+    EXPECT_FALSE(grid->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [CampioniSalite] WHERE [IDPercorso] = ?", {"Colle Nuovo"}).toInt(), 3);
+}
+
+// Ctrl+S and Ctrl+P are the main menu's and the profile window's: with the
+// profile active its own command runs (before, the clash ran neither).
+TEST_F(SamplesPanel, TheActiveProfileWindowsMenuKeysWin)
+{
+    openPanel();
+    click(card, "cmdShowAlti");
+    auto *profile = forms::Forms::byName("frmAltimetria");
+    ASSERT_NE(profile, nullptr);
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(profile)))
+        w->mdiArea->setActiveSubWindow(sub);
+    profile->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(profile->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == profile);
+
+    dialogs->cancel(forms::ScriptedDialogs::Kind::Printer);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTest::qWait(20);
+    ASSERT_EQ(dialogs->remaining(), 0);
+    EXPECT_EQ(dialogs->shown().last().kind, forms::ScriptedDialogs::Kind::Printer);
+    click(card, "cmdpct1Close");
+}
+
+// Closing the database (any path unloads the data windows first) settles a
+// cell still being typed with the card's own rules and messages, while the
+// card can still answer, never silently while it is torn down.
+TEST_F(SamplesPanel, ClosingTheDatabaseSettlesAPendingSampleEditWithItsRules)
+{
+    openPanel();
+    go(1, 0);
+    type("10");   // another sample already lies at 10 km; the cell is still open
+    dialogs->msgBox(forms::vbOK, "Attenzione! Non è possibile immettere valori duplicati.");
+    datawindows::UnloadDataForms();
+    EXPECT_FALSE(forms::Forms::isLoaded<frmDatiSal>());
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
+                     {"Salita Test"}).toInt(), 1);
+
+    // A new row with a distance only: the row rule's warning, and nothing stored.
+    card = open<frmDatiSal>(QStringLiteral("frmDatiSal"));
+    grid = ctl<forms::BoundGrid>(card, "DBGrid1");
+    openPanel();
+    go(3, 0);
+    type("7,5");
+    dialogs->msgBox(forms::vbOK, "Il campo 'Altezza' non può essere vuoto.");
+    datawindows::UnloadDataForms();
+    EXPECT_EQ(stored("Salita Test"), 3);
+
+    // A valid change is written as closing the card writes it.
+    card = open<frmDatiSal>(QStringLiteral("frmDatiSal"));
+    grid = ctl<forms::BoundGrid>(card, "DBGrid1");
+    openPanel();
+    go(1, 1);
+    type("455");
+    datawindows::UnloadDataForms();
+    EXPECT_EQ(scalar("SELECT [Altezza] FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
+                     {"Salita Test"}).toInt(), 455);
+}

@@ -1,6 +1,7 @@
 #include "main/profile/frmAltimetria.h"
 #include "main/profile/frmGraphSettings.h"
 #include "main/shell/bikeroutine_state.h"
+#include "platform/forms/CommonDialog.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/gdi/Printer.h"
 #include "platform/profile/profile.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QFocusEvent>
 #include <QTest>
 #include <QLabel>
@@ -63,7 +65,12 @@ TEST_F(ProfileWindow, FirstStartUsesTheDefaultsAndUnloadWritesThem)
     EXPECT_TRUE(bikeroutine::AltimetriaOpen);
     EXPECT_EQ(f->Caption(), "Colle");
     EXPECT_NEAR(f->Width(), 11500, 15);
-    EXPECT_NEAR(f->Height(), 5000, 15);
+    // The default height is too low for the labels under the X axis: the
+    // window grows until the drawing shows them.
+    EXPECT_GT(f->Height(), 5000);
+    const QFontMetricsF axis(QFont("Arial", 8));
+    EXPECT_GE(f->Picture1->height() * f->Y0Perc / f->PercY, 5 + 1.5 * axis.height());
+    const double opened = f->Height();
     EXPECT_EQ(f->Graph_Type, 1);
     EXPECT_EQ(f->GuideLinesStyle, 2);
     EXPECT_EQ(f->DrawLegend, 1);
@@ -84,7 +91,7 @@ TEST_F(ProfileWindow, FirstStartUsesTheDefaultsAndUnloadWritesThem)
                 {"AX_FontSize", "8"},    {"T_FontName", "Arial"}, {"BackBmp", ""},     {"GuideLinesStyle", "2"}};
     for (const Key &k : keys)
         EXPECT_EQ(stored(k.key), k.value) << k.key;
-    EXPECT_NEAR(stored("frmAltimetriaheight").toDouble(), 5000, 15);
+    EXPECT_NEAR(stored("frmAltimetriaheight").toDouble(), opened, 15);
 }
 
 TEST_F(ProfileWindow, SettingsRoundTripWithLocaleNumbersAndRoundedFontSizes)
@@ -381,6 +388,22 @@ TEST_F(ProfileWindow, GraphSettingsLoadAndApply)
     forms::Forms::unload<frmGraphSettings>();
 }
 
+// The font dialog is the main window's shared one: cancelling it leaves its
+// cancel setting on, so a later cancelled file choice still ends its command.
+TEST_F(ProfileWindow, ACancelledFontDialogLeavesTheSharedDialogAsItWas)
+{
+    QWidget owner;
+    auto *shared = new forms::CommonDialog(&owner);
+    shared->setObjectName("cmDlg1");
+    shared->CancelError = true;
+    open();
+    auto *g = forms::Forms::get<frmGraphSettings>();
+    dialogs.cancel(forms::ScriptedDialogs::Kind::Font);
+    g->lblAx_DblClick();
+    EXPECT_TRUE(shared->CancelError);
+    forms::Forms::unload<frmGraphSettings>();
+}
+
 TEST_F(ProfileWindow, ALowWindowKeepsTheViewportAndAMinimizedCloseKeepsThePosition)
 {
     store("frmAltimetriatop", "999");
@@ -431,4 +454,18 @@ TEST_F(ProfileWindow, NotesShowAsPlainText)
     QLabel *place = f->Panel(QString::fromUtf8("Località"));
     EXPECT_EQ(place->text(), QString::fromUtf8("Località: <b>Ponte</b>"));
     EXPECT_EQ(place->textFormat(), Qt::PlainText);
+}
+
+// The captions of the measuring fields ("Pendenza:" the longest) are never cut.
+TEST_F(ProfileWindow, MeasuringCaptionsAreShownWhole)
+{
+    frmAltimetria *f = open();
+    int seen = 0;
+    for (QLabel *l : f->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!l->property("measureCaption").toBool())
+            continue;
+        ++seen;
+        EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+    }
+    EXPECT_EQ(seen, 8);
 }

@@ -104,3 +104,15 @@ TEST_F(ShellTest, QuickHelpEntersWhatsThisMode)
     QWhatsThis::leaveWhatsThisMode();
     EXPECT_FALSE(w->btnScalatore->whatsThis().isEmpty());
 }
+
+// The about box stands where it opened: a move puts it back.
+TEST_F(ShellTest, AboutBoxCannotBeMoved)
+{
+    frmAbout about;
+    about.show();
+    QApplication::processEvents();
+    const QPoint at = about.pos();
+    about.move(at + QPoint(120, 80));
+    QTest::qWait(20);
+    EXPECT_EQ(about.pos(), at);
+}

@@ -244,6 +244,21 @@ TEST_F(ShellTest, CancelledOpenLeavesNoDatabaseOpen)
     EXPECT_FALSE(DbBike && DbBike->IsOpen());
 }
 
+// Even after another window left the shared dialog's cancel setting off, a
+// cancelled "Nuova tabella..." or "Apri..." creates and opens nothing.
+TEST_F(ShellTest, ACancelledFileChoiceNeverCreatesOrOpensAnything)
+{
+    loadWindow();
+    for (const char *item : {"mnuFileItem(0)", "mnuFileItem(1)"}) {
+        w->cmDlg1->CancelError = false;
+        dialogs->cancel(QLatin1String(item) == QLatin1String("mnuFileItem(0)") ? Kind::Save : Kind::Open);
+        action(item)->trigger();
+        EXPECT_EQ(w->Caption(), kNoDb) << item;
+        EXPECT_EQ(dialogs->remaining(), 0) << item;
+    }
+    EXPECT_TRUE(QDir(folder.path()).entryList({"Veloxdb*"}, QDir::Files).isEmpty());
+}
+
 TEST_F(ShellTest, CommandLineOpensAnExistingFileOnly)
 {
     loadWindow(folder.file("manca.mdb"));
@@ -334,6 +349,14 @@ TEST_F(ShellTest, FontFileIsWrittenWhenAbsentAndRemovedOnlyWhenThisRunWroteIt)
     unloadWindow();
     EXPECT_FALSE(QFileInfo::exists(font));
     EXPECT_TRUE(QFont::substitutes("LiquidCrystal").isEmpty());
+
+    // A copy left by a run that was killed is the program's own: removed at the end.
+    loadWindow();
+    w.reset();   // no shutdown, as when the process is killed
+    ASSERT_TRUE(QFileInfo::exists(font));
+    loadWindow();
+    unloadWindow();
+    EXPECT_FALSE(QFileInfo::exists(font));
 
     // A file of that name that was already there is left alone.
     {
@@ -489,6 +512,21 @@ TEST_F(ShellTest, PrinterSetupUsesTheSharedDialog)
     EXPECT_EQ(dialogs->shown()[0].kind, Kind::Printer);
     EXPECT_EQ(dialogs->shown()[0].style, 64);
     EXPECT_TRUE(w->cmDlg1->PrinterDefault);
+}
+
+// A screen reader hears each big button by its own name, the exit button too.
+TEST_F(ShellTest, EveryBigButtonHasAnAccessibleNameOfItsOwn)
+{
+    loadWindow();
+    QStringList names;
+    for (QToolButton *b : w->pctMain->findChildren<QToolButton *>()) {
+        EXPECT_EQ(b->accessibleName(), b->toolTip()) << b->objectName().toStdString();
+        names << b->accessibleName();
+    }
+    EXPECT_EQ(names.size(), 10);
+    EXPECT_TRUE(names.contains("Uscita"));
+    names.removeDuplicates();
+    EXPECT_EQ(names.size(), 10);
 }
 
 TEST_F(ShellTest, FileMenuListsTheOpenChildWindows)

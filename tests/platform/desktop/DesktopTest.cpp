@@ -1,10 +1,12 @@
 // Shell open takes web and mail links only, through the opener seam (no browser
 // starts in a test); process start and application fonts.
+#include "platform/desktop/HelpWindow.h"
 #include "platform/desktop/desktop.h"
 
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFontDatabase>
 #include <QUrl>
@@ -108,4 +110,39 @@ TEST(Desktop, ApplicationFonts)
     EXPECT_EQ(family, "Liberation Sans");
     EXPECT_TRUE(RemoveFontResource(font));
     EXPECT_FALSE(RemoveFontResource(font));
+}
+
+// Help is found beside the program, also after a file dialog changed the
+// current folder.
+TEST(Desktop, HelpIsFoundFromTheProgramFolderNotTheCurrentOne)
+{
+    testenv::Scratch elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    const QString bare = desktop::HelpFolder(QStringLiteral("Veloxia.hlp"));
+    QDir::setCurrent(before);
+    EXPECT_EQ(bare, QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help")));
+    EXPECT_EQ(desktop::HelpFolder(elsewhere.file("Altro.hlp")), elsewhere.file("help"));
+}
+
+// With no browser or mail program, xdg-open fails at once: that is "no
+// association", not a link opened.
+TEST(Desktop, ALinkNobodyOpensIsNoAssociation)
+{
+    testenv::Scratch bin;
+    auto fakeOpener = [&](int exitCode) {
+        QFile f(bin.file("xdg-open"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("#!/bin/sh\nexit %1\n").arg(exitCode).toLatin1());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ":" + path);
+    fakeOpener(3);
+    EXPECT_EQ(ShellExecute(nullptr, "Open", "https://example.org"), SE_ERR_NOASSOC);
+    EXPECT_EQ(ShellExecute(nullptr, "Open", "mailto:a@b.it?subject=Veloxia Info"), SE_ERR_NOASSOC);
+    fakeOpener(0);
+    EXPECT_EQ(ShellExecute(nullptr, "Open", "https://example.org"), SE_OK);
+    qputenv("PATH", path);
 }

@@ -260,6 +260,37 @@ TEST_F(Samples, ATabMoveMadeByCodeFromACellGoesToTheNextCell)
     EXPECT_EQ(stored()[1][0].toDouble(), 6.0);
 }
 
+// A new row being typed keeps an empty row under it: Tab from its last cell
+// stores it and goes on there; Tab never wraps back to the first row, and from
+// the grid's very last cell, with or without a cell being edited, it leaves.
+TEST_F(Samples, TabThroughANewRowStoresItAndOpensTheNextOne)
+{
+    const int last = DBGrid1->model()->rowCount() - 1;
+    go(last, 0);
+    type("7");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(DBGrid1->model()->rowCount(), last + 2);   // the empty row moved down
+    type("610");
+    key(Qt::Key_Tab);
+    type("Rifugio");
+    key(Qt::Key_Tab);
+    EXPECT_EQ(stored().size(), 4);
+    EXPECT_EQ(DBGrid1->currentIndex().row(), last + 1);
+    EXPECT_EQ(DBGrid1->model()->rowCount(), last + 2);
+
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(DBGrid1 == QApplication::focusWidget() || DBGrid1->isAncestorOf(QApplication::focusWidget()));
+
+    // Without an open cell too.
+    DBGrid1->setFocus();
+    go(last + 1, 2);
+    key(Qt::Key_Tab);
+    EXPECT_FALSE(DBGrid1 == QApplication::focusWidget() || DBGrid1->isAncestorOf(QApplication::focusWidget()));
+    EXPECT_EQ(stored().size(), 4);
+}
+
 TEST_F(Samples, ASelectedRowIsDeletedWithTheDeleteKey)
 {
     int cancel = 1;

@@ -12,6 +12,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace gdi;
@@ -117,6 +118,29 @@ TEST(PictureBox, RetainedImageAndOverlayThatClsWipes)
     const QImage after = pb.ScreenImage();
     EXPECT_EQ(after.pixel(5, 5), qRgb(255, 255, 255));
     EXPECT_EQ(after.pixel(5, 10), qRgb(0, 0, 255));           // the profile stays
+}
+
+// An exposure starts from the retained drawing, so a Paint handler that
+// draws its page again without clearing never draws over its last page.
+TEST(PictureBox, PaintStartsFromTheRetainedDrawing)
+{
+    PictureBox pb;
+    pb.SetSize(40, 20);
+    pb.AutoRedraw(false);
+    QList<QRgb> before;
+    QObject::connect(&pb, &PictureBox::Paint, [&pb, &before] {
+        before << pb.ScreenImage().pixel(5, 10);
+        pb.Line(0, 150, 40 * 15, 150, RGB(0, 0, 255));
+    });
+    pb.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&pb));
+    for (int i = 0; i < 2; ++i) {
+        pb.Refresh();
+        pb.repaint();
+    }
+    ASSERT_GE(before.size(), 2);
+    EXPECT_EQ(before.last(), qRgb(255, 255, 255));
+    EXPECT_EQ(pb.ScreenImage().pixel(5, 10), qRgb(0, 0, 255));
 }
 
 TEST(PictureBox, FillPatternsAndBoxes)
@@ -285,13 +309,23 @@ TEST(Printer, WithoutANamedFileEachDocumentGoesToTheDocumentsFolder)
     const QByteArray savedHome = qgetenv("HOME");
     qputenv("HOME", home.path().toUtf8());
     p.SetOutputFileName(QString());
+    // The program is told where each of these documents went.
+    QStringList told;
+    Printer::SetPdfNotice([&told](const QString &f) { told << f; });
     QStringList files;
     for (int i = 0; i < 2; ++i) {
         p.Print("pagina");
         p.EndDoc();
         files << p.LastOutputFile();
     }
+    // A file the user named himself needs no telling.
+    p.SetOutputFileName(home.file("scelto.pdf"));
+    p.Print("pagina");
+    p.EndDoc();
+    p.SetOutputFileName(QString());
+    Printer::SetPdfNotice({});
     qputenv("HOME", savedHome);
+    EXPECT_EQ(told, files);
     ASSERT_EQ(files.size(), 2);
     EXPECT_NE(files[0], files[1]);   // a second document never overwrites the first
     for (const QString &f : files) {

@@ -1,0 +1,21 @@
+#pragma once
+// The active MDI child's own keys win over the main window's: a child's menu
+// shortcut (the profile window's Ctrl+P, Ctrl+S) or a button's access key
+// (a card's "Con&ferma Dati", Alt+F) runs the child's command instead of
+// clashing with the main menu's key, as a child's menu replaces the main one.
+#include <QObject>
+
+class QMdiArea;
+
+class ChildKeys : public QObject
+{
+public:
+    explicit ChildKeys(QMdiArea *area);
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *ev) override;
+
+private:
+    QMdiArea *area_;
+    int swallowKey_ = 0;
+};
