@@ -526,7 +526,10 @@ static QRect spanRect(QPoint a, QPoint b, int pad)
 // same dash patterns as the painter's (dot 1 on 2 off, dash 4 on 2 off...).
 bool Surface::fastLine(QPoint a, QPoint b, Color color)
 {
-    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1 || (a.x() != b.x() && a.y() != b.y()))
+    // One-pixel lines in copy mode are plotted here, the dash patterns counted
+    // along the longer axis: far cheaper than the painter's dashed stroking
+    // when a chart draws thousands of dotted lines.
+    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1)
         return false;
     QImage *img = rasterTarget();
     if (!img)
@@ -534,13 +537,16 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
     const int style = st_.drawStyle;
     if (style == vbInvisible)
         return true;
-    const int n = std::max(std::abs(b.x() - a.x()), std::abs(b.y() - a.y()));
-    const int dx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
-    const int dy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
+    const int adx = std::abs(b.x() - a.x()), ady = std::abs(b.y() - a.y());
+    const int n = std::max(adx, ady);
+    const int sx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
+    const int sy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
     const QRgb value = 0xFF000000u | (uint(RedOf(color)) << 16) | (uint(GreenOf(color)) << 8) | uint(BlueOf(color));
     const int w = img->width(), h = img->height();
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    int x = a.x(), y = a.y();
+    int err = (adx > ady ? adx : -ady) / 2;
     for (int k = 0; k <= n; ++k) {
         bool on = true;
         switch (style) {
@@ -550,11 +556,17 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
         case vbDashDotDot: on = k % 12 < 4 || k % 12 == 6 || k % 12 == 9; break;
         default: break;
         }
-        if (!on)
-            continue;
-        const int x = a.x() + dx * k, y = a.y() + dy * k;
-        if (x >= 0 && y >= 0 && x < w && y < h)
+        if (on && x >= 0 && y >= 0 && x < w && y < h)
             bits[qsizetype(y) * stride + x] = value;
+        const int e = err;
+        if (e > -adx) {
+            err -= ady;
+            x += sx;
+        }
+        if (e < ady) {
+            err += adx;
+            y += sy;
+        }
     }
     touched(spanRect(a, b, 1));
     return true;
