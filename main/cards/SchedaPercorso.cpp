@@ -183,6 +183,32 @@ void SchedaPercorso::finishLayout()
     main->addWidget(rightColumn, 2);
 }
 
+void SchedaPercorso::addNameAndLength()
+{
+    addBox(generalGrid, 0, QStringLiteral("Codice Percorso:"), txtFields.add(0, new QLineEdit(generalFrame)),
+           QStringLiteral("IDPercorso"), 250, QStringLiteral("Nome del Percorso - (richiesto)."));
+    addBox(generalGrid, 1, QStringLiteral("Lunghezza:"), txtFields.add(1, new QLineEdit(generalFrame)),
+           QStringLiteral("Lunghezza"), 0, QStringLiteral("Lunghezza del Percorso in chilometri - (richiesta)."));
+}
+
+void SchedaPercorso::addInfoRows(QLineEdit *phone, QLineEdit *fax)
+{
+    infoGrid->addWidget(new QLabel(QStringLiteral("E-mail:"), infoFrame), 0, 0);
+    infoGrid->addWidget(txtLink(0), 0, 1);
+    addBox(infoGrid, 1, QStringLiteral("Telefono:"), phone, QStringLiteral("Telefono"), 250);
+    addBox(infoGrid, 2, QStringLiteral("Fax:"), fax, QStringLiteral("Fax"), 250);
+    infoGrid->addWidget(new QLabel(QStringLiteral("Url:"), infoFrame), 3, 0);
+    infoGrid->addWidget(txtLink(1), 3, 1);
+}
+
+void SchedaPercorso::enterMovesOnTexts()
+{
+    for (int i : Text1.indexes())
+        enterMovesOn(Text1(i));
+    for (int i : Text2.indexes())
+        enterMovesOn(Text2(i));
+}
+
 // ---- Name and length boxes ---------------------------------------------------------------------
 
 void SchedaPercorso::setupNameAndLength()
@@ -258,12 +284,6 @@ void SchedaPercorso::BeforeAdd()
 
 void SchedaPercorso::RepositionCommon()
 {
-    auto step = [](auto &&fn) {
-        try {
-            fn();
-        } catch (...) {
-        }
-    };
     step([this] {
         for (int i : txtLink.indexes()) {
             QPalette p = txtLink(i)->palette();
@@ -313,10 +333,7 @@ void SchedaPercorso::MyPrint2()
 
 void SchedaPercorso::UnloadWindows()
 {
-    try {
-        UnloadAltimetria();
-    } catch (...) {
-    }
+    step([] { UnloadAltimetria(); });
     TablePrint::UnloadPrintDialog();
 }
 
@@ -349,10 +366,7 @@ void SchedaPercorso::cmdAltim_Click()
 
 void SchedaPercorso::cmdpct1Close_Click()
 {
-    try {
-        UnloadAltimetria();
-    } catch (...) {
-    }
+    step([] { UnloadAltimetria(); });
     ShowSamplesPanel(false);
 }
 
