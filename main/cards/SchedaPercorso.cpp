@@ -1,9 +1,11 @@
 #include "main/cards/SchedaPercorso.h"
 
+#include "main/cards/SchedaPercorsoCampioni.h"
 #include "main/cards/TablePrint.h"
 #include "main/profile/AltiHandOver.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
+#include "platform/forms/BoundGrid.h"
 #include "platform/forms/Dialogs.h"
 
 #include <QGridLayout>
@@ -392,4 +394,49 @@ void SchedaPercorso::DBGrid1_AfterDelete()
 {
     SampleCount -= 1;
     Label9->setText(QString::number(SampleCount));
+}
+
+void SchedaPercorso::buildGrid()
+{
+    DBGrid1 = campioni::BuildGrid(Picture1, Data2);
+    connect(DBGrid1, &forms::BoundGrid::BeforeColUpdate, this, [this](int ColIndex, QVariant OldValue, int *Cancel) {
+        bool cancel = false;
+        DBGrid1_BeforeColUpdate(ColIndex, OldValue, cancel);
+        if (cancel)
+            *Cancel = 1;
+    });
+    connect(DBGrid1, &forms::BoundGrid::BeforeUpdate, this, [this](int *Cancel) {
+        bool cancel = false;
+        DBGrid1_BeforeUpdate(cancel);
+        if (cancel)
+            *Cancel = 1;
+    });
+    connect(DBGrid1, &forms::BoundGrid::AfterInsert, this, [this] { DBGrid1_AfterInsert(); });
+    connect(DBGrid1, &forms::BoundGrid::AfterDelete, this, [this] { DBGrid1_AfterDelete(); });
+    // A refused write is reported like any failed save, never dropped unseen.
+    connect(DBGrid1, &forms::BoundGrid::Error, this,
+            [this](int DataError, int *Response) { Navigator_Error(DataError, Response); });
+}
+
+QWidget *SchedaPercorso::DBGrid1ForLayout()
+{
+    return DBGrid1;
+}
+
+void SchedaPercorso::LoadSamples(const QString &name)
+{
+    Data2->setRecordset(campioni::OpenSamples(*DbBike, extra_.samplesTable, name));
+    SampleCount = GetRecordCount(*Data2->Recordset());
+    Label9->setText(QString::number(SampleCount));
+    DBGrid1->setCaption(StoredKey());
+}
+
+void SchedaPercorso::DBGrid1_BeforeColUpdate(int ColIndex, const QVariant &OldValue, bool &Cancel)
+{
+    campioni::BeforeColUpdate(*DBGrid1, *Data2, ColIndex, OldValue, Cancel);
+}
+
+void SchedaPercorso::DBGrid1_BeforeUpdate(bool &Cancel)
+{
+    campioni::BeforeUpdate(*DBGrid1, *Data2, [this] { return StoredKey(); }, Cancel);
 }
