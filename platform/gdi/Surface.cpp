@@ -94,24 +94,22 @@ QString ResolveFace(const QString &name)
     return name.trimmed();
 }
 
+// A screen that reports no density counts as one of 96 dpi.
+static double twipsPerPixelAt(double dpi)
+{
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
 double ScreenTwipsPerPixelX()
 {
-    if (auto *s = QGuiApplication::primaryScreen()) {
-        const double dpi = s->logicalDotsPerInchX();
-        if (dpi > 0)
-            return 1440.0 / dpi;
-    }
-    return 15.0;
+    QScreen *s = QGuiApplication::primaryScreen();
+    return twipsPerPixelAt(s ? s->logicalDotsPerInchX() : 0.0);
 }
 
 double ScreenTwipsPerPixelY()
 {
-    if (auto *s = QGuiApplication::primaryScreen()) {
-        const double dpi = s->logicalDotsPerInchY();
-        if (dpi > 0)
-            return 1440.0 / dpi;
-    }
-    return 15.0;
+    QScreen *s = QGuiApplication::primaryScreen();
+    return twipsPerPixelAt(s ? s->logicalDotsPerInchY() : 0.0);
 }
 
 bool IsBadFileName(const QString &path)
