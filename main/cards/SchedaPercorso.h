@@ -119,6 +119,7 @@ protected:
     void addInfoRows(QLineEdit *phone, QLineEdit *fax);
     // Enter moves on in every box of Text1 and Text2.
     void enterMovesOnTexts();
+
     const Extra extra_;
     QWidget *covered_ = nullptr;     // what the samples panel covers
 };
