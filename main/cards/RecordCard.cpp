@@ -102,13 +102,7 @@ void RecordCard::Form_Load()
 void RecordCard::Form_Unload(bool &cancel)
 {
     Q_UNUSED(cancel);
-    // Each step stands alone: a failing one must not keep the card open.
-    auto step = [](auto &&fn) {
-        try {
-            fn();
-        } catch (...) {
-        }
-    };
+    // A failing step must not keep the card open.
     step([this] { UnloadWindows(); });
     step([this] {
         for (auto *rs : OwnedRecordsets())

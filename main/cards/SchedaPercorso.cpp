@@ -1,6 +1,7 @@
 #include "main/cards/SchedaPercorso.h"
 
 #include "main/cards/CardPrint.h"
+#include "main/cards/SchedaPercorsoCampioni.h"
 #include "main/cards/TablePrint.h"
 #include "main/profile/AltiHandOver.h"
 #include "main/shell/MDIfrmBike.h"
@@ -220,6 +221,32 @@ void SchedaPercorso::finishLayout()
     main->addWidget(rightColumn, 2);
 }
 
+void SchedaPercorso::addNameAndLength()
+{
+    addBox(generalGrid, 0, QStringLiteral("Codice Percorso:"), txtFields.add(0, new QLineEdit(generalFrame)),
+           QStringLiteral("IDPercorso"), 250, QStringLiteral("Nome del Percorso - (richiesto)."));
+    addBox(generalGrid, 1, QStringLiteral("Lunghezza:"), txtFields.add(1, new QLineEdit(generalFrame)),
+           QStringLiteral("Lunghezza"), 0, QStringLiteral("Lunghezza del Percorso in chilometri - (richiesta)."));
+}
+
+void SchedaPercorso::addInfoRows(QLineEdit *phone, QLineEdit *fax)
+{
+    infoGrid->addWidget(new QLabel(QStringLiteral("E-mail:"), infoFrame), 0, 0);
+    infoGrid->addWidget(txtLink(0), 0, 1);
+    addBox(infoGrid, 1, QStringLiteral("Telefono:"), phone, QStringLiteral("Telefono"), 250);
+    addBox(infoGrid, 2, QStringLiteral("Fax:"), fax, QStringLiteral("Fax"), 250);
+    infoGrid->addWidget(new QLabel(QStringLiteral("Url:"), infoFrame), 3, 0);
+    infoGrid->addWidget(txtLink(1), 3, 1);
+}
+
+void SchedaPercorso::enterMovesOnTexts()
+{
+    for (int i : Text1.indexes())
+        enterMovesOn(Text1(i));
+    for (int i : Text2.indexes())
+        enterMovesOn(Text2(i));
+}
+
 // ---- Name and length boxes ---------------------------------------------------------------------
 
 void SchedaPercorso::setupNameAndLength()
@@ -295,12 +322,6 @@ void SchedaPercorso::BeforeAdd()
 
 void SchedaPercorso::RepositionCommon()
 {
-    auto step = [](auto &&fn) {
-        try {
-            fn();
-        } catch (...) {
-        }
-    };
     step([this] {
         for (int i : txtLink.indexes())
             setTextColour(txtLink(i), kLinkBlue);
@@ -385,14 +406,8 @@ void SchedaPercorso::MyPrint2()
 void SchedaPercorso::UnloadWindows()
 {
     // A sample still being typed meets its rules now, while the card can answer.
-    try {
-        DBGrid1->FinishEdit();
-    } catch (...) {
-    }
-    try {
-        UnloadAltimetria();
-    } catch (...) {
-    }
+    step([this] { DBGrid1->FinishEdit(); });
+    step([] { UnloadAltimetria(); });
     TablePrint::UnloadPrintDialog();
 }
 
@@ -425,10 +440,7 @@ void SchedaPercorso::cmdAltim_Click()
 
 void SchedaPercorso::cmdpct1Close_Click()
 {
-    try {
-        UnloadAltimetria();
-    } catch (...) {
-    }
+    step([] { UnloadAltimetria(); });
     ShowSamplesPanel(false);
 }
 
@@ -454,4 +466,49 @@ void SchedaPercorso::DBGrid1_AfterDelete()
 {
     SampleCount -= 1;
     Label9->setText(QString::number(SampleCount));
+}
+
+void SchedaPercorso::buildGrid()
+{
+    DBGrid1 = campioni::BuildGrid(Picture1, Data2);
+    connect(DBGrid1, &forms::BoundGrid::BeforeColUpdate, this, [this](int ColIndex, QVariant OldValue, int *Cancel) {
+        bool cancel = false;
+        DBGrid1_BeforeColUpdate(ColIndex, OldValue, cancel);
+        if (cancel)
+            *Cancel = 1;
+    });
+    connect(DBGrid1, &forms::BoundGrid::BeforeUpdate, this, [this](int *Cancel) {
+        bool cancel = false;
+        DBGrid1_BeforeUpdate(cancel);
+        if (cancel)
+            *Cancel = 1;
+    });
+    connect(DBGrid1, &forms::BoundGrid::AfterInsert, this, [this] { DBGrid1_AfterInsert(); });
+    connect(DBGrid1, &forms::BoundGrid::AfterDelete, this, [this] { DBGrid1_AfterDelete(); });
+    // A refused write is reported like any failed save, never dropped unseen.
+    connect(DBGrid1, &forms::BoundGrid::Error, this,
+            [this](int DataError, int *Response) { Navigator_Error(DataError, Response); });
+}
+
+QWidget *SchedaPercorso::DBGrid1ForLayout()
+{
+    return DBGrid1;
+}
+
+void SchedaPercorso::LoadSamples(const QString &name)
+{
+    Data2->setRecordset(campioni::OpenSamples(*DbBike, extra_.samplesTable, name));
+    SampleCount = GetRecordCount(*Data2->Recordset());
+    Label9->setText(QString::number(SampleCount));
+    DBGrid1->setCaption(StoredKey());
+}
+
+void SchedaPercorso::DBGrid1_BeforeColUpdate(int ColIndex, const QVariant &OldValue, bool &Cancel)
+{
+    campioni::BeforeColUpdate(*DBGrid1, *Data2, ColIndex, OldValue, Cancel);
+}
+
+void SchedaPercorso::DBGrid1_BeforeUpdate(bool &Cancel)
+{
+    campioni::BeforeUpdate(*DBGrid1, *Data2, [this] { return StoredKey(); }, Cancel);
 }

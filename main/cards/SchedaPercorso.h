@@ -126,6 +126,14 @@ protected:
     // The text a bound box shows ("" when the card has no such box).
     QString BoundText(const QString &column) const;
 
+    // ---- Boxes both cards lay out the same way --------------------------------------
+    // The first rows of the general data: txtFields(0) the name, (1) the length.
+    void addNameAndLength();
+    // The Info rows: E-mail, telephone, fax, Url.
+    void addInfoRows(QLineEdit *phone, QLineEdit *fax);
+    // Enter moves on in every box of Text1 and Text2.
+    void enterMovesOnTexts();
+
     const Extra extra_;
     QWidget *covered_ = nullptr;     // what the samples panel covers
 };

@@ -1,79 +1,48 @@
-// The samples panel of the climb and route cards: the grid on Data2, the
-// rules every cell and row pass before they are stored, the count and keys.
-#include "main/cards/SchedaPercorso.h"
+#include "main/cards/SchedaPercorsoCampioni.h"
 
 #include "main/shell/bikeroutine.h"
 #include "platform/forms/BoundGrid.h"
 #include "platform/forms/Dialogs.h"
-
-#include <QLabel>
+#include "platform/forms/Keys.h"
 
 using namespace bikeroutine;
 
-void SchedaPercorso::buildGrid()
-{
-    DBGrid1 = new forms::BoundGrid(Picture1);
-    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->addColumn(QStringLiteral("DistParz"), QStringLiteral("Distanza"))
-        ->setNumberFormat(QStringLiteral("General Number"));
-    DBGrid1->addColumn(QStringLiteral("Altezza"), QStringLiteral("Altezza"))
-        ->setNumberFormat(QStringLiteral("General Number"));
-    DBGrid1->addColumn(QStringLiteral("Note"), QStringLiteral("Note"));
-    DBGrid1->setAllowAddNew(true);
-    DBGrid1->setAllowDelete(true);
-    DBGrid1->setAllowUpdate(true);
-    DBGrid1->setRecordSelectors(true);
-    DBGrid1->setCaption(QStringLiteral("#"));
-    DBGrid1->setDataSource(Data2);
+namespace campioni {
 
-    connect(DBGrid1, &forms::BoundGrid::BeforeColUpdate, this, [this](int ColIndex, QVariant OldValue, int *Cancel) {
-        bool cancel = false;
-        DBGrid1_BeforeColUpdate(ColIndex, OldValue, cancel);
-        if (cancel)
-            *Cancel = 1;
-    });
-    connect(DBGrid1, &forms::BoundGrid::BeforeUpdate, this, [this](int *Cancel) {
-        bool cancel = false;
-        DBGrid1_BeforeUpdate(cancel);
-        if (cancel)
-            *Cancel = 1;
-    });
-    connect(DBGrid1, &forms::BoundGrid::AfterInsert, this, [this] { DBGrid1_AfterInsert(); });
-    connect(DBGrid1, &forms::BoundGrid::AfterDelete, this, [this] { DBGrid1_AfterDelete(); });
-    connect(DBGrid1, &forms::BoundGrid::Error, this, [](int DataError, int *Response) {
-        // A refused write is reported like any failed save, never dropped unseen.
-        if (std::current_exception())
-            ShowError();
-        else
-            forms::MsgBox(dao::ErrorText(DataError), forms::vbExclamation);
-        *Response = forms::vbDataErrContinue;
-    });
-    forms::ControlEvents *keys = forms::ControlEvents::of(DBGrid1);
-    connect(keys, &forms::ControlEvents::KeyDown, this, [](int16_t *KeyCode, int16_t) { LastKeyCode = *KeyCode; });
-    connect(keys, &forms::ControlEvents::KeyPress, this, [this](int16_t *KeyAscii) {
-        if (DBGrid1->Col() == 2)
+forms::BoundGrid *BuildGrid(QWidget *parent, forms::DataControl *data)
+{
+    auto *grid = new forms::BoundGrid(parent);
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->addColumn(QStringLiteral("DistParz"), QStringLiteral("Distanza"))
+        ->setNumberFormat(QStringLiteral("General Number"));
+    grid->addColumn(QStringLiteral("Altezza"), QStringLiteral("Altezza"))
+        ->setNumberFormat(QStringLiteral("General Number"));
+    grid->addColumn(QStringLiteral("Note"), QStringLiteral("Note"));
+    grid->setAllowAddNew(true);
+    grid->setAllowDelete(true);
+    grid->setAllowUpdate(true);
+    grid->setRecordSelectors(true);
+    grid->setCaption(QStringLiteral("#"));
+    grid->setDataSource(data);
+
+    forms::ControlEvents *keys = forms::ControlEvents::of(grid);
+    QObject::connect(keys, &forms::ControlEvents::KeyDown, grid,
+                     [](int16_t *KeyCode, int16_t) { LastKeyCode = *KeyCode; });
+    QObject::connect(keys, &forms::ControlEvents::KeyPress, grid, [grid](int16_t *KeyAscii) {
+        if (grid->Col() == 2)
             return;
         if (LastKeyCode == 110)
             *KeyAscii = 110;
         KeyPressDecimal(*KeyAscii);
     });
+    return grid;
 }
 
-QWidget *SchedaPercorso::DBGrid1ForLayout()
+std::shared_ptr<dao::Recordset> OpenSamples(dao::Database &db, const QString &table, const QString &name)
 {
-    return DBGrid1;
-}
-
-void SchedaPercorso::LoadSamples(const QString &name)
-{
-    // The name goes in as a value: quotes in it cannot change the statement.
-    std::shared_ptr<dao::Recordset> rs(DbBike->OpenRecordset(
-        QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = ? ORDER BY [DistParz]").arg(extra_.samplesTable),
-        dao::dbOpenDynaset, {name}));
-    Data2->setRecordset(rs);
-    SampleCount = GetRecordCount(*Data2->Recordset());
-    Label9->setText(QString::number(SampleCount));
-    DBGrid1->setCaption(StoredKey());
+    return std::shared_ptr<dao::Recordset>(
+        db.OpenRecordset(QStringLiteral("SELECT * FROM [%1] WHERE [IDPercorso] = ? ORDER BY [DistParz]").arg(table),
+                         dao::dbOpenDynaset, {name}));
 }
 
 namespace {
@@ -96,11 +65,12 @@ bool sameValue(const QVariant &now, const QVariant &before)
 
 } // namespace
 
-void SchedaPercorso::DBGrid1_BeforeColUpdate(int ColIndex, const QVariant &OldValue, bool &Cancel)
+void BeforeColUpdate(forms::BoundGrid &grid, forms::DataControl &data, int ColIndex, const QVariant &OldValue,
+                     bool &Cancel)
 {
     if (ColIndex == 2)
         return;
-    forms::GridColumn *col = DBGrid1->Columns(ColIndex);
+    forms::GridColumn *col = grid.Columns(ColIndex);
     const QVariant value = col->Value();
     // A cancelled change gives the cell its previous value back.
     auto refuse = [&] { Cancel = true; };
@@ -114,7 +84,7 @@ void SchedaPercorso::DBGrid1_BeforeColUpdate(int ColIndex, const QVariant &OldVa
             col->setValue(QVariant(dist));
             // Another sample at that distance: the row being edited still
             // holds its previous distance, so only another one can match.
-            auto clone = Data2->Recordset()->Clone();
+            auto clone = data.Recordset()->Clone();
             if (FindNumber(*clone, QStringLiteral("DistParz"), vb::CStr(dist))) {
                 Cancel = true;
                 forms::MsgBox(QStringLiteral("Attenzione! Non è possibile immettere valori duplicati."),
@@ -129,22 +99,25 @@ void SchedaPercorso::DBGrid1_BeforeColUpdate(int ColIndex, const QVariant &OldVa
     }
 }
 
-void SchedaPercorso::DBGrid1_BeforeUpdate(bool &Cancel)
+void BeforeUpdate(forms::BoundGrid &grid, forms::DataControl &data, const std::function<QString()> &key,
+                  bool &Cancel)
 {
-    if (isEmptyValue(DBGrid1->Columns(0)->Value())) {
+    if (isEmptyValue(grid.Columns(0)->Value())) {
         forms::MsgBox(QStringLiteral("Il campo 'Distanza' non può essere vuoto."), forms::vbExclamation | forms::vbOKOnly);
         Cancel = true;
         return;
     }
-    if (isEmptyValue(DBGrid1->Columns(1)->Value())) {
+    if (isEmptyValue(grid.Columns(1)->Value())) {
         forms::MsgBox(QStringLiteral("Il campo 'Altezza' non può essere vuoto."), forms::vbExclamation | forms::vbOKOnly);
         Cancel = true;
         return;
     }
     try {
-        Data2->Recordset()->Fields(QStringLiteral("IDPercorso")).setValue(StoredKey());
+        data.Recordset()->Fields(QStringLiteral("IDPercorso")).setValue(key());
     } catch (...) {
         ShowError();
         Cancel = true;
     }
 }
+
+} // namespace campioni

@@ -33,5 +33,4 @@ protected:
 
 private:
     void buildSimulator(QWidget *parent);
-    cards::SliderPos pos(const forms::Slider *s) const;
 };

@@ -1,6 +1,7 @@
 #include "main/cards/frmDatiSal.h"
 
 #include "main/cards/Indicatori.h"
+#include "main/cards/Readouts.h"
 #include "main/profile/AltiHandOver.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
@@ -28,15 +29,6 @@ namespace {
 // with the top bit set.
 constexpr std::int32_t kButtonFace = std::int32_t(0x8000000F);
 
-QColor toQColor(std::int32_t c)
-{
-    if (c < 0) {
-        // A system colour: only the button face is ever used here.
-        return QPalette().color(QPalette::Button);
-    }
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
-
 void setBack(QLabel *l, std::int32_t c)
 {
     QPalette p = l->palette();
@@ -45,28 +37,6 @@ void setBack(QLabel *l, std::int32_t c)
     l->setAutoFillBackground(true);
 }
 
-void setFore(QLabel *l, std::int32_t c)
-{
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, toQColor(c));
-    l->setPalette(p);
-}
-
-QLabel *valueLabel(QWidget *parent, const QString &text, const QColor &fore, const QColor &back)
-{
-    auto *l = new QLabel(text, parent);
-    l->setAlignment(Qt::AlignCenter);
-    l->setFrameShape(QFrame::Box);
-    QFont f = l->font();
-    f.setBold(true);
-    l->setFont(f);
-    QPalette p = l->palette();
-    p.setColor(QPalette::WindowText, fore);
-    p.setColor(QPalette::Window, back);
-    l->setPalette(p);
-    l->setAutoFillBackground(true);
-    return l;
-}
 
 RecordCard::Setup climbSetup()
 {
@@ -104,10 +74,7 @@ frmDatiSal::frmDatiSal(QWidget *parent) : SchedaPercorso(climbSetup(), climbExtr
     buildCommon();
 
     // General data: name, length, heights, then region, province and place.
-    addBox(generalGrid, 0, QStringLiteral("Codice Percorso:"), txtFields.add(0, new QLineEdit(generalFrame)),
-           QStringLiteral("IDPercorso"), 250, QStringLiteral("Nome del Percorso - (richiesto)."));
-    addBox(generalGrid, 1, QStringLiteral("Lunghezza:"), txtFields.add(1, new QLineEdit(generalFrame)),
-           QStringLiteral("Lunghezza"), 0, QStringLiteral("Lunghezza del Percorso in chilometri - (richiesta)."));
+    addNameAndLength();
     addBox(generalGrid, 2, QStringLiteral("Quota iniziale:"), txtFields.add(2, new QLineEdit(generalFrame)),
            QStringLiteral("Quotainiziale"), 0, QStringLiteral("Quota iniziale in metri - (richiesta)."));
     addBox(generalGrid, 3, QStringLiteral("Quota finale:"), txtFields.add(3, new QLineEdit(generalFrame)),
@@ -120,19 +87,11 @@ frmDatiSal::frmDatiSal(QWidget *parent) : SchedaPercorso(climbSetup(), climbExtr
            QString::fromUtf8("Località"), 250);
 
     // Info: mail, telephone, fax, web address.
-    infoGrid->addWidget(new QLabel(QStringLiteral("E-mail:"), infoFrame), 0, 0);
-    infoGrid->addWidget(txtLink(0), 0, 1);
-    addBox(infoGrid, 1, QStringLiteral("Telefono:"), Text1.add(0, new QLineEdit(infoFrame)),
-           QStringLiteral("Telefono"), 250);
-    addBox(infoGrid, 2, QStringLiteral("Fax:"), Text1.add(1, new QLineEdit(infoFrame)), QStringLiteral("Fax"), 250);
-    infoGrid->addWidget(new QLabel(QStringLiteral("Url:"), infoFrame), 3, 0);
-    infoGrid->addWidget(txtLink(1), 3, 1);
+    QLineEdit *phone = Text1.add(0, new QLineEdit(infoFrame));
+    addInfoRows(phone, Text1.add(1, new QLineEdit(infoFrame)));
 
     cmdShowAlti->setToolTip(QStringLiteral("Visualizza il grafico"));
-    for (int i : Text1.indexes())
-        enterMovesOn(Text1(i));
-    for (int i : Text2.indexes())
-        enterMovesOn(Text2(i));
+    enterMovesOnTexts();
     setupNameAndLength();
     for (int i = 2; i <= 3; ++i) {
         QLineEdit *box = txtFields(i);
@@ -182,16 +141,6 @@ void frmDatiSal::buildSimulator(QWidget *parent)
     frame->setObjectName(QStringLiteral("FrameSimulatore"));
     auto *h = new QHBoxLayout(frame);
 
-    auto slider = [frame](const QString &name, int min, int max, int value, int small, int large) {
-        auto *s = new forms::Slider(Qt::Vertical, frame);
-        s->setObjectName(name);
-        s->setMin(min);
-        s->setMax(max);
-        s->setValue(value);
-        s->setSmallChange(small);
-        s->setLargeChange(large);
-        return s;
-    };
     auto sliderBox = [frame, h](const QString &caption, forms::Slider *s, const QStringList &marks) {
         auto *box = new QGroupBox(caption, frame);
         auto *bv = new QVBoxLayout(box);
@@ -213,9 +162,9 @@ void frmDatiSal::buildSimulator(QWidget *parent)
         h->addWidget(box);
         return box;
     };
-    Slider1 = slider(QStringLiteral("Slider1"), 300, 1800, 1500, 5, 100);
-    Slider2 = slider(QStringLiteral("Slider2"), 50, 90, 70, 1, 5);
-    Slider3 = slider(QStringLiteral("Slider3"), 30, 130, 90, 1, 5);
+    Slider1 = simulatorSlider(frame, QStringLiteral("Slider1"), 300, 1800, 1500, 5, 100);
+    Slider2 = simulatorSlider(frame, QStringLiteral("Slider2"), 50, 90, 70, 1, 5);
+    Slider3 = simulatorSlider(frame, QStringLiteral("Slider3"), 30, 130, 90, 1, 5);
     QStringList vamMarks, rpmMarks;
     for (int v = 1800; v >= 300; v -= 100)
         vamMarks << QString::number(v);
@@ -232,28 +181,16 @@ void frmDatiSal::buildSimulator(QWidget *parent)
 
     auto *outputs = new QVBoxLayout;
     auto *stima = new QGroupBox(QStringLiteral("Prestazione Stimata"), frame);
-    auto *sg = new QGridLayout(stima);
-    const QColor buttonText = QPalette().color(QPalette::ButtonText);
-    struct Out { int index; const char *caption; const char *design; const char *tip; };
-    const Out outs[] = {
-        {1, "Tempo:", "--.--.--", nullptr},
-        {3, "Velocità:", "--,--", nullptr},
-        {5, "V.A.M.:", "----", nullptr},
-        {6, "Potenza:", "----", "Potenza in Watt"},
-        {11, "W/kg:", "----", "Rapporto Potenza/peso "},
-        {9, "kCal:", "----", "kiloCalorie consumate"},
-    };
-    int r = 0;
-    for (const Out &o : outs) {
-        auto *l = Label5.add(o.index, valueLabel(stima, QLatin1String(o.design), Qt::yellow, buttonText));
-        if (o.index == 1)   // sized for a whole time, not for its dashes
-            l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 2 * l->frameWidth() + 8);
-        if (o.tip)
-            l->setToolTip(QString::fromUtf8(o.tip));
-        sg->addWidget(new QLabel(QString::fromUtf8(o.caption), stima), r, 0);
-        sg->addWidget(l, r, 1);
-        ++r;
-    }
+    addReadouts(stima, Label5,
+                {
+                    {1, "Tempo:", "--.--.--", nullptr},
+                    {3, "Velocità:", "--,--", nullptr},
+                    {5, "V.A.M.:", "----", nullptr},
+                    {6, "Potenza:", "----", "Potenza in Watt"},
+                    {11, "W/kg:", "----", "Rapporto Potenza/peso "},
+                    {9, "kCal:", "----", "kiloCalorie consumate"},
+                },
+                QPalette().color(QPalette::ButtonText));
     outputs->addWidget(stima);
 
     auto *gears = new QGroupBox(frame);
@@ -313,19 +250,13 @@ void frmDatiSal::LoadFinish()
     UpdateDislivello();
     UpdatePendenza();
     UpdateDifficolta();
-    Label5(10)->setText(QString::number(Slider3->Max() + Slider3->Min() - Slider3->Value()));
+    showWeight(Label5(10), Slider3);
     Option1(0)->setChecked(true);
     Option1_Click(0);
 }
 
 void frmDatiSal::RepositionExtras()
 {
-    auto step = [](auto &&fn) {
-        try {
-            fn();
-        } catch (...) {
-        }
-    };
     step([this] { UpdateDislivello(); });
     step([this] { UpdatePendenza(); });
     step([this] { UpdateDifficolta(); });
@@ -376,6 +307,19 @@ std::int16_t heightOf(const QLineEdit *box)
 {
     return vb::CInt(QVariant(box->text()));
 }
+
+// An indicator in the colour of its class.
+void showIndicator(QLabel *label, std::int32_t colour, const QString &text)
+{
+    setFore(label, colour);
+    label->setText(text);
+}
+
+// Values that give no indicator: red dashes.
+void showNoIndicator(QLabel *label)
+{
+    showIndicator(label, ColRosso, QStringLiteral("- - -"));
+}
 } // namespace
 
 void frmDatiSal::UpdateDislivello()
@@ -384,11 +328,9 @@ void frmDatiSal::UpdateDislivello()
         if (ShownCount() <= 0)
             return;
         const auto g = indicatori::Dislivello(heightOf(txtFields(2)), heightOf(txtFields(3)));
-        setFore(Label12, indicatori::ClasseDislivello(g));
-        Label12->setText(QString::number(g));
+        showIndicator(Label12, indicatori::ClasseDislivello(g), QString::number(g));
     } catch (...) {
-        setFore(Label12, ColRosso);
-        Label12->setText(QStringLiteral("- - -"));
+        showNoIndicator(Label12);
     }
 }
 
@@ -399,11 +341,9 @@ void frmDatiSal::UpdatePendenza()
             return;
         const auto g = indicatori::Dislivello(heightOf(txtFields(2)), heightOf(txtFields(3)));
         const float s = indicatori::Pendenza(g, vb::CSng(QVariant(txtFields(1)->text())));
-        setFore(Label6, indicatori::ClassePendenza(s));
-        Label6->setText(indicatori::TestoPendenza(s));
+        showIndicator(Label6, indicatori::ClassePendenza(s), indicatori::TestoPendenza(s));
     } catch (...) {
-        setFore(Label6, ColRosso);
-        Label6->setText(QStringLiteral("- - -"));
+        showNoIndicator(Label6);
     }
 }
 
@@ -416,11 +356,9 @@ void frmDatiSal::UpdateDifficolta()
         if (ShownCount() <= 0)
             return;
         const float d = indicatori::Difficolta(g, vb::CSng(QVariant(txtFields(1)->text())));
-        setFore(Label10, indicatori::ClasseDifficolta(d));
-        Label10->setText(indicatori::TestoDifficolta(d));
+        showIndicator(Label10, indicatori::ClasseDifficolta(d), indicatori::TestoDifficolta(d));
     } catch (...) {
-        setFore(Label10, ColRosso);
-        Label10->setText(QStringLiteral("- - -"));
+        showNoIndicator(Label10);
     }
 }
 
@@ -447,11 +385,6 @@ void frmDatiSal::Label10_DblClick() { pickColour(Label10, ColDiff); }
 
 // ---- Simulator ---------------------------------------------------------------------------------
 
-SliderPos frmDatiSal::pos(const forms::Slider *s) const
-{
-    return SliderPos{s->Min(), s->Max(), s->Value()};
-}
-
 cards::BikeModel frmDatiSal::model() const
 {
     return cards::BikeModel{Corone, CircRuota};
@@ -463,27 +396,19 @@ void frmDatiSal::Slider1_Scroll()
         if (ShownCount() <= 0 || cmdUpdate->isEnabled())
             return;
         const auto r = salita::Completa(vb::CSng(QVariant(txtFields(1)->text())), heightOf(txtFields(2)),
-                                        heightOf(txtFields(3)), pos(Slider1), pos(Slider2), pos(Slider3), model());
+                                        heightOf(txtFields(3)), sliderPos(Slider1), sliderPos(Slider2),
+                                        sliderPos(Slider3), model());
         CoronaSel = r.rapporti.corona;
         PignoneSel = r.rapporti.pignone;
-        const QString tempo = salita::TestoTempo(r.durata);
-        const QString velocita = salita::TestoVelocita(r.velocitaKmh);
-        const QString wkg = salita::TestoRapporto(r.wkg);
-        Label5(1)->setText(tempo);
-        Label5(3)->setText(velocita);
+        showEstimate({Label5(1), Label5(3), Label5(6), Label5(9), Label5(11)}, r.durata, r.velocitaKmh, r.potenza,
+                     r.kcal, r.wkg);
         Label5(5)->setText(QString::number(r.vam));
-        Label5(6)->setText(QString::number(r.potenza));
-        Label5(9)->setText(QString::number(r.kcal));
-        Label5(11)->setText(wkg);
         setFore(Label5(5), r.coloreVam);
         Label7(2)->setText(QString::number(r.rapporti.corona));
         Label7(3)->setText(QString::number(r.rapporti.pignone));
     } catch (...) {
-        const QList<QPair<QLabel *, const char *>> dashes = {
-            {Label5(1), "--.--.--"}, {Label5(3), "--,--"}, {Label5(5), "----"}, {Label5(6), "----"},
-            {Label5(9), "----"},     {Label5(11), "----"}, {Label7(2), "--"},   {Label7(3), "--"}};
-        for (const auto &[l, t] : dashes)
-            l->setText(QLatin1String(t));
+        showDashes({{Label5(1), "--.--.--"}, {Label5(3), "--,--"}, {Label5(5), "----"}, {Label5(6), "----"},
+                    {Label5(9), "----"}, {Label5(11), "----"}, {Label7(2), "--"}, {Label7(3), "--"}});
     }
 }
 
@@ -493,33 +418,28 @@ void frmDatiSal::Slider2_Scroll()
         if (ShownCount() <= 0 || !cmdAdd->isEnabled())
             return;
         const auto g = salita::Cadenza(vb::CSng(QVariant(txtFields(1)->text())), heightOf(txtFields(2)),
-                                       heightOf(txtFields(3)), pos(Slider1), pos(Slider2), model());
+                                       heightOf(txtFields(3)), sliderPos(Slider1), sliderPos(Slider2), model());
         CoronaSel = g.corona;
         PignoneSel = g.pignone;
         Label7(2)->setText(QString::number(g.corona));
         Label7(3)->setText(QString::number(g.pignone));
     } catch (...) {
-        const QList<QPair<QLabel *, const char *>> dashes = {
-            {Label5(1), "--.--.--"}, {Label5(3), "--,--"}, {Label5(5), "----"}, {Label7(2), "--"}, {Label7(3), "--"}};
-        for (const auto &[l, t] : dashes)
-            l->setText(QLatin1String(t));
+        showDashes({{Label5(1), "--.--.--"}, {Label5(3), "--,--"}, {Label5(5), "----"}, {Label7(2), "--"},
+                    {Label7(3), "--"}});
     }
 }
 
 void frmDatiSal::Slider3_Scroll()
 {
     try {
-        Label5(10)->setText(QString::number(Slider3->Max() + Slider3->Min() - Slider3->Value()));
+        showWeight(Label5(10), Slider3);
         if (ShownCount() <= 0 || cmdUpdate->isEnabled())
             return;
         const auto p = salita::Peso(vb::CSng(QVariant(txtFields(1)->text())), heightOf(txtFields(2)),
-                                    heightOf(txtFields(3)), pos(Slider1), pos(Slider3));
-        Label5(6)->setText(QString::number(p.potenza));
-        Label5(9)->setText(QString::number(p.kcal));
-        Label5(11)->setText(salita::TestoRapporto(p.wkg));
+                                    heightOf(txtFields(3)), sliderPos(Slider1), sliderPos(Slider3));
+        showPower({Label5(1), Label5(3), Label5(6), Label5(9), Label5(11)}, p.potenza, p.kcal, p.wkg);
     } catch (...) {
-        for (int i : {6, 9, 11})
-            Label5(i)->setText(QStringLiteral("----"));
+        showDashes({{Label5(6), "----"}, {Label5(9), "----"}, {Label5(11), "----"}});
     }
 }
 

@@ -66,6 +66,5 @@ private:
     void buildSimulator(QWidget *parent);
     void pickColour(QLabel *label, std::int32_t &variable);
     bool heightAccepted(int index, bool refuse);
-    cards::SliderPos pos(const forms::Slider *s) const;
     cards::BikeModel model() const;
 };

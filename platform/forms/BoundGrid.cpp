@@ -1,8 +1,8 @@
 #include "platform/forms/BoundGrid.h"
 
 #include "platform/forms/Dialogs.h"
-#include "platform/forms/Forms.h"
 #include "platform/forms/Keys.h"
+#include "platform/forms/Screen.h"
 #include "platform/vb/vb.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-// The form registry, the screen and twips.
+// The form registry and the form base.
 //
 // A form is a widget class with Q_OBJECT. Referring to it through
 // Forms::get<F>() creates it the first time (objectName = the class name) and
@@ -8,6 +8,8 @@
 // form cancels. Either method may be absent from a form. Loaded forms are also
 // reachable by name, and their members by name through the meta-object system
 // (slots or Q_INVOKABLE methods).
+#include "platform/forms/Screen.h"
+
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -24,25 +26,6 @@ namespace forms {
 
 // Show styles.
 enum FormShowConstants : int { vbModeless = 0, vbModal = 1 };
-
-// Mouse pointers of the screen and of forms.
-enum MousePointerConstants : int {
-    vbDefault = 0,
-    vbArrow = 1,
-    vbCrosshair = 2,
-    vbIbeam = 3,
-    vbSizePointer = 5,
-    vbSizeNESW = 6,
-    vbSizeNS = 7,
-    vbSizeNWSE = 8,
-    vbSizeWE = 9,
-    vbUpArrow = 10,
-    vbHourglass = 11,
-    vbNoDrop = 12,
-    vbArrowHourglass = 13,
-    vbArrowQuestion = 14,
-    vbSizeAll = 15,
-};
 
 class Forms
 {
@@ -137,29 +120,6 @@ void setMDIChild(QWidget *form, bool on = true);
 bool isMDIChild(QWidget *form);
 // The window that moves for a form: its MDI sub-window, or the form itself.
 QWidget *frameOf(QWidget *form);
-
-// ---- The screen and twips ------------------------------------------------------------
-namespace Screen {
-double TwipsPerPixelX();     // 1440 / logical dpi: 15 at 96 dpi
-double TwipsPerPixelY();
-double Width();              // the primary screen, in twips
-double Height();
-// The application-wide pointer: 0 default, 11 hourglass, 13 arrow and hourglass...
-int MousePointer();
-void setMousePointer(int pointer);
-} // namespace Screen
-
-// Places a control by its position and size in twips (a negative size keeps it).
-void MoveTwips(QWidget *w, double left, double top, double width = -1, double height = -1);
-
-// Twips <-> pixels, rounded to the nearest pixel.
-int TwipsToPixelsX(double twips);
-int TwipsToPixelsY(double twips);
-double PixelsToTwipsX(int pixels);
-double PixelsToTwipsY(int pixels);
-
-// The cursor shape of a mouse pointer constant.
-Qt::CursorShape CursorOf(int pointer);
 
 // A form widget with its geometry in twips and its Caption. (Closing the window
 // of any registered form unloads it through the registry.) Forms may also derive from QWidget

@@ -94,24 +94,22 @@ QString ResolveFace(const QString &name)
     return name.trimmed();
 }
 
+// A screen that reports no density counts as one of 96 dpi.
+static double twipsPerPixelAt(double dpi)
+{
+    return dpi > 0 ? 1440.0 / dpi : 15.0;
+}
+
 double ScreenTwipsPerPixelX()
 {
-    if (auto *s = QGuiApplication::primaryScreen()) {
-        const double dpi = s->logicalDotsPerInchX();
-        if (dpi > 0)
-            return 1440.0 / dpi;
-    }
-    return 15.0;
+    QScreen *s = QGuiApplication::primaryScreen();
+    return twipsPerPixelAt(s ? s->logicalDotsPerInchX() : 0.0);
 }
 
 double ScreenTwipsPerPixelY()
 {
-    if (auto *s = QGuiApplication::primaryScreen()) {
-        const double dpi = s->logicalDotsPerInchY();
-        if (dpi > 0)
-            return 1440.0 / dpi;
-    }
-    return 15.0;
+    QScreen *s = QGuiApplication::primaryScreen();
+    return twipsPerPixelAt(s ? s->logicalDotsPerInchY() : 0.0);
 }
 
 bool IsBadFileName(const QString &path)
@@ -267,36 +265,28 @@ double Surface::ScaleHeight() const
     return PixelHeight() * TwipsPerPixelY() / unitTwipsY(scaleMode_);
 }
 
-void Surface::ScaleLeft(double v)
+void Surface::setUserScale(double &member, double v)
 {
     if (scaleMode_ != vbUser)
         ScaleMode(vbUser);
-    scaleLeft_ = v;
+    member = v;
 }
 
-void Surface::ScaleTop(double v)
-{
-    if (scaleMode_ != vbUser)
-        ScaleMode(vbUser);
-    scaleTop_ = v;
-}
+void Surface::ScaleLeft(double v) { setUserScale(scaleLeft_, v); }
+void Surface::ScaleTop(double v) { setUserScale(scaleTop_, v); }
 
 void Surface::ScaleWidth(double v)
 {
     if (v == 0)
         badValue();
-    if (scaleMode_ != vbUser)
-        ScaleMode(vbUser);
-    userWidth_ = v;
+    setUserScale(userWidth_, v);
 }
 
 void Surface::ScaleHeight(double v)
 {
     if (v == 0)
         badValue();
-    if (scaleMode_ != vbUser)
-        ScaleMode(vbUser);
-    userHeight_ = v;
+    setUserScale(userHeight_, v);
 }
 
 double Surface::ScaleX(double value, int fromMode, int toMode) const
@@ -515,11 +505,34 @@ void Surface::prepareBrush(QPainter &p, bool fill, Color solid) const
     p.setBrush(QBrush(toQColor(st_.fillColor), bs));
 }
 
-
 static QRect spanRect(QPoint a, QPoint b, int pad)
 {
     return QRect(QPoint(std::min(a.x(), b.x()) - pad, std::min(a.y(), b.y()) - pad),
                  QPoint(std::max(a.x(), b.x()) + pad, std::max(a.y(), b.y()) + pad));
+}
+
+QRect Surface::penReach(const QRect &r) const
+{
+    const int by = st_.drawWidth + 1;
+    return r.adjusted(-by, -by, by, by);
+}
+
+// A colour as the opaque pixel value of a 32-bit image.
+static QRgb opaquePixel(Color c)
+{
+    return 0xFF000000u | (uint(RedOf(c)) << 16) | (uint(GreenOf(c)) << 8) | uint(BlueOf(c));
+}
+
+// A call with its points as x, y pairs.
+template <class Point>
+static SurfaceCall pointsCall(const char *op, const QVector<Point> &points, const SurfaceState &state)
+{
+    SurfaceCall c;
+    c.op = QString::fromLatin1(op);
+    for (const Point &pt : points)
+        c.args << pt.x() << pt.y();
+    c.state = state;
+    return c;
 }
 
 // Plain copy-pen lines along a pixel row or column, one pixel wide, in the
@@ -541,7 +554,7 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
     const int n = std::max(adx, ady);
     const int sx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
     const int sy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
-    const QRgb value = 0xFF000000u | (uint(RedOf(color)) << 16) | (uint(GreenOf(color)) << 8) | uint(BlueOf(color));
+    const QRgb value = opaquePixel(color);
     const int w = img->width(), h = img->height();
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
@@ -592,8 +605,7 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
     const double t0 = pt[1].y(), t1 = pt[2].y();
     const int lo = std::min(a, c), hi = std::max(a, c);
     auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
-    const QRgb value = 0xFF000000u | (uint(RedOf(st_.fillColor)) << 16) | (uint(GreenOf(st_.fillColor)) << 8) |
-                       uint(BlueOf(st_.fillColor));
+    const QRgb value = opaquePixel(st_.fillColor);
     const int w = img->width(), h = img->height();
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
@@ -651,7 +663,7 @@ void Surface::drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind)
         prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
         p->drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
     }
-    touched(r.adjusted(-st_.drawWidth - 1, -st_.drawWidth - 1, st_.drawWidth + 1, st_.drawWidth + 1));
+    touched(penReach(r));
 }
 
 void Surface::Line(double x1, double y1, double x2, double y2)
@@ -733,17 +745,18 @@ void Surface::PSet(double x, double y, Color color)
     touched(QRect(c.x() - w, c.y() - w, 2 * w + 1, 2 * w + 1));
 }
 
+void Surface::paintPolygon(QPainter &p, const QVector<QPoint> &points)
+{
+    preparePen(p, st_.foreColor);
+    prepareBrush(p, st_.fillStyle != vbFSTransparent, -1);
+    p.drawPolygon(points.constData(), int(points.size()));
+    touched(penReach(QPolygon(points).boundingRect()));
+}
+
 void Surface::Polygon(const QVector<QPointF> &points)
 {
-    if (recording_) {
-        SurfaceCall c;
-        c.op = QStringLiteral("Polygon");
-        for (const QPointF &pt : points) {
-            c.args << pt.x() << pt.y();
-        }
-        c.state = st_;
-        record(std::move(c));
-    }
+    if (recording_)
+        record(pointsCall("Polygon", points, st_));
     QVector<QPoint> pts;
     pts.reserve(points.size());
     for (const QPointF &pt : points)
@@ -751,33 +764,19 @@ void Surface::Polygon(const QVector<QPointF> &points)
     QPainter *p = painter();
     if (!p || pts.isEmpty())
         return;
-    preparePen(*p, st_.foreColor);
-    prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
-    p->drawPolygon(pts.constData(), int(pts.size()));
-    touched(QPolygon(pts).boundingRect().adjusted(-st_.drawWidth - 1, -st_.drawWidth - 1, st_.drawWidth + 1,
-                                                  st_.drawWidth + 1));
+    paintPolygon(*p, pts);
 }
 
 void Surface::PolygonPx(const QVector<QPoint> &points)
 {
-    if (recording_) {
-        SurfaceCall c;
-        c.op = QStringLiteral("PolygonPx");
-        for (const QPoint &pt : points)
-            c.args << pt.x() << pt.y();
-        c.state = st_;
-        record(std::move(c));
-    }
+    if (recording_)
+        record(pointsCall("PolygonPx", points, st_));
     QPainter *p = painter();
     if (!p || points.isEmpty())
         return;
     if (fastTrapezoid(points))
         return;
-    preparePen(*p, st_.foreColor);
-    prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
-    p->drawPolygon(points.constData(), int(points.size()));
-    touched(QPolygon(points).boundingRect().adjusted(-st_.drawWidth - 1, -st_.drawWidth - 1, st_.drawWidth + 1,
-                                                     st_.drawWidth + 1));
+    paintPolygon(*p, points);
 }
 
 void Surface::FillRectPx(const QRect &rect, Color color)

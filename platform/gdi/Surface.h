@@ -298,6 +298,11 @@ private:
     bool fastLine(QPoint a, QPoint b, Color color);
     bool fastTrapezoid(const QVector<QPoint> &points);
     void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
+    void paintPolygon(QPainter &p, const QVector<QPoint> &points);
+    // A rectangle grown by the pen's reach, for touched().
+    QRect penReach(const QRect &r) const;
+    // Sets one member of the user scale, turning the scale to the user's.
+    void setUserScale(double &member, double v);
     void preparePen(QPainter &p, Color color) const;
     void prepareBrush(QPainter &p, bool fill, Color solid) const;
     void applyMode(QPainter &p) const;

@@ -94,6 +94,33 @@ TEST_F(ProfileWindow, FirstStartUsesTheDefaultsAndUnloadWritesThem)
     EXPECT_NEAR(stored("frmAltimetriaheight").toDouble(), opened, 15);
 }
 
+// A fresh settings file lists the keys in the order they are written, which
+// is not the order they are read in: the slope texts' group comes before the
+// notes' group here.
+TEST_F(ProfileWindow, UnloadWritesTheSettingsInTheirOrder)
+{
+    open();
+    forms::Forms::unload<frmAltimetria>();
+    QStringList keys;
+    for (const QString &line : profile::GetPrivateProfileSection("Altimetria", IniFile)) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        if (!key.startsWith(QLatin1String("frmAltimetria")))
+            keys << key;
+    }
+    QStringList expected = {
+        "DrawWall",   "BackBmp",         "DrawMarkLine", "MarkLineWidth", "MarkLineColor", "TacColor1",
+        "TacColor2",  "GradColor1",      "GradColor2",   "PaintBackBmp",  "PercX",         "PercY",
+        "X0Perc",     "Y0Perc",          "GuideLines",   "GuideLinesStyle", "DrawLegend",  "DrawTitle",
+        "DrawPend",   "DrawNote",        "DrawFlag",     "DrawQRif",      "Flag_Color",    "Graph_FillStyle",
+        "Graph_Type", "TacInt",          "Q_Int",        "YColor",        "QRifColor",     "AltRifColor",
+        "BkgColor",   "Pend4_Color",     "Pend7_Color",  "Pend10_Color",  "PendH_Color"};
+    for (const char *prefix : {"AX_", "AY_", "P_", "N_", "L_", "T_"})
+        for (const char *member :
+             {"FontBold", "FontItalic", "FontName", "FontSize", "FontStrikethru", "FontUnderline", "Color"})
+            expected << QLatin1String(prefix) + QLatin1String(member);
+    EXPECT_EQ(keys, expected);
+}
+
 TEST_F(ProfileWindow, SettingsRoundTripWithLocaleNumbersAndRoundedFontSizes)
 {
     store("TacInt", "0,5");
