@@ -78,6 +78,9 @@ QStringList Segni(const gdi::RecordingSurface &s)
         const auto &a = c.args;
         if (c.op == QLatin1String("Line")) {
             linea(a[0], a[1], a[2], a[3], a.size() > 4 ? a[4] : st.foreColor);
+        } else if (c.op == QLatin1String("Lines")) {
+            for (qsizetype i = 0; i + 3 < a.size(); i += 4)
+                linea(a[i], a[i + 1], a[i + 2], a[i + 3], st.foreColor);
         } else if (c.op == QLatin1String("LineB")) {
             out << QStringLiteral("B %1 %2 %3 %4 %5 f%6")
                        .arg(Numero(a[0]), Numero(a[1]), Numero(a[2]), Numero(a[3]), penna.arg(Numero(a[4])))
