@@ -213,6 +213,8 @@ void ScriviCsv(const QString &db, const QString &csv)
                 valori << v.value<vb::Date>().toQDate().toString(Qt::ISODate);
                 break;
             case dao::dbSingle:
+                valori << QString::number(v.toFloat(), 'g', 7);
+                break;
             case dao::dbDouble:
                 valori << QString::number(v.toDouble(), 'g', 15);
                 break;

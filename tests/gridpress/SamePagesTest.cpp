@@ -8,7 +8,9 @@
 #include "gridpress/clsSQLTab.h"
 #include "platform/forms/ScriptedDialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -104,12 +106,25 @@ QStringList Segni(const gdi::RecordingSurface &s)
     return out;
 }
 
+// The fixtures sit beside this file. Without the source folder in the
+// environment, this file's own path leads there: relative paths are the
+// compiler's, which runs in the build folder, the parent of the program's.
+QDir CartellaDati()
+{
+    const QString sorgenti = qEnvironmentVariable("VX_SOURCE_DIR");
+    if (!sorgenti.isEmpty())
+        return QDir(sorgenti + QStringLiteral("/tests/gridpress/data"));
+    QFileInfo questo(QString::fromUtf8(__FILE__));
+    if (questo.isRelative())
+        questo.setFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + questo.filePath());
+    return QDir(questo.absolutePath() + QStringLiteral("/data"));
+}
+
 // Compares a listing with its fixture; on a difference names the first line
 // that differs and leaves the new listing for a diff.
 void Confronta(const QString &nome, const QStringList &righe)
 {
-    const QString fixture = qEnvironmentVariable("VX_SOURCE_DIR") + QStringLiteral("/tests/gridpress/data/") + nome;
-    QFile f(fixture);
+    QFile f(CartellaDati().filePath(nome));
     QStringList attese;
     if (f.open(QIODevice::ReadOnly | QIODevice::Text))
         attese = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
