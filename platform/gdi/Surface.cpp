@@ -424,47 +424,19 @@ void Surface::FontSize(double points)
 
 // Setting a style to the value it has leaves the font (and what was measured
 // with it) as it is.
-static void setStyle(bool &style, bool on, bool &changed)
+void Surface::setFontStyle(const char *op, bool SurfaceState::*style, bool on)
 {
-    changed = style != on;
-    style = on;
+    rec(op, {double(on)});
+    if (st_.*style == on)
+        return;
+    st_.*style = on;
+    fontChanged();
 }
 
-void Surface::FontBold(bool on)
-{
-    rec("FontBold", {double(on)});
-    bool changed;
-    setStyle(st_.fontBold, on, changed);
-    if (changed)
-        fontChanged();
-}
-
-void Surface::FontItalic(bool on)
-{
-    rec("FontItalic", {double(on)});
-    bool changed;
-    setStyle(st_.fontItalic, on, changed);
-    if (changed)
-        fontChanged();
-}
-
-void Surface::FontUnderline(bool on)
-{
-    rec("FontUnderline", {double(on)});
-    bool changed;
-    setStyle(st_.fontUnderline, on, changed);
-    if (changed)
-        fontChanged();
-}
-
-void Surface::FontStrikethru(bool on)
-{
-    rec("FontStrikethru", {double(on)});
-    bool changed;
-    setStyle(st_.fontStrikethru, on, changed);
-    if (changed)
-        fontChanged();
-}
+void Surface::FontBold(bool on) { setFontStyle("FontBold", &SurfaceState::fontBold, on); }
+void Surface::FontItalic(bool on) { setFontStyle("FontItalic", &SurfaceState::fontItalic, on); }
+void Surface::FontUnderline(bool on) { setFontStyle("FontUnderline", &SurfaceState::fontUnderline, on); }
+void Surface::FontStrikethru(bool on) { setFontStyle("FontStrikethru", &SurfaceState::fontStrikethru, on); }
 
 QFont Surface::Font() const
 {

@@ -303,6 +303,7 @@ protected:
     void fontChanged() { fontDirty_ = true; metrics_ = nullptr; }
 
 private:
+    void setFontStyle(const char *op, bool SurfaceState::*style, bool on);
     void drawLinePx(QPointF a, QPointF b, Color color);
     bool fastLine(QPoint a, QPoint b, Color color);
     bool fastTrapezoid(const QVector<QPoint> &points);
