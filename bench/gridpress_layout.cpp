@@ -238,6 +238,7 @@ struct Corsa
     bool ok = false;
     double secondi = 0;
     double piccoMb = 0;
+    QString esito;   // how the process ended, when it failed
 };
 
 // Runs a program to its end as a fresh process, its output discarded: wall
@@ -272,6 +273,10 @@ Corsa Esegui(const QStringList &comando)
     c.secondi = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
     c.piccoMb = uso.ru_maxrss / 1024.0;
     c.ok = WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+    if (WIFEXITED(stato))
+        c.esito = QStringLiteral("exit %1").arg(WEXITSTATUS(stato));
+    else if (WIFSIGNALED(stato))
+        c.esito = QStringLiteral("signal %1").arg(WTERMSIG(stato));
     return c;
 }
 
@@ -334,8 +339,8 @@ void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
             const Corsa b = Esegui(loro);
             ok = a.ok && b.ok && QFileInfo(nostroPdf).size() > 0 && QFileInfo(loroPdf).size() > 0;
             if (!ok) {
-                std::printf("rows=%d failed: gridpress %s, libreoffice %s\n", righe, a.ok ? "ok" : "failed",
-                            b.ok ? "ok" : "failed");
+                std::printf("rows=%d failed: gridpress %s, libreoffice %s\n", righe, qPrintable(a.esito),
+                            qPrintable(b.esito));
                 break;
             }
             if (i == 0)
