@@ -52,10 +52,11 @@ QTemporaryDir *cartella = nullptr;
 const QString kSql = QStringLiteral("SELECT * FROM [Tempi]");
 
 // A table of `righe` rows and 7 columns of the usual kinds, in a file of its
-// own that is closed again (the job process opens it exclusively).
-QString CreaTabella(int righe)
+// own that is closed again. `nome` tells the copies apart: the job process
+// opens its copy exclusively while the in-process benchmarks hold theirs.
+QString CreaTabella(int righe, const QString &nome = QStringLiteral("t"))
 {
-    const QString path = cartella->filePath(QStringLiteral("t%1.mdb").arg(righe));
+    const QString path = cartella->filePath(QStringLiteral("%1%2.mdb").arg(nome).arg(righe));
     if (QFileInfo::exists(path))
         return path;
     auto db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
@@ -312,7 +313,7 @@ void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
     std::fflush(stdout);
     const QString profilo = QStringLiteral("-env:UserInstallation=file://") + cartella->filePath(QStringLiteral("lo"));
     for (int righe : misure) {
-        const QString db = CreaTabella(righe);
+        const QString db = CreaTabella(righe, QStringLiteral("lavoro"));
         const QString csv = cartella->filePath(QStringLiteral("tempi%1.csv").arg(righe));
         ScriviCsv(db, csv);
         const QString nostroPdf = cartella->filePath(QStringLiteral("gridpress%1.pdf").arg(righe));
