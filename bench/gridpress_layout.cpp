@@ -7,7 +7,7 @@
 // control and the preview's print button do: open the snapshot, lay out,
 // record, replay to a PDF file; LibreOffice converts a CSV of the rows), the
 // runs alternate between the two, and each side's median wall time and peak
-// memory (getrusage of the child and its descendants) are reported.
+// memory (GNU time's figure for the process and its children) are reported.
 #include "gridpress/Superficie.h"
 #include "gridpress/clsImpaginatore.h"
 #include "gridpress/clsSQLTab.h"
@@ -244,8 +244,20 @@ struct Corsa
 
 // Runs a program to its end as a fresh process, its output discarded: wall
 // time, and the peak resident memory of it and the processes it waited for.
-Corsa Esegui(const QStringList &comando)
+// The peak comes from GNU time, which starts the program from its own small
+// process: a process started from this one carries this one's peak into its
+// own figure (the kernel keeps the larger peak across exec), so getrusage is
+// only the fallback, and then an upper bound.
+Corsa Esegui(const QStringList &programma)
 {
+    static const QString time = QStringLiteral("/usr/bin/time");
+    const QString picco = cartella->filePath(QStringLiteral("picco.txt"));
+    const bool conTime = QFileInfo(time).isExecutable();
+    QStringList comando = programma;
+    if (conTime) {
+        QFile::remove(picco);
+        comando = QStringList{time, QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), picco} + programma;
+    }
     std::vector<QByteArray> argomenti;
     for (const QString &a : comando)
         argomenti.push_back(a.toLocal8Bit());
@@ -273,6 +285,14 @@ Corsa Esegui(const QStringList &comando)
     clock_gettime(CLOCK_MONOTONIC, &t1);
     c.secondi = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
     c.piccoMb = uso.ru_maxrss / 1024.0;
+    if (conTime) {
+        QFile f(picco);
+        if (f.open(QIODevice::ReadOnly)) {
+            // On a failure GNU time writes a line about the exit status first.
+            const QList<QByteArray> righe = f.readAll().trimmed().split('\n');
+            c.piccoMb = righe.last().trimmed().toLong() / 1024.0;
+        }
+    }
     c.ok = WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
     if (WIFEXITED(stato))
         c.esito = QStringLiteral("exit %1").arg(WEXITSTATUS(stato));
@@ -308,8 +328,9 @@ void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
     }
     std::printf("peer: cold processes on both sides (a fresh process per run, after one untimed warm-up "
                 "run each); runs alternate, %d per side; medians of wall time; peak = largest resident "
-                "memory of the process and its children\n",
-                corse);
+                "memory of the process and its children (%s)\n",
+                corse, QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? "GNU time"
+                                                                                 : "getrusage, an upper bound");
     std::fflush(stdout);
     const QString profilo = QStringLiteral("-env:UserInstallation=file://") + cartella->filePath(QStringLiteral("lo"));
     for (int righe : misure) {
