@@ -1,6 +1,13 @@
 // Table printing: layout and recording of large queries, page turns of the
-// preview at every zoom, and a whole job to PDF against LibreOffice's
+// preview at every zoom, and the whole job to PDF against LibreOffice's
 // conversion of the same rows.
+//
+// The comparison is fair by construction: both sides are cold processes on the
+// same rows (this program run as `--job <database> <pdf>` does what the
+// control and the preview's print button do: open the snapshot, lay out,
+// record, replay to a PDF file; LibreOffice converts a CSV of the rows), the
+// runs alternate between the two, and each side's median wall time and peak
+// memory (GNU time's figure for the process and its children) are reported.
 #include "gridpress/Superficie.h"
 #include "gridpress/clsImpaginatore.h"
 #include "gridpress/clsSQLTab.h"
@@ -16,28 +23,43 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
 #include <memory>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
 
 using namespace gridpress;
 
 namespace {
 QTemporaryDir *cartella = nullptr;
+const QString kSql = QStringLiteral("SELECT * FROM [Tempi]");
 
-// A table of `righe` rows and 7 columns of the usual kinds.
-std::shared_ptr<dao::Database> Tabella(int righe)
+// A table of `righe` rows and 7 columns of the usual kinds, in a file of its
+// own that is closed again. `nome` tells the copies apart: the job process
+// opens its copy exclusively while the in-process benchmarks hold theirs.
+QString CreaTabella(int righe, const QString &nome = QStringLiteral("t"))
 {
-    static std::map<int, std::shared_ptr<dao::Database>> fatte;
-    if (auto it = fatte.find(righe); it != fatte.end())
-        return it->second;
-    auto db = dao::DBEngine::Workspaces(0).CreateDatabase(cartella->filePath(QStringLiteral("t%1.mdb").arg(righe)));
+    const QString path = cartella->filePath(QStringLiteral("%1%2.mdb").arg(nome).arg(righe));
+    if (QFileInfo::exists(path))
+        return path;
+    auto db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
     db->Execute(QStringLiteral("CREATE TABLE [Tempi] ([Atleta] TEXT(50), [Salita] TEXT(100), [Data] DATETIME, "
                                "[Tempo] LONG, [Lunghezza] DOUBLE, [Pendenza] SINGLE, [Note] TEXT(100))"));
     auto &ws = dao::DBEngine::Workspaces(0);
@@ -48,7 +70,17 @@ std::shared_ptr<dao::Database> Tabella(int righe)
                      QVariant::fromValue(vb::Date(40000.0 + i % 3000)), 1800 + i % 5000, 3.5 + (i % 400) * 0.25,
                      4.0f + (i % 90) * 0.1f, i % 7 == 0 ? QStringLiteral("con vento") : QString()});
     ws.CommitTrans();
-    fatte[righe] = db;
+    db->Close();
+    return path;
+}
+
+std::shared_ptr<dao::Database> Tabella(int righe)
+{
+    static std::map<int, std::shared_ptr<dao::Database>> aperte;
+    if (auto it = aperte.find(righe); it != aperte.end())
+        return it->second;
+    auto db = dao::OpenDatabase(CreaTabella(righe), false, true);
+    aperte[righe] = db;
     return db;
 }
 
@@ -62,7 +94,7 @@ struct Esito
 // Layout and recording as the control does them, on the current printer.
 Esito Impagina(dao::Database &db, std::unique_ptr<clsImpaginatore> &ip)
 {
-    auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM [Tempi]"), dao::dbOpenSnapshot);
+    auto rs = db.OpenRecordset(kSql, dao::dbOpenSnapshot);
     ip = std::make_unique<clsImpaginatore>(StampanteCorrente());
     ip->ImpostaFont(QStringLiteral("Times New Roman"), 10, false, false, false);
     ip->Stampante->OpenPrintProcedure();
@@ -75,6 +107,17 @@ Esito Impagina(dao::Database &db, std::unique_ptr<clsImpaginatore> &ip)
     e.comandi = ip->Stampante->GetNrCmds();
     rs->Close();
     return e;
+}
+
+// The whole job to a PDF file: layout, recording and the printer replay.
+bool LavoroPdf(dao::Database &db, const QString &pdf)
+{
+    gdi::CurrentPrinter().SetOutputFileName(pdf);
+    std::unique_ptr<clsImpaginatore> ip;
+    const Esito e = Impagina(db, ip);
+    const bool stampato = e.ok && ip->Stampante->AttuaStampaStampante();
+    gdi::CurrentPrinter().SetOutputFileName(QString());
+    return stampato;
 }
 
 long RssKb(const char *campo)
@@ -140,73 +183,214 @@ void BM_PageTurn(benchmark::State &state)
 }
 BENCHMARK(BM_PageTurn)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-// The whole job to a PDF file: layout, recording and the printer replay.
-double LavoroPdf(dao::Database &db, const QString &pdf)
+// ---------------------------------------------------------------- the peer
+
+// The rows as CSV for LibreOffice: numbers written with a decimal point and
+// never a thousands separator, dates as ISO dates, texts quoted, so every
+// field stays one field and every number a number.
+void ScriviCsv(const QString &db, const QString &csv)
 {
-    QElapsedTimer t;
-    t.start();
-    gdi::CurrentPrinter().SetOutputFileName(pdf);
-    std::unique_ptr<clsImpaginatore> ip;
-    Impagina(db, ip);
-    ip->Stampante->AttuaStampaStampante();
-    gdi::CurrentPrinter().SetOutputFileName(QString());
-    return t.elapsed() / 1000.0;
+    auto d = dao::OpenDatabase(db, false, true);
+    auto rs = d->OpenRecordset(kSql, dao::dbOpenSnapshot);
+    QFile f(csv);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return;
+    QTextStream out(&f);
+    auto testo = [](QString s) { return QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+    QStringList nomi;
+    for (int i = 0; i < rs->FieldCount(); ++i)
+        nomi << testo(rs->Fields(i).Name());
+    out << nomi.join(QLatin1Char(',')) << '\n';
+    for (; !rs->EOF(); rs->MoveNext()) {
+        QStringList valori;
+        for (int i = 0; i < rs->FieldCount(); ++i) {
+            const QVariant v = rs->Fields(i).Value();
+            if (v.isNull()) {
+                valori << QString();
+                continue;
+            }
+            switch (rs->Fields(i).Type()) {
+            case dao::dbDate:
+                valori << v.value<vb::Date>().toQDate().toString(Qt::ISODate);
+                break;
+            case dao::dbSingle:
+                valori << QString::number(v.toFloat(), 'g', 7);
+                break;
+            case dao::dbDouble:
+                valori << QString::number(v.toDouble(), 'g', 15);
+                break;
+            case dao::dbText:
+            case dao::dbMemo:
+                valori << testo(v.toString());
+                break;
+            default:
+                valori << v.toString();
+                break;
+            }
+        }
+        out << valori.join(QLatin1Char(',')) << '\n';
+    }
+    rs->Close();
+    d->Close();
 }
 
-void BM_JobToPdf(benchmark::State &state)
+struct Corsa
 {
-    auto db = Tabella(10000);
-    for (auto _ : state)
-        LavoroPdf(*db, cartella->filePath(QStringLiteral("gridpress.pdf")));
-    state.counters["pdf_KB"] = QFileInfo(cartella->filePath(QStringLiteral("gridpress.pdf"))).size() / 1024.0;
-}
-BENCHMARK(BM_JobToPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
+    bool ok = false;
+    double secondi = 0;
+    double piccoMb = 0;
+    QString esito;   // how the process ended, when it failed
+};
 
-// The peer: the same 10,000 rows as CSV, converted to PDF by LibreOffice.
-void ConfrontoLibreOffice()
+// Runs a program to its end as a fresh process, its output discarded: wall
+// time, and the peak resident memory of it and the processes it waited for.
+// The peak comes from GNU time, which starts the program from its own small
+// process: a process started from this one carries this one's peak into its
+// own figure (the kernel keeps the larger peak across exec), so getrusage is
+// only the fallback, and then an upper bound.
+Corsa Esegui(const QStringList &programma)
+{
+    static const QString time = QStringLiteral("/usr/bin/time");
+    const QString picco = cartella->filePath(QStringLiteral("picco.txt"));
+    const bool conTime = QFileInfo(time).isExecutable();
+    QStringList comando = programma;
+    if (conTime) {
+        QFile::remove(picco);
+        comando = QStringList{time, QStringLiteral("-f"), QStringLiteral("%M"), QStringLiteral("-o"), picco} + programma;
+    }
+    std::vector<QByteArray> argomenti;
+    for (const QString &a : comando)
+        argomenti.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : argomenti)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t azioni;
+    posix_spawn_file_actions_init(&azioni);
+    posix_spawn_file_actions_addopen(&azioni, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&azioni, 2, "/dev/null", O_WRONLY, 0);
+    Corsa c;
+    timespec t0{}, t1{};
+    clock_gettime(CLOCK_MONOTONIC, &t0);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, argv[0], &azioni, nullptr, argv.data(), environ) != 0) {
+        posix_spawn_file_actions_destroy(&azioni);
+        return c;
+    }
+    posix_spawn_file_actions_destroy(&azioni);
+    int stato = 0;
+    rusage uso{};
+    if (wait4(pid, &stato, 0, &uso) != pid)
+        return c;
+    clock_gettime(CLOCK_MONOTONIC, &t1);
+    c.secondi = double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) / 1e9;
+    c.piccoMb = uso.ru_maxrss / 1024.0;
+    if (conTime) {
+        QFile f(picco);
+        if (f.open(QIODevice::ReadOnly)) {
+            // On a failure GNU time writes a line about the exit status first.
+            const QList<QByteArray> righe = f.readAll().trimmed().split('\n');
+            c.piccoMb = righe.last().trimmed().toLong() / 1024.0;
+        }
+    }
+    c.ok = WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+    if (WIFEXITED(stato))
+        c.esito = QStringLiteral("exit %1").arg(WEXITSTATUS(stato));
+    else if (WIFSIGNALED(stato))
+        c.esito = QStringLiteral("signal %1").arg(WTERMSIG(stato));
+    return c;
+}
+
+int PaginePdf(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    static const QRegularExpression pagina(QStringLiteral("/Type\\s*/Page[^s]"));
+    return int(QString::fromLatin1(f.readAll()).count(pagina));
+}
+
+double Mediana(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
+}
+
+void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
 {
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty()) {
         std::printf("peer: LibreOffice (soffice) is not installed; the comparison is skipped\n");
         return;
     }
-    auto db = Tabella(10000);
-    const QString csv = cartella->filePath(QStringLiteral("tempi.csv"));
-    {
-        QFile f(csv);
-        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        QTextStream out(&f);
-        auto rs = db->OpenRecordset(QStringLiteral("SELECT * FROM [Tempi]"), dao::dbOpenSnapshot);
-        QStringList nomi;
-        for (int i = 0; i < rs->FieldCount(); ++i)
-            nomi << rs->Fields(i).Name();
-        out << nomi.join(QLatin1Char(',')) << '\n';
-        for (; !rs->EOF(); rs->MoveNext()) {
-            QStringList valori;
-            for (int i = 0; i < rs->FieldCount(); ++i) {
-                const QVariant v = rs->Fields(i).Value();
-                valori << (v.isNull() ? QString() : vb::CStr(v)).replace(QLatin1Char(','), QLatin1Char(';'));
+    std::printf("peer: cold processes on both sides (a fresh process per run, after one untimed warm-up "
+                "run each); runs alternate, %d per side; medians of wall time; peak = largest resident "
+                "memory of the process and its children (%s)\n",
+                corse, QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? "GNU time"
+                                                                                 : "getrusage, an upper bound");
+    std::fflush(stdout);
+    const QString profilo = QStringLiteral("-env:UserInstallation=file://") + cartella->filePath(QStringLiteral("lo"));
+    for (int righe : misure) {
+        const QString db = CreaTabella(righe, QStringLiteral("lavoro"));
+        const QString csv = cartella->filePath(QStringLiteral("tempi%1.csv").arg(righe));
+        ScriviCsv(db, csv);
+        const QString nostroPdf = cartella->filePath(QStringLiteral("gridpress%1.pdf").arg(righe));
+        const QString loroPdf = cartella->filePath(QStringLiteral("tempi%1.pdf").arg(righe));
+        const QStringList nostro = {QCoreApplication::applicationFilePath(), QStringLiteral("--job"), db, nostroPdf};
+        // Comma-separated, double-quoted texts, UTF-8, from line 1, English
+        // number recognition (the CSV's decimal point).
+        const QStringList loro = {soffice,
+                                  profilo,
+                                  QStringLiteral("--headless"),
+                                  QStringLiteral("--infilter=CSV:44,34,76,1,,1033"),
+                                  QStringLiteral("--convert-to"),
+                                  QStringLiteral("pdf"),
+                                  QStringLiteral("--outdir"),
+                                  cartella->path(),
+                                  csv};
+        std::vector<double> tNostro, tLoro;
+        double mNostro = 0, mLoro = 0;
+        bool ok = true;
+        for (int i = 0; i <= corse && ok; ++i) {
+            QFile::remove(nostroPdf);
+            const Corsa a = Esegui(nostro);
+            QFile::remove(loroPdf);
+            const Corsa b = Esegui(loro);
+            ok = a.ok && b.ok && QFileInfo(nostroPdf).size() > 0 && QFileInfo(loroPdf).size() > 0;
+            if (!ok) {
+                std::printf("rows=%d failed: gridpress %s, libreoffice %s\n", righe, qPrintable(a.esito),
+                            qPrintable(b.esito));
+                break;
             }
-            out << valori.join(QLatin1Char(',')) << '\n';
+            if (i == 0)
+                continue;   // warm-up: LibreOffice builds its profile, both fill the file cache
+            tNostro.push_back(a.secondi);
+            tLoro.push_back(b.secondi);
+            mNostro = std::max(mNostro, a.piccoMb);
+            mLoro = std::max(mLoro, b.piccoMb);
         }
+        if (!ok)
+            continue;
+        const double n = Mediana(tNostro), l = Mediana(tLoro);
+        std::printf("rows=%d gridpress_s=%.3f libreoffice_s=%.3f speedup=%.2f gridpress_peak_MB=%.1f "
+                    "libreoffice_peak_MB=%.1f gridpress_pages=%d libreoffice_pages=%d gridpress_pdf_KB=%lld\n",
+                    righe, n, l, n > 0 ? l / n : 0.0, mNostro, mLoro, PaginePdf(nostroPdf), PaginePdf(loroPdf),
+                    QFileInfo(nostroPdf).size() / 1024);
+        std::fflush(stdout);
     }
-    const double nostro = LavoroPdf(*db, cartella->filePath(QStringLiteral("gridpress.pdf")));
-    QElapsedTimer t;
-    t.start();
-    QProcess p;
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + cartella->filePath(QStringLiteral("lo")),
-                      QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"),
-                      QStringLiteral("--outdir"), cartella->path(), csv});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0
-        || !QFile::exists(cartella->filePath(QStringLiteral("tempi.pdf")))) {
-        std::printf("peer: LibreOffice did not convert the CSV (%s); the comparison is skipped\n",
-                    p.readAllStandardError().constData());
-        return;
-    }
-    const double loro = t.elapsed() / 1000.0;
-    std::printf("peer: 10000 rows x 7 columns to PDF: Gridpress %.3f s, LibreOffice %.3f s, ratio %.2f "
-                "(LibreOffice / Gridpress)\n",
-                nostro, loro, loro / nostro);
+}
+
+// `--job <database> <pdf>`: one whole print job in this process, as the
+// control and the preview's print button run it.
+int Lavoro(const QString &db, const QString &pdf)
+{
+    auto d = dao::OpenDatabase(db, true, false);
+    const bool ok = LavoroPdf(*d, pdf);
+    d->Close();
+    return ok ? 0 : 1;
 }
 } // namespace
 
@@ -214,13 +398,29 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const bool lavoro = argc == 4 && std::strcmp(argv[1], "--job") == 0;
     QTemporaryDir dir;
-    cartella = &dir;
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    if (!lavoro)
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    ConfrontoLibreOffice();
+    if (lavoro)
+        return Lavoro(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    cartella = &dir;
+
+    // GRIDPRESS_BENCH=compare runs only the comparison; GRIDPRESS_BENCH_RUNS
+    // and GRIDPRESS_BENCH_ROWS (comma-separated) change its runs and sizes.
+    if (qEnvironmentVariable("GRIDPRESS_BENCH") != QLatin1String("compare")) {
+        benchmark::Initialize(&argc, argv);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+    }
+    int corse = qEnvironmentVariableIntValue("GRIDPRESS_BENCH_RUNS");
+    if (corse <= 0)
+        corse = 3;
+    std::vector<int> misure;
+    for (const QString &s : qEnvironmentVariable("GRIDPRESS_BENCH_ROWS", QStringLiteral("10000,100000")).split(QLatin1Char(',')))
+        if (s.toInt() > 0)
+            misure.push_back(s.toInt());
+    ConfrontoLibreOffice(misure, corse);
     return 0;
 }

@@ -34,6 +34,11 @@ enum CodiceComando : std::int16_t {
 
 // The debug lister's name of a code, or an empty text for a code outside the table.
 QString NomeComando(int codice);
+// Whether a code is in the table (what an empty NomeComando says, without the text).
+constexpr bool CodiceNoto(int codice)
+{
+    return (codice >= 2 && codice <= 9) || (codice >= 1001 && codice <= 1008);
+}
 
 // Flags as recorded: -1 on, 0 off.
 constexpr std::int32_t FlagPrt(bool on) { return on ? -1 : 0; }

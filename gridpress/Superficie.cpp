@@ -66,52 +66,21 @@ bool SuperficieGdi::FontBold() { return s_.FontBold(); }
 void SuperficieGdi::SetFontBold(bool on) { s_.FontBold(on); }
 bool SuperficieGdi::FontItalic() { return s_.FontItalic(); }
 void SuperficieGdi::SetFontItalic(bool on) { s_.FontItalic(on); }
-void SuperficieGdi::VerificaMisure()
-{
-    Stato ora;
-    ora.font = s_.FontName();
-    ora.size = s_.FontSize();
-    ora.flags = int(s_.FontBold()) | int(s_.FontItalic()) << 1 | int(s_.FontUnderline()) << 2
-                | int(s_.FontStrikethru()) << 3;
-    ora.modo = s_.ScaleMode();
-    if (!(ora == stato_)) {
-        stato_ = ora;
-        larghezze_.clear();
-        altezze_.clear();
-    }
-}
-
+// The platform surface remembers what it measured for each font; a job
+// starts with none of it (the printer may have changed in between).
 void SuperficieGdi::AzzeraMisure()
 {
-    stato_ = Stato();
-    larghezze_.clear();
-    altezze_.clear();
+    s_.ClearMeasurements();
 }
 
-double SuperficieGdi::TextWidth(const QString &text)
-{
-    VerificaMisure();
-    if (auto it = larghezze_.constFind(text); it != larghezze_.constEnd())
-        return it.value();
-    if (larghezze_.size() > 100000)
-        larghezze_.clear();
-    const double w = s_.TextWidth(text);
-    larghezze_.insert(text, w);
-    return w;
-}
-
-double SuperficieGdi::TextHeight(const QString &text)
-{
-    VerificaMisure();
-    if (auto it = altezze_.constFind(text); it != altezze_.constEnd())
-        return it.value();
-    if (altezze_.size() > 1000)
-        altezze_.clear();
-    const double h = s_.TextHeight(text);
-    altezze_.insert(text, h);
-    return h;
-}
+double SuperficieGdi::TextWidth(const QString &text) { return s_.TextWidth(text); }
+double SuperficieGdi::TextHeight(const QString &text) { return s_.TextHeight(text); }
 void SuperficieGdi::Line(double x1, double y1, double x2, double y2) { s_.Line(x1, y1, x2, y2); }
+
+void SuperficieGdi::Riquadro(double x1, double y1, double x2, double y2)
+{
+    s_.Lines({QLineF(x1, y1, x1, y2), QLineF(x1, y1, x2, y1), QLineF(x2, y1, x2, y2), QLineF(x1, y2, x2, y2)});
+}
 
 void SuperficieGdi::Box(double x1, double y1, double x2, double y2, std::int32_t colore)
 {

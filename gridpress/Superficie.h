@@ -3,7 +3,6 @@
 // printer while recording and printing, the preview sheet while previewing.
 // Lengths are twips in the target's coordinates, pen widths device pixels, font
 // sizes points.
-#include <QHash>
 #include <QString>
 #include <cstdint>
 
@@ -50,6 +49,15 @@ public:
     virtual double TextHeight(const QString &text) = 0;
 
     virtual void Line(double x1, double y1, double x2, double y2) = 0;
+    // The four sides of a box as four separate lines in the foreground colour,
+    // in this order: left, top, right, bottom.
+    virtual void Riquadro(double x1, double y1, double x2, double y2)
+    {
+        Line(x1, y1, x1, y2);
+        Line(x1, y1, x2, y1);
+        Line(x2, y1, x2, y2);
+        Line(x1, y2, x2, y2);
+    }
     // Colours are RGB numbers, red in the low byte.
     // Outline in `colore`, inside left to the target's fill style.
     virtual void Box(double x1, double y1, double x2, double y2, std::int32_t colore) = 0;
@@ -115,6 +123,7 @@ public:
     double TextWidth(const QString &text) override;
     double TextHeight(const QString &text) override;
     void Line(double x1, double y1, double x2, double y2) override;
+    void Riquadro(double x1, double y1, double x2, double y2) override;
     void Box(double x1, double y1, double x2, double y2, std::int32_t colore) override;
     void BoxFilled(double x1, double y1, double x2, double y2, std::int32_t colore) override;
     void Circle(double x, double y, double raggio) override;
@@ -126,21 +135,8 @@ public:
     void AzzeraMisure() override;
 
 private:
-    // Measuring is a pure function of the font, the scale and the text: widths
-    // are remembered while those stay as they are (a table repeats its values).
-    void VerificaMisure();
-    struct Stato
-    {
-        QString font;
-        double size = 0;
-        int flags = 0, modo = 0;
-        bool operator==(const Stato &) const = default;
-    };
     gdi::Surface &s_;
     gdi::Printer *printer_;
-    Stato stato_;
-    QHash<QString, double> larghezze_;
-    QHash<QString, double> altezze_;
 };
 
 // The current printer as the recorder's measuring device and print target.

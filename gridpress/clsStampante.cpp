@@ -63,6 +63,8 @@ clsStampante::~clsStampante()
 void clsStampante::Svuota()
 {
     Comandi.clear();
+    Testi.clear();
+    Testi.shrink_to_fit();
     NrComandi = 0;
     DimComandi = 0;
 }
@@ -74,9 +76,19 @@ void clsStampante::AddCmd(const ComandoPrt &cmd)
         // Capacity is DimComandi + 1 records: the last block is allocated with
         // the first command past its predecessor's end.
         while (static_cast<std::int64_t>(Comandi.size()) * Blocco < static_cast<std::int64_t>(DimComandi) + 1)
-            Comandi.push_back(std::make_unique<std::array<ComandoPrt, Blocco>>());
+            Comandi.push_back(std::make_unique_for_overwrite<Registrato[]>(Blocco));
     }
-    (*Comandi[NrComandi / Blocco])[NrComandi % Blocco] = cmd;
+    Registrato &r = Comandi[static_cast<size_t>(NrComandi / Blocco)][NrComandi % Blocco];
+    r.Codice = cmd.Codice;
+    for (int i = 0; i < 4; ++i)
+        r.Par[i] = cmd.Par[i];
+    r.Valore = cmd.Valore;
+    if (cmd.Testo.isEmpty()) {
+        r.Testo = -1;
+    } else {
+        r.Testo = static_cast<std::int32_t>(Testi.size());
+        Testi.push_back(cmd.Testo);
+    }
     ++NrComandi;
 }
 
@@ -84,13 +96,23 @@ bool clsStampante::GetCmd(std::int32_t index, ComandoPrt &cmd) const
 {
     if (index < 0 || index >= NrComandi)
         return false;
-    cmd = Cmd(index);
+    const Registrato &r = Record(index);
+    cmd.Codice = r.Codice;
+    for (int i = 0; i < 4; ++i)
+        cmd.Par[i] = r.Par[i];
+    cmd.Valore = r.Valore;
+    if (r.Testo < 0)
+        cmd.Testo.clear();
+    else
+        cmd.Testo = Testi[static_cast<size_t>(r.Testo)];
     return true;
 }
 
-const ComandoPrt &clsStampante::Cmd(std::int32_t index) const
+ComandoPrt clsStampante::Cmd(std::int32_t index) const
 {
-    return (*Comandi[index / Blocco])[index % Blocco];
+    ComandoPrt c;
+    GetCmd(index, c);
+    return c;
 }
 
 bool clsStampante::ClosePrintProcedure()
@@ -99,6 +121,8 @@ bool clsStampante::ClosePrintProcedure()
         return false;
     Svuota();
     Aperta_ = false;
+    // What the job measured is of no use to the next one.
+    dev.AzzeraMisure();
     return true;
 }
 
@@ -112,7 +136,7 @@ int clsStampante::GetNrPagine(std::vector<std::int32_t> &Posizioni) const
 {
     Posizioni.assign(1, 0);
     for (std::int32_t i = 0; i < NrComandi; ++i) {
-        if (Cmd(i).Codice == PT_NEWPAGE)
+        if (Record(i).Codice == PT_NEWPAGE)
             Posizioni.push_back(i + 1);
     }
     return static_cast<int>(Posizioni.size());
@@ -441,9 +465,8 @@ void clsStampante::MostraComandoSconosciuto() const
 
 void clsStampante::DebugAttuaStampaStampante()
 {
-    ComandoPrt c;
-    for (std::int32_t i = 0; GetCmd(i, c); ++i) {
-        if (NomeComando(c.Codice).isEmpty())
+    for (std::int32_t i = 0; i < NrComandi; ++i) {
+        if (!CodiceNoto(Record(i).Codice))
             MostraComandoSconosciuto();
     }
 }
@@ -504,10 +527,7 @@ void clsStampante::EseguiComando(Superficie &s, const ComandoPrt &c, DatiFoglio 
     const auto &P = c.Par;
     switch (c.Codice) {
     case PT_BOX:
-        s.Line(P[0], P[1], P[0], P[3]);
-        s.Line(P[0], P[1], P[2], P[1]);
-        s.Line(P[2], P[1], P[2], P[3]);
-        s.Line(P[0], P[3], P[2], P[3]);
+        s.Riquadro(P[0], P[1], P[2], P[3]);
         break;
     case PT_BOXFILL:
         if (anteprima)

@@ -100,7 +100,7 @@ public:
 
     // Walks the list: false past the end, leaving `cmd` untouched.
     bool GetCmd(std::int32_t index, ComandoPrt &cmd) const;
-    const ComandoPrt &Cmd(std::int32_t index) const;
+    ComandoPrt Cmd(std::int32_t index) const;
 
     // Appends a command record as the writers do (also used to load a list).
     void AddCmd(const ComandoPrt &cmd);
@@ -114,9 +114,25 @@ private:
     void EseguiComando(Superficie &s, const ComandoPrt &c, DatiFoglio &copia, bool anteprima,
                        StatoAnteprima &st);
 
+    // A command as kept: the numbers, and the index of its text among the
+    // job's texts (-1 for none). A big job records millions of commands, most
+    // of them without a text, so a text is not carried in every record.
+    struct Registrato
+    {
+        std::int16_t Codice;
+        std::int32_t Par[4];
+        std::int32_t Valore;
+        std::int32_t Testo;
+    };
+    const Registrato &Record(std::int32_t index) const
+    {
+        return Comandi[static_cast<size_t>(index / Blocco)][index % Blocco];
+    }
+
     Superficie &dev;
     // Blocks of 2000 records: growth never moves the recorded commands.
-    std::vector<std::unique_ptr<std::array<ComandoPrt, Blocco>>> Comandi;
+    std::vector<std::unique_ptr<Registrato[]>> Comandi;
+    std::vector<QString> Testi;
     std::int32_t NrComandi = 0;
     std::int32_t DimComandi = 0;
     bool Aperta_ = false;

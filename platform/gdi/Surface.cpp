@@ -366,8 +366,11 @@ bool Surface::TrySetFontName(const QString &name)
     rec("FontName", {}, name);
     if (!acceptsFace(name))
         return false;
-    st_.fontName = name.trimmed();
-    fontChanged();
+    const QString face = name.trimmed();
+    if (face != st_.fontName) {
+        st_.fontName = face;
+        fontChanged();
+    }
     return true;
 }
 
@@ -382,14 +385,28 @@ void Surface::FontSize(double points)
     rec("FontSize", {points});
     if (!(points > 0) || points > 2160)
         badValue();
-    st_.fontSize = realizedSize(points);
+    const double size = realizedSize(points);
+    if (size != st_.fontSize) {
+        st_.fontSize = size;
+        fontChanged();
+    }
+}
+
+// Setting a style to the value it has leaves the font (and what was measured
+// with it) as it is.
+void Surface::setFontStyle(const char *op, bool SurfaceState::*style, bool on)
+{
+    rec(op, {double(on)});
+    if (st_.*style == on)
+        return;
+    st_.*style = on;
     fontChanged();
 }
 
-void Surface::FontBold(bool on) { rec("FontBold", {double(on)}); st_.fontBold = on; fontChanged(); }
-void Surface::FontItalic(bool on) { rec("FontItalic", {double(on)}); st_.fontItalic = on; fontChanged(); }
-void Surface::FontUnderline(bool on) { rec("FontUnderline", {double(on)}); st_.fontUnderline = on; fontChanged(); }
-void Surface::FontStrikethru(bool on) { rec("FontStrikethru", {double(on)}); st_.fontStrikethru = on; fontChanged(); }
+void Surface::FontBold(bool on) { setFontStyle("FontBold", &SurfaceState::fontBold, on); }
+void Surface::FontItalic(bool on) { setFontStyle("FontItalic", &SurfaceState::fontItalic, on); }
+void Surface::FontUnderline(bool on) { setFontStyle("FontUnderline", &SurfaceState::fontUnderline, on); }
+void Surface::FontStrikethru(bool on) { setFontStyle("FontStrikethru", &SurfaceState::fontStrikethru, on); }
 
 QFont Surface::Font() const
 {
@@ -406,16 +423,47 @@ QFont Surface::Font() const
     return font_;
 }
 
-QSizeF Surface::measurePx(const QString &text) const
+Surface::Metrics &Surface::metrics() const
 {
+    if (metrics_)
+        return *metrics_;
     QPaintDevice *dev = metricsDevice();
     const QFont f = Font();
-    QFontMetricsF fm = dev ? QFontMetricsF(f, dev) : QFontMetricsF(f);
-    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    const QString key = f.key() + QLatin1Char('@') + QString::number(dev ? dev->logicalDpiX() : 0) +
+                        QLatin1Char('x') + QString::number(dev ? dev->logicalDpiY() : 0);
+    std::shared_ptr<Metrics> &m = metricsByFont_[key];
+    if (!m) {
+        m = std::make_shared<Metrics>();
+        m->fm = std::make_unique<QFontMetricsF>(dev ? QFontMetricsF(f, dev) : QFontMetricsF(f));
+    }
+    metrics_ = m.get();
+    return *m;
+}
+
+QSizeF Surface::measurePx(const QString &text) const
+{
+    Metrics &m = metrics();
+    if (auto it = m.sizes.constFind(text); it != m.sizes.constEnd())
+        return it.value();
+    // Small on purpose: the texts that repeat (dates, names, numbers) stay
+    // found, a long run of unique ones is measured afresh rather than kept,
+    // and a small table is quicker to search than a big one.
+    if (m.sizes.size() >= 4096)
+        m.sizes.clear();
     double w = 0;
-    for (const QString &l : lines)
-        w = std::max(w, fm.horizontalAdvance(l));
-    return QSizeF(w, fm.height() * lines.size());
+    qsizetype lines = 1;
+    if (!text.contains(QLatin1Char('\n'))) {
+        w = m.fm->horizontalAdvance(text);
+    } else {
+        const QStringList parts =
+            QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+        for (const QString &l : parts)
+            w = std::max(w, m.fm->horizontalAdvance(l));
+        lines = parts.size();
+    }
+    const QSizeF size(w, m.fm->height() * lines);
+    m.sizes.insert(text, size);
+    return size;
 }
 
 double Surface::TextWidth(const QString &text) const
@@ -691,6 +739,45 @@ void Surface::Line(double x1, double y1, double x2, double y2, LineKind kind)
     Line(x1, y1, x2, y2, st_.foreColor, kind);
 }
 
+void Surface::Lines(const QVector<QLineF> &lines)
+{
+    if (recording_) {
+        SurfaceCall c;
+        c.op = QStringLiteral("Lines");
+        for (const QLineF &l : lines)
+            c.args << l.x1() << l.y1() << l.x2() << l.y2();
+        c.state = st_;
+        record(std::move(c));
+    }
+    if (lines.isEmpty())
+        return;
+    QPainter *p = painter();
+    if (p) {
+        QVector<QLine> pts;
+        pts.reserve(lines.size());
+        // Raster surfaces keep their per-pixel fast path line by line.
+        bool together = !rasterTarget();
+        for (const QLineF &l : lines) {
+            pts << QLine(px(toPixels(l.x1(), l.y1())), px(toPixels(l.x2(), l.y2())));
+            // A line of no length is a dot, as drawLinePx draws it.
+            together = together && pts.back().p1() != pts.back().p2();
+        }
+        if (together) {
+            preparePen(*p, st_.foreColor);
+            p->drawLines(pts.constData(), int(pts.size()));
+            QRect r;
+            for (const QLine &l : pts)
+                r |= spanRect(l.p1(), l.p2(), st_.drawWidth + 1);
+            touched(r);
+        } else {
+            for (const QLineF &l : lines)
+                drawLinePx(toPixels(l.x1(), l.y1()), toPixels(l.x2(), l.y2()), st_.foreColor);
+        }
+    }
+    st_.currentX = lines.back().x2();
+    st_.currentY = lines.back().y2();
+}
+
 void Surface::LineTo(double x2, double y2) { Line(st_.currentX, st_.currentY, x2, y2); }
 void Surface::LineTo(double x2, double y2, Color color) { Line(st_.currentX, st_.currentY, x2, y2, color); }
 
@@ -809,13 +896,21 @@ void Surface::Print(const QString &text, PrintEnd end)
         if (p && !l.isEmpty()) {
             const QPointF tl = toPixels(startX, y);
             const QFont f = Font();
-            p->setFont(f);
-            QFontMetricsF fm(f, metricsDevice() ? metricsDevice() : p->device());
+            if (!(f == painterFontWanted_ && p->font() == painterFontSet_)) {
+                p->setFont(f);
+                painterFontWanted_ = f;
+                painterFontSet_ = p->font();
+            }
+            const QFontMetricsF &fm = metricsDevice() ? *metrics().fm : QFontMetricsF(f, p->device());
             applyMode(*p);
             const QRect box(px(tl), QSize(int(std::ceil(sz.width())), int(std::ceil(fm.height()))));
             if (!st_.fontTransparent)
                 p->fillRect(box, toQColor(st_.backColor));
-            p->setPen(toQColor(st_.foreColor));
+            // Text takes only the pen's colour: a pen of that colour stays as
+            // it is (a printer would otherwise restate the pen around every text).
+            const QColor ink = toQColor(st_.foreColor);
+            if (p->pen().style() == Qt::NoPen || p->pen().color() != ink || p->pen().brush().style() != Qt::SolidPattern)
+                p->setPen(ink);
             p->drawText(QPointF(px(tl)) + QPointF(0, fm.ascent()), l);
             touched(box.adjusted(-2, -2, 2, 2));
         }
@@ -880,6 +975,12 @@ void Surface::PaintPicture(const QImage &picture, double x, double y, double w, 
     p->drawImage(target, picture, QRectF(srcX, srcY, sw, sh));
     p->restore();
     touched(target.toAlignedRect().adjusted(-1, -1, 1, 1));
+}
+
+void Surface::ClearMeasurements()
+{
+    metricsByFont_.clear();
+    metrics_ = nullptr;
 }
 
 void Surface::Cls()

@@ -9,13 +9,17 @@
 // Colours are RGB numbers with red in the low byte (see Color below).
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
+#include <QLineF>
 #include <QPointF>
 #include <QRect>
 #include <QSizeF>
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <memory>
 
 class QPainter;
 class QPaintDevice;
@@ -221,6 +225,10 @@ public:
     void Line(double x1, double y1, double x2, double y2);
     void Line(double x1, double y1, double x2, double y2, Color color, LineKind kind = LineKind::Line);
     void Line(double x1, double y1, double x2, double y2, LineKind kind);
+    // Several separate lines in ForeColor, as Line draws them one by one, but
+    // stroked together (a table's cell box is one stroke, not four). CurrentX/Y
+    // move to the end of the last line.
+    void Lines(const QVector<QLineF> &lines);
     // Line -(x2, y2): from the current position.
     void LineTo(double x2, double y2);
     void LineTo(double x2, double y2, Color color);
@@ -257,6 +265,10 @@ public:
     // CurrentX/Y return to the top-left corner of the scale.
     virtual void Cls();
 
+    // Drops the text sizes remembered for every font (a job is over, or the
+    // device may have changed).
+    void ClearMeasurements();
+
     // The calls made so far are kept only by a RecordingSurface.
     bool IsRecording() const { return recording_; }
 
@@ -291,9 +303,10 @@ protected:
     void setInRange(const char *op, int v, int lo, int hi, int &member);
     const SurfaceState &state() const { return st_; }
     // A font changed: the cached QFont is rebuilt at the next use.
-    void fontChanged() { fontDirty_ = true; }
+    void fontChanged() { fontDirty_ = true; metrics_ = nullptr; }
 
 private:
+    void setFontStyle(const char *op, bool SurfaceState::*style, bool on);
     void drawLinePx(QPointF a, QPointF b, Color color);
     bool fastLine(QPoint a, QPoint b, Color color);
     bool fastTrapezoid(const QVector<QPoint> &points);
@@ -318,6 +331,23 @@ private:
     bool recording_ = false;
     mutable bool fontDirty_ = true;
     mutable QFont font_;
+
+    // Text sizes are a pure function of the font, the device and the text, and
+    // a table prints and measures the same texts again and again: each font
+    // keeps its metrics and the sizes it measured last (shaping a text is the
+    // dear part).
+    struct Metrics
+    {
+        std::unique_ptr<QFontMetricsF> fm;
+        QHash<QString, QSizeF> sizes;
+    };
+    Metrics &metrics() const;
+    mutable QHash<QString, std::shared_ptr<Metrics>> metricsByFont_;
+    mutable Metrics *metrics_ = nullptr;
+    // The painter's font as this surface last set it, so an unchanged font is
+    // not set again for every text.
+    QFont painterFontSet_;
+    QFont painterFontWanted_;
 };
 
 // True for a path that no file can have (control characters or one of
