@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextStream>
+#include "support/testenv.h"
+
 #include <gtest/gtest.h>
 
 using namespace gridpress;
@@ -106,18 +108,10 @@ QStringList Segni(const gdi::RecordingSurface &s)
     return out;
 }
 
-// The fixtures sit beside this file. Without the source folder in the
-// environment, this file's own path leads there: relative paths are the
-// compiler's, which runs in the build folder, the parent of the program's.
+// The fixtures sit in the source tree, beside this file.
 QDir CartellaDati()
 {
-    const QString sorgenti = qEnvironmentVariable("VX_SOURCE_DIR");
-    if (!sorgenti.isEmpty())
-        return QDir(sorgenti + QStringLiteral("/tests/gridpress/data"));
-    QFileInfo questo(QString::fromUtf8(__FILE__));
-    if (questo.isRelative())
-        questo.setFile(QCoreApplication::applicationDirPath() + QStringLiteral("/../") + questo.filePath());
-    return QDir(questo.absolutePath() + QStringLiteral("/data"));
+    return QDir(testenv::sourceDir() + QStringLiteral("/tests/gridpress/data"));
 }
 
 // Compares a listing with its fixture; on a difference names the first line

@@ -15,7 +15,8 @@ QString binDir()
 
 QString sourceDir()
 {
-    return qEnvironmentVariable("VX_SOURCE_DIR");
+    const QString env = qEnvironmentVariable("VX_SOURCE_DIR");
+    return env.isEmpty() ? QStringLiteral(VX_SOURCE_DIR_DEFAULT) : env;
 }
 
 int errorOf(const std::function<void()> &f)
