@@ -7,7 +7,7 @@
 #include <QStyleOptionSlider>
 
 SliderMarks::SliderMarks(QSlider *slider, const QList<QPair<int, QString>> &marks, QWidget *parent)
-    : QWidget(parent), slider_(slider)
+    : QWidget(parent), slider_(slider), watched_(slider)
 {
     for (const auto &[value, text] : marks) {
         auto *l = new QLabel(text, this);
@@ -60,7 +60,7 @@ void SliderMarks::resizeEvent(QResizeEvent *e)
 
 bool SliderMarks::eventFilter(QObject *obj, QEvent *ev)
 {
-    if (obj == slider_ && (ev->type() == QEvent::Resize || ev->type() == QEvent::Move || ev->type() == QEvent::Show))
+    if (obj == watched_ && (ev->type() == QEvent::Resize || ev->type() == QEvent::Move || ev->type() == QEvent::Show))
         place();
     return QWidget::eventFilter(obj, ev);
 }

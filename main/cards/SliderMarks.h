@@ -28,5 +28,8 @@ private:
     void place();
 
     QPointer<QSlider> slider_;
+    // The same object as a plain QObject: its events still arrive while it is
+    // being destroyed, when it is no longer a slider.
+    const QObject *watched_ = nullptr;
     QList<QPair<int, QLabel *>> marks_;
 };
