@@ -3,6 +3,7 @@
 // climb with 5,000 times (target: under 30 ms) opened and read to the end
 // through the data layer, beside the same query, as the layer translates it,
 // run on the same file by the SQLite C API directly.
+#include "bench/BenchSupport.h"
 #include "main/analysis/frmGrafico.h"
 #include "main/analysis/frmHitGrimpeur.h"
 #include "main/shell/bikeroutine_state.h"
@@ -117,12 +118,5 @@ BENCHMARK(BM_RankingOf5000Times_SqliteCApi)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vb::setCurrentLocale(vb::Locale::italian());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -8,6 +8,7 @@
 // our layer hands them to SQLite, with the same functions registered) run on
 // the same file through the sqlite3 C API directly, every row stepped and
 // every column read, with no windows.
+#include "bench/BenchSupport.h"
 #include <cstdio>
 #undef EOF
 #include "main/analysis/frmAngolo.h"
@@ -212,16 +213,11 @@ BENCHMARK(BM_TrainingGridSortTempo_sqlite3capi)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vb::setCurrentLocale(vb::Locale::italian());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (mainWindow) {
-        mainWindow->MDIForm_Unload();
-        delete mainWindow;
-    }
-    delete scratch;
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        if (mainWindow) {
+            mainWindow->MDIForm_Unload();
+            delete mainWindow;
+        }
+        delete scratch;
+    });
 }

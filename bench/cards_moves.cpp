@@ -2,6 +2,7 @@
 // (5,000 climbs and 5,000 routes with 200 samples each), with the samples panel
 // open: each move runs the reposition, the indicators, the simulator and the
 // samples reload. The budget is 15 ms per move.
+#include "bench/BenchSupport.h"
 #include <cstdio>
 #undef EOF
 #include "main/cards/frmDatiPerc.h"
@@ -85,14 +86,8 @@ BENCHMARK(BM_RouteCardMove)->Unit(benchmark::kMillisecond)->Iterations(500);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vb::setCurrentLocale(vb::Locale::italian());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bikeroutine::DbBike.reset();
-    delete scratch;
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        bikeroutine::DbBike.reset();
+        delete scratch;
+    });
 }

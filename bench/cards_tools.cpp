@@ -2,6 +2,7 @@
 // first through the find window, which also moves the card to the climb found,
 // and the text export of a climb of 2,000 samples, dialog answers scripted.
 // The budget is 20 ms for each.
+#include "bench/BenchSupport.h"
 #include <cstdio>
 #undef EOF
 #include "main/cards/frmDatiSal.h"
@@ -95,16 +96,10 @@ BENCHMARK(BM_ExportClimb)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vb::setCurrentLocale(vb::Locale::italian());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    if (card)
-        forms::Forms::unload(card);
-    bikeroutine::DbBike.reset();
-    delete scratch;
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        if (card)
+            forms::Forms::unload(card);
+        bikeroutine::DbBike.reset();
+        delete scratch;
+    });
 }

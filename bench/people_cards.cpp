@@ -3,6 +3,7 @@
 // the athlete card runs the reposition with the gear calculator's full redraw
 // (budget 15 ms a move); opening a time card runs its opener's three queries,
 // the card's load with its record count and both lists (budget 150 ms).
+#include "bench/BenchSupport.h"
 #include <cstdio>
 #undef EOF
 #include "main/cards/frmDatiPers.h"
@@ -125,14 +126,8 @@ BENCHMARK(BM_OpenTrainingCard)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vb::setCurrentLocale(vb::Locale::italian());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bikeroutine::DbBike.reset();
-    delete scratch;
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv, [] {
+        bikeroutine::DbBike.reset();
+        delete scratch;
+    });
 }

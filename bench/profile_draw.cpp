@@ -1,6 +1,7 @@
 // Profile window timings: a whole drawing of a long profile on a full-HD
 // surface, and one move of the measuring tool over a profile zoomed x10
 // (only the non-retained marks are redrawn).
+#include "bench/BenchSupport.h"
 #include "main/profile/frmAltimetria.h"
 #include "main/shell/bikeroutine_state.h"
 #include "platform/forms/Forms.h"
@@ -90,12 +91,5 @@ BENCHMARK(BM_MeasureDragAtZoom10)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    vb::setCurrentLocale(vb::Locale::italian());
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::RunWidgetBenchmarks(argc, argv);
 }

@@ -1,6 +1,8 @@
-// A 10-hour ride at one sample a second (36,000 rows) read and written with no
-// filter into a database that already holds 5,000 climbs, against inserting
-// the same rows through SQLite's C API directly.
+// The longest ride a recording may hold (32,767 rows: about 9 hours at one
+// sample a second) read and written with no filter into a database that
+// already holds 5,000 climbs, against inserting the same rows through SQLite's
+// C API directly.
+#include "bench/BenchSupport.h"
 #include "pulsefetch/HrmReader.h"
 #include "pulsefetch/HrmWriter.h"
 
@@ -22,7 +24,7 @@ using pulsefetch::HrmWriter;
 
 namespace {
 
-constexpr int kRows = 36000;
+constexpr int kRows = 32767;
 constexpr int kClimbs = 5000;
 
 struct Env
@@ -41,22 +43,17 @@ Env &env()
     return e;
 }
 
-bool sqliteExec(sqlite3 *db, const char *sql)
-{
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
-}
-
 bool prepareFiles()
 {
     Env &e = env();
-    e.hrm = e.dir.filePath("ten-hours.hrm");
+    e.hrm = e.dir.filePath("nine-hours.hrm");
     e.seeded = e.dir.filePath("seeded.mdb");
     e.work = e.dir.filePath("work.mdb");
     {
         QFile f(e.hrm);
         if (!f.open(QIODevice::WriteOnly))
             return false;
-        QByteArray t = "[Params]\r\nVersion=106\r\nMode=110\r\nDate=20240615\r\nLength=09:59:59.0\r\n"
+        QByteArray t = "[Params]\r\nVersion=106\r\nMode=110\r\nDate=20240615\r\nLength=09:06:06.0\r\n"
                        "Interval=1\r\n\r\n[Note]\r\nGranfondo\r\n\r\n[Summary-TH]\r\n1\t2\r\n3\t4\r\n0\t"
                        + QByteArray::number(kRows - 1) + "\r\n\r\n[HRData]\r\n";
         for (int i = 0; i < kRows; ++i) {
@@ -76,7 +73,7 @@ bool prepareFiles()
     sqlite3 *db = nullptr;
     if (sqlite3_open(e.seeded.toUtf8().constData(), &db) != SQLITE_OK)
         return false;
-    sqliteExec(db, "BEGIN");
+    bench::SqliteExec(db, "BEGIN");
     sqlite3_stmt *h = nullptr, *s = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO [Dati Salite] (IDPercorso, Lunghezza, Quotainiziale, Quotafinale) "
                            "VALUES (?, 10.5, 100, 900)", -1, &h, nullptr);
@@ -97,16 +94,9 @@ bool prepareFiles()
     }
     sqlite3_finalize(h);
     sqlite3_finalize(s);
-    const bool ok = sqliteExec(db, "COMMIT");
+    const bool ok = bench::SqliteExec(db, "COMMIT");
     sqlite3_close(db);
     return ok;
-}
-
-void freshCopy()
-{
-    QFile::remove(env().work);
-    QFile::copy(env().seeded, env().work);
-    QFile::setPermissions(env().work, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void BM_PulsefetchReadAndWrite(benchmark::State &state)
@@ -114,7 +104,7 @@ void BM_PulsefetchReadAndWrite(benchmark::State &state)
     Env &e = env();
     for (auto _ : state) {
         state.PauseTiming();
-        freshCopy();
+        bench::FreshCopy(env().seeded, env().work);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -151,7 +141,7 @@ void BM_SqliteDirectInsert(benchmark::State &state)
     reader.Load(e.hrm);
     for (auto _ : state) {
         state.PauseTiming();
-        freshCopy();
+        bench::FreshCopy(env().seeded, env().work);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -159,10 +149,10 @@ void BM_SqliteDirectInsert(benchmark::State &state)
         sqlite3_open(e.work.toUtf8().constData(), &db);
         // The database's own rules hold for every writer: its samples refer to
         // their climb, and a commit reaches the disk.
-        sqliteExec(db, "PRAGMA foreign_keys = ON");
-        sqliteExec(db, "PRAGMA synchronous = FULL");
-        sqliteExec(db, "PRAGMA locking_mode = EXCLUSIVE");
-        sqliteExec(db, "BEGIN");
+        bench::SqliteExec(db, "PRAGMA foreign_keys = ON");
+        bench::SqliteExec(db, "PRAGMA synchronous = FULL");
+        bench::SqliteExec(db, "PRAGMA locking_mode = EXCLUSIVE");
+        bench::SqliteExec(db, "BEGIN");
         sqlite3_stmt *h = nullptr, *s = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO [Dati Salite] (IDPercorso, Lunghezza, Quotainiziale, Quotafinale) "
                                "VALUES (?, ?, ?, ?)", -1, &h, nullptr);
@@ -184,20 +174,12 @@ void BM_SqliteDirectInsert(benchmark::State &state)
             sqlite3_reset(s);
         }
         sqlite3_finalize(s);
-        sqliteExec(db, "COMMIT");
+        bench::SqliteExec(db, "COMMIT");
         sqlite3_close(db);
         e.directMs.push_back(t.nsecsElapsed() / 1e6);
     }
 }
 BENCHMARK(BM_SqliteDirectInsert)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -211,8 +193,8 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double ours = median(env().oursMs);
-    const double direct = median(env().directMs);
+    const double ours = bench::Median(env().oursMs);
+    const double direct = bench::Median(env().directMs);
     if (ours > 0 && direct > 0)
         std::printf("Pulsefetch read+write: %.1f ms   SQLite C API insert: %.1f ms   ratio: %.2fx "
                     "(limits: 500 ms, 3x; both with the database's foreign keys)\n",

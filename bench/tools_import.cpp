@@ -2,8 +2,7 @@
 // database file into an empty one through the import wizard's job, against the
 // same copy made by SQLite's C API in one INSERT INTO ... SELECT per table
 // across an ATTACHed file, on fresh copies of the same two files.
-#include <cstdio>
-#undef EOF
+#include "bench/BenchSupport.h"
 #include "main/shell/bikeroutine.h"
 #include "main/tools/frmImport.h"
 #include "platform/forms/Forms.h"
@@ -40,16 +39,6 @@ Env &env()
     return e;
 }
 
-bool exec(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    const bool ok = sqlite3_exec(db, sql, nullptr, nullptr, &err) == SQLITE_OK;
-    if (!ok)
-        std::fprintf(stderr, "%s: %s\n", sql, err ? err : "?");
-    sqlite3_free(err);
-    return ok;
-}
-
 bool copyTemplate(const QString &to)
 {
     const QString tmpl = QDir(QCoreApplication::applicationDirPath()).filePath("DataBike.dat");
@@ -70,7 +59,7 @@ bool prepareFiles()
     sqlite3 *db = nullptr;
     if (sqlite3_open(e.origin.toUtf8().constData(), &db) != SQLITE_OK)
         return false;
-    exec(db, "BEGIN");
+    bench::SqliteExec(db, "BEGIN");
     sqlite3_stmt *h = nullptr, *s = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO \"Dati Salite\" (IDPercorso, Lunghezza, Quotainiziale, Quotafinale, Regione) "
                            "VALUES (?, 10.5, 100, 900, 'Lombardia')", -1, &h, nullptr);
@@ -95,16 +84,9 @@ bool prepareFiles()
     }
     sqlite3_finalize(h);
     sqlite3_finalize(s);
-    const bool ok = exec(db, "COMMIT");
+    const bool ok = bench::SqliteExec(db, "COMMIT");
     sqlite3_close(db);
     return ok;
-}
-
-void freshDestination()
-{
-    QFile::remove(env().work);
-    QFile::copy(env().empty, env().work);
-    QFile::setPermissions(env().work, QFile::ReadOwner | QFile::WriteOwner);
 }
 
 void BM_ImportWizardJob(benchmark::State &state)
@@ -113,7 +95,7 @@ void BM_ImportWizardJob(benchmark::State &state)
     forms::ScriptedDialogs dialogs;
     for (auto _ : state) {
         state.PauseTiming();
-        freshDestination();
+        bench::FreshCopy(env().empty, env().work);
         auto *w = forms::Forms::get<frmImport>();
         w->txtOrigin->setText(e.origin);
         w->cmdStep0Fwd->click();
@@ -144,7 +126,7 @@ void BM_SqliteAttachInsertSelect(benchmark::State &state)
     Env &e = env();
     for (auto _ : state) {
         state.PauseTiming();
-        freshDestination();
+        bench::FreshCopy(env().empty, env().work);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -152,17 +134,17 @@ void BM_SqliteAttachInsertSelect(benchmark::State &state)
         sqlite3_open(e.work.toUtf8().constData(), &db);
         // The rules the program's own connection keeps: samples refer to their
         // climb, a commit reaches the disk, the files are held exclusively.
-        exec(db, "PRAGMA foreign_keys = ON");
-        exec(db, "PRAGMA synchronous = FULL");
-        exec(db, "PRAGMA locking_mode = EXCLUSIVE");
+        bench::SqliteExec(db, "PRAGMA foreign_keys = ON");
+        bench::SqliteExec(db, "PRAGMA synchronous = FULL");
+        bench::SqliteExec(db, "PRAGMA locking_mode = EXCLUSIVE");
         const QByteArray attach = "ATTACH DATABASE '" + e.origin.toUtf8() + "' AS o";
-        exec(db, attach.constData());
-        exec(db, "BEGIN");
-        exec(db, "INSERT INTO main.\"Dati Salite\" SELECT * FROM o.\"Dati Salite\" "
+        bench::SqliteExec(db, attach.constData());
+        bench::SqliteExec(db, "BEGIN");
+        bench::SqliteExec(db, "INSERT INTO main.\"Dati Salite\" SELECT * FROM o.\"Dati Salite\" "
                  "WHERE IDPercorso NOT IN (SELECT IDPercorso FROM main.\"Dati Salite\")");
-        exec(db, "INSERT INTO main.CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
+        bench::SqliteExec(db, "INSERT INTO main.CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
                  "SELECT IDPercorso, DistParz, Altezza, Note FROM o.CampioniSalite");
-        exec(db, "COMMIT");
+        bench::SqliteExec(db, "COMMIT");
         sqlite3_close(db);
         e.directMs.push_back(t.nsecsElapsed() / 1e6);
     }
@@ -177,17 +159,17 @@ void BM_SqliteRowByRow(benchmark::State &state)
     Env &e = env();
     for (auto _ : state) {
         state.PauseTiming();
-        freshDestination();
+        bench::FreshCopy(env().empty, env().work);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         sqlite3 *from = nullptr, *to = nullptr;
         sqlite3_open_v2(e.origin.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr);
         sqlite3_open(e.work.toUtf8().constData(), &to);
-        exec(to, "PRAGMA foreign_keys = ON");
-        exec(to, "PRAGMA synchronous = FULL");
-        exec(to, "PRAGMA locking_mode = EXCLUSIVE");
-        exec(to, "BEGIN");
+        bench::SqliteExec(to, "PRAGMA foreign_keys = ON");
+        bench::SqliteExec(to, "PRAGMA synchronous = FULL");
+        bench::SqliteExec(to, "PRAGMA locking_mode = EXCLUSIVE");
+        bench::SqliteExec(to, "BEGIN");
         sqlite3_stmt *heads = nullptr, *samples = nullptr, *insHead = nullptr, *insSample = nullptr;
         sqlite3_prepare_v2(from, "SELECT IDPercorso, Lunghezza, Quotainiziale, Quotafinale, Regione, \"Località\", "
                                  "Provincia, \"E-mail\", Url, Telefono, Fax, Descrizione FROM \"Dati Salite\"",
@@ -216,21 +198,13 @@ void BM_SqliteRowByRow(benchmark::State &state)
         }
         for (sqlite3_stmt *st : {heads, samples, insHead, insSample})
             sqlite3_finalize(st);
-        exec(to, "COMMIT");
+        bench::SqliteExec(to, "COMMIT");
         sqlite3_close(to);
         sqlite3_close(from);
         e.rowMs.push_back(t.nsecsElapsed() / 1e6);
     }
 }
 BENCHMARK(BM_SqliteRowByRow)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -246,9 +220,9 @@ int main(int argc, char **argv)
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double ours = median(env().oursMs);
-    const double direct = median(env().directMs);
-    const double rows = median(env().rowMs);
+    const double ours = bench::Median(env().oursMs);
+    const double direct = bench::Median(env().directMs);
+    const double rows = bench::Median(env().rowMs);
     if (ours > 0 && direct > 0)
         std::printf("Import of %d climbs x %d samples: wizard job %.0f ms   SQLite C API ATTACH + INSERT ... SELECT "
                     "%.0f ms (ratio %.1fx)   SQLite C API row by row %.0f ms (ratio %.1fx)   "
