@@ -272,13 +272,5 @@ TEST_F(AthleteCard, NoToThePrintQuestionPrintsTheAthleteShownToPdf)
     if (!printer.IsPdf())
         GTEST_SKIP() << "a real printer is installed";
     openAthletes();
-    const QString pdf = folder.file("atleta.pdf");
-    printer.SetOutputFileName(pdf);
-    dialogs->msgBox(forms::vbNo, "Desideri la stampa di tutti gli Atleti?");
-    datawindows::mnuPrint_Click();
-    printer.SetOutputFileName(QString());
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
-    EXPECT_FALSE(printer.HasDocument());
+    expectNoPrintsTheCardToPdf("Desideri la stampa di tutti gli Atleti?", "atleta.pdf");
 }

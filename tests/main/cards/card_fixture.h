@@ -10,12 +10,14 @@
 #include "main/shell/bikeroutine.h"
 #include "main/shell/bikeroutine_files.h"
 #include "platform/forms/Controls.h"
+#include "platform/gdi/Printer.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/vb/vb.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,22 @@ protected:
         EXPECT_EQ(dialogs->remaining(), 0) << "dialogs left unanswered";
         dialogs.reset();
         bikeroutine::setProgramFolder(QString());
+    }
+
+    // Answers No to the print question of the active card and checks that the
+    // card alone went to a PDF file, the document closed.
+    void expectNoPrintsTheCardToPdf(const char *question, const QString &fileName)
+    {
+        gdi::Printer &printer = gdi::CurrentPrinter();
+        const QString pdf = folder.file(fileName);
+        printer.SetOutputFileName(pdf);
+        dialogs->msgBox(forms::vbNo, question);
+        datawindows::mnuPrint_Click();
+        printer.SetOutputFileName(QString());
+        QFile f(pdf);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith("%PDF"));
+        EXPECT_FALSE(printer.HasDocument());
     }
 
     // Opens the sample database (filled or empty) as the program's database.

@@ -285,17 +285,8 @@ TEST_F(CardPrint, NoToThePrintQuestionPrintsTheCardToPdf)
     gdi::Printer &printer = gdi::CurrentPrinter();
     if (!printer.IsPdf())
         GTEST_SKIP() << "a real printer is installed";
-    auto *card = openClimbs();
-    Q_UNUSED(card);
-    const QString pdf = folder.file("scheda.pdf");
-    printer.SetOutputFileName(pdf);
-    dialogs->msgBox(forms::vbNo, "Desideri la stampa di tutte le Salite?");
-    datawindows::mnuPrint_Click();
-    printer.SetOutputFileName(QString());
-    QFile f(pdf);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(f.readAll().startsWith("%PDF"));
-    EXPECT_FALSE(printer.HasDocument());
+    openClimbs();
+    expectNoPrintsTheCardToPdf("Desideri la stampa di tutte le Salite?", "scheda.pdf");
 }
 
 TEST(Tokens, NextTokenAndNextLineToken)
