@@ -19,15 +19,6 @@ using namespace bikeroutine;
 
 namespace {
 
-// Load, unload and the athlete move go on past a failing step.
-void step(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (...) {
-    }
-}
-
 void unloadChart()
 {
     if (QWidget *chart = forms::Forms::byName(QStringLiteral("frmGrafico")))

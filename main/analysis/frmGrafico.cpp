@@ -39,12 +39,6 @@ void put(const QString &key, const QString &value) { WriteIniString(IniFile, kSe
 
 forms::CommonDialog &cmDlg1() { return chartview::cmDlg1(); }
 
-bool isCancel(const std::exception &e)
-{
-    const auto *v = dynamic_cast<const vb::Error *>(&e);
-    return v && v->Number() == vb::errUserCancel;
-}
-
 QString flagText(bool on) { return on ? QStringLiteral("-1") : QStringLiteral("0"); }
 
 } // namespace
@@ -420,7 +414,7 @@ void frmGrafico::mnuImposta_Click()
         dlg.PrinterDefault = true;
         dlg.ShowPrinter();
     } catch (const std::exception &e) {
-        if (!isCancel(e))
+        if (!IsUserCancel(e))
             ShowError(e);
     }
 }

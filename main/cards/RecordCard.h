@@ -139,17 +139,6 @@ protected:
     int ShownCount() const;
     void ShowFooter();
 
-    // One step of a sequence whose steps stand alone: a failing one does not
-    // stop the others.
-    template <class F>
-    static void step(F &&fn)
-    {
-        try {
-            fn();
-        } catch (...) {
-        }
-    }
-
     // A panel was shown: the window grows to show it whole (never shrinks).
     void GrowToFit();
 

@@ -25,11 +25,6 @@ forms::CommonDialog &commonDialog()
     return own;
 }
 
-bool isCancel(const vb::Error &e)
-{
-    return e.Number() == vb::errUserCancel;
-}
-
 } // namespace
 
 QWidget *SchedaPercorso::BoundTo(const QString &column) const
@@ -72,7 +67,7 @@ void SchedaPercorso::Export()
         dlg.FileName = frmAltimetria::SafeFileName(txtFields(0)->text()) + QStringLiteral(".txt");
         dlg.ShowSave();
     } catch (const vb::Error &e) {
-        if (!isCancel(e))
+        if (!IsUserCancel(e))
             ShowError(e);
         return;
     } catch (...) {

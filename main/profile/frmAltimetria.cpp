@@ -36,15 +36,6 @@ namespace {
 
 const QString kSection = QStringLiteral("Altimetria");
 
-// One loading or unloading step: a failure skips that step only.
-void step(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 QString ini(const QString &key, const QString &def)
 {
     return GetIniString(IniFile, kSection, key, def);
@@ -68,9 +59,6 @@ QStatusBar *mainStatusBar()
     }
     return nullptr;
 }
-
-bool isCancel(const vb::Error &e) { return e.Number() == vb::errUserCancel; }
-
 
 } // namespace
 
@@ -577,7 +565,7 @@ void frmAltimetria::mnuAltiImposta_Click()
         dlg.PrinterDefault = true;
         dlg.ShowPrinter();
     } catch (const vb::Error &e) {
-        if (!isCancel(e))
+        if (!IsUserCancel(e))
             ShowError(e);
     }
 }
@@ -619,7 +607,7 @@ void frmAltimetria::mnuSaveBmp_Click()
         dlg.FileName = SafeFileName(AltiTitle);
         dlg.ShowSave();
     } catch (const vb::Error &e) {
-        if (!isCancel(e))
+        if (!IsUserCancel(e))
             ShowError(e);
         return;
     }

@@ -62,15 +62,6 @@ const QString kNoDb = QStringLiteral("Veloxia ");
 const QString kDbFilter = QStringLiteral("Veloxdb file (*.mdb)|*.mdb|");
 const QString kToolbarKey = QStringLiteral("MDIfrmBikeToolbarvis");
 
-// Runs one step of start-up or shutdown: a failing step is skipped silently.
-void step(const std::function<void()> &f)
-{
-    try {
-        f();
-    } catch (...) {
-    }
-}
-
 QString indexedName(const char *name, int index)
 {
     return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);

@@ -430,6 +430,20 @@ void ShowError()
     }
 }
 
+bool IsUserCancel(const std::exception &e)
+{
+    const auto *v = dynamic_cast<const vb::Error *>(&e);
+    return v && v->Number() == vb::errUserCancel;
+}
+
+void step(const std::function<void()> &fn)
+{
+    try {
+        fn();
+    } catch (...) {
+    }
+}
+
 void SetStatus(const QString &text, bool busy)
 {
     MDIfrmBike *w = MDIfrmBike::instance();

@@ -8,6 +8,7 @@
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <functional>
 
 class QWidget;
 class QLineEdit;
@@ -95,6 +96,11 @@ int32_t TimeToSec(const QString &text);
 void ShowError(const std::exception &e);
 // The same for the exception being handled (call inside a catch block).
 void ShowError();
+// Whether a failure is the user's cancel of a common dialog (CancelError).
+bool IsUserCancel(const std::exception &e);
+// One step of a sequence whose steps stand alone (a load, an unload, a move):
+// a failing step is skipped and the next one runs.
+void step(const std::function<void()> &fn);
 // Panel 1 of the main window's status bar: " Pronto" for an empty text, the text
 // followed by ". Attendere..." when busy; repainted at once.
 void SetStatus(const QString &text, bool busy = false);

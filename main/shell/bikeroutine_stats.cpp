@@ -13,16 +13,6 @@ namespace bikeroutine {
 
 namespace {
 
-// Each step stands alone: a value that cannot be read leaves only its own
-// panel as it was.
-void step(const std::function<void()> &fn)
-{
-    try {
-        fn();
-    } catch (...) {
-    }
-}
-
 void setPanel(int index, const QString &text)
 {
     if (MDIfrmBike *w = MDIfrmBike::instance())
