@@ -100,11 +100,23 @@ bool RsCore::windowCurrent() const
 void RsCore::fillWindow(long long index, int dir)
 {
     Keyset &ks = *sh->keyset;
-    if (windowCurrent() && window.slot.count(ks.ids[static_cast<size_t>(index)]))
-        return;
+    const auto held = [&](long long i) {
+        return i >= 0 && i < static_cast<long long>(ks.known()) && window.slot.count(ks.ids[static_cast<size_t>(i)]);
+    };
+    bool back = dir < 0;
+    if (windowCurrent()) {
+        if (held(index))
+            return;
+        // Stepping from the window's edge (as a grid scrolling up by absolute
+        // positions does) goes on past it in the same direction.
+        if (held(index + 1))
+            back = true;
+        else if (held(index - 1))
+            back = false;
+    }
     const long long span = RowWindow::kRows;
     long long first = index, last = index;
-    if (dir < 0) {
+    if (back) {
         first = std::max<long long>(0, index - span + 1);
     } else {
         ks.ensure(static_cast<size_t>(index + span - 1));

@@ -120,6 +120,11 @@ TEST(Snapshot, BackwardMovesBookmarksAndFindsAcrossBatchEdges)
         clone->setBookmark(it->second);
         EXPECT_EQ(clone->Fields("Note").Value().toString(), QStringLiteral("n%1").arg(it->first));
     }
+    // Upward by absolute positions, as a grid scrolls.
+    for (int p = 300; p >= 100; --p) {
+        rs->setAbsolutePosition(p);
+        ASSERT_EQ(height(*rs), p);
+    }
     rs->setAbsolutePosition(128);
     rs->MovePrevious();
     EXPECT_EQ(height(*rs), 127);
