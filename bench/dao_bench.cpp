@@ -1,7 +1,9 @@
 // The database layer against its targets: 100,000 samples added through a
 // recordset within 2x of SQLite's own prepared insert, a climb summary of one
 // athlete in under 20 ms, FindFirst over 20,000 rows in under 5 ms, and an
-// open with the format probe in under 10 ms.
+// open with the format probe in under 10 ms; a 100,000-row snapshot walked
+// forward reading every field, beside SQLite stepping one prepared SELECT.
+#include "BenchSupport.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/native.h"
 #include "support/SampleDb.h"
@@ -149,6 +151,105 @@ void BM_OpenAndProbe(benchmark::State &state)
     }
 }
 BENCHMARK(BM_OpenAndProbe)->Unit(benchmark::kMillisecond);
+
+// 100,000 climb samples, each with a text, a single and a short.
+SampleDb &samplesDb()
+{
+    static SampleDb *s = [] {
+        auto *db = new SampleDb(SampleDb::Empty, "Campioni.mdb");
+        sqlite3 *h = native::Handle(db->db());
+        bench::SqliteExec(h, "BEGIN");
+        bench::SqliteExec(h, "INSERT INTO \"Dati Salite\" (IDPercorso, Lunghezza) VALUES ('Lunga', 100)");
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) VALUES ('Lunga', ?1, ?2, ?3)",
+                           -1, &st, nullptr);
+        for (int i = 0; i < kSamples; ++i) {
+            sqlite3_bind_double(st, 1, i * 0.001);
+            sqlite3_bind_int(st, 2, i % 3000);
+            const QByteArray note = QByteArray("campione ") + QByteArray::number(i);
+            sqlite3_bind_text(st, 3, note.constData(), static_cast<int>(note.size()), SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        bench::SqliteExec(h, "COMMIT");
+        db->close();
+        return db;
+    }();
+    return *s;
+}
+
+// Opened as the table printer opens its source: shared and read-only, the
+// count asked first (as a second pass over the rows would find them all known).
+double walkSnapshot(const QString &path, long long &rows)
+{
+    QElapsedTimer t;
+    t.start();
+    auto db = OpenDatabase(path, false, true, SampleDb::connect());
+    auto rs = db->OpenRecordset("SELECT * FROM [CampioniSalite]", dbOpenSnapshot);
+    benchmark::DoNotOptimize(rs->RecordCount());
+    const int n = rs->FieldCount();
+    double sum = 0;
+    rows = 0;
+    for (; !rs->EOF(); rs->MoveNext()) {
+        for (int c = 0; c < n; ++c) {
+            const QVariant v = rs->Fields(c).Value();
+            sum += v.typeId() == QMetaType::QString ? v.toString().size() : v.toDouble();
+        }
+        ++rows;
+    }
+    benchmark::DoNotOptimize(sum);
+    return t.nsecsElapsed() / 1e6;
+}
+
+double walkSqlite(const QString &path, long long &rows)
+{
+    QElapsedTimer t;
+    t.start();
+    sqlite3 *h = nullptr;
+    sqlite3_open_v2(path.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(h, "SELECT * FROM CampioniSalite", -1, &st, nullptr);
+    const int n = sqlite3_column_count(st);
+    double sum = 0;
+    rows = 0;
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        for (int c = 0; c < n; ++c) {
+            switch (sqlite3_column_type(st, c)) {
+            case SQLITE_INTEGER: sum += static_cast<double>(sqlite3_column_int64(st, c)); break;
+            case SQLITE_FLOAT: sum += sqlite3_column_double(st, c); break;
+            case SQLITE_TEXT: sum += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, c)),
+                                                       sqlite3_column_bytes(st, c)).size(); break;
+            default: break;
+            }
+        }
+        ++rows;
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(h);
+    benchmark::DoNotOptimize(sum);
+    return t.nsecsElapsed() / 1e6;
+}
+
+void BM_SnapshotWalk100kVsSqlite(benchmark::State &state)
+{
+    const QString path = samplesDb().path();
+    std::vector<double> dao, raw;
+    long long daoRows = 0, rawRows = 0;
+    for (auto _ : state) {
+        // Alternating, so neither side has the file's pages warmer than the other.
+        for (int run = 0; run < 3; ++run) {
+            raw.push_back(walkSqlite(path, rawRows));
+            dao.push_back(walkSnapshot(path, daoRows));
+        }
+    }
+    if (daoRows != rawRows || daoRows != kSamples)
+        state.SkipWithError("the two walks read different rows");
+    state.counters["dao_ms"] = bench::Median(dao);
+    state.counters["sqlite_ms"] = bench::Median(raw);
+    state.counters["ratio"] = bench::Median(dao) / bench::Median(raw);
+}
+BENCHMARK(BM_SnapshotWalk100kVsSqlite)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -36,6 +37,7 @@ struct Keyset
 {
     std::vector<long long> ids;
     unsigned long long version = 0;   // bumped when ids change other than by reading on
+    unsigned long long generation = 0;   // bumped by a requery: rows read before it are stale
     std::unique_ptr<Stmt> pending;    // the keyset query, while not read to its end
     DbCore *db = nullptr;
     bool ensure(size_t index);        // true when ids[index] exists
@@ -57,6 +59,17 @@ struct RowCache
     bool ensure(size_t index);
     void drain();
     bool done() const { return !pending; }
+};
+
+// A batch of a snapshot's rows by row id, read with one statement, so that a
+// walk takes the file's read lock once per batch instead of once per row.
+struct RowWindow
+{
+    static constexpr int kRows = 128;
+    std::unordered_map<long long, int> slot;   // row id -> index in rows, -1 when the row is gone
+    std::vector<std::vector<QVariant>> rows;   // kept between batches for their storage
+    unsigned long long dataVersion = 0;
+    unsigned long long generation = 0;
 };
 
 struct DbCore : std::enable_shared_from_this<DbCore>
@@ -131,6 +144,7 @@ struct Shared
     QString projection;
     QString keysetSql;
     QString fetchSql;
+    QString batchSql;         // keyed snapshots: the rows of up to RowWindow::kRows ids at once
     QVariantList params;
     std::vector<ColInfo> cols;
     QHash<QString, int> byName;   // lower-case name -> first column with it
@@ -164,6 +178,7 @@ struct RsCore
     bool rowValid = false;
     long long rowFor = -1;
     unsigned long long rowVersion = 0;
+    RowWindow window;             // snapshots only
 
     int editMode = dbEditNone;
     std::vector<QVariant> buf;    // stored forms
@@ -183,6 +198,8 @@ struct RsCore
     void requireCurrent();
     void loadRow();
     bool rowExists(long long id);
+    bool windowCurrent() const;
+    void fillWindow(long long index, int dir);
     void settle(long long target, int dir);
     void goBof();
     void goEof();

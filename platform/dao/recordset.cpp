@@ -88,8 +88,87 @@ size_t RsCore::count(bool all)
     return sh->cache->rows.size();
 }
 
+bool RsCore::windowCurrent() const
+{
+    return !window.slot.empty() && window.dataVersion == db->dataVersion
+           && window.generation == sh->keyset->generation;
+}
+
+// Reads the batch of rows around index (from it on when moving forward, up to
+// it when moving back) unless the window already holds that row. A row id
+// that the batch does not return is a row deleted since the keyset was read.
+void RsCore::fillWindow(long long index, int dir)
+{
+    Keyset &ks = *sh->keyset;
+    const auto held = [&](long long i) {
+        return i >= 0 && i < static_cast<long long>(ks.known()) && window.slot.count(ks.ids[static_cast<size_t>(i)]);
+    };
+    bool back = dir < 0;
+    if (windowCurrent()) {
+        if (held(index))
+            return;
+        // Stepping from the window's edge (as a grid scrolling up by absolute
+        // positions does) goes on past it in the same direction.
+        if (held(index + 1))
+            back = true;
+        else if (held(index - 1))
+            back = false;
+    }
+    const long long span = RowWindow::kRows;
+    long long first = index, last = index;
+    if (back) {
+        first = std::max<long long>(0, index - span + 1);
+    } else {
+        ks.ensure(static_cast<size_t>(index + span - 1));
+        last = std::min<long long>(index + span, static_cast<long long>(ks.known())) - 1;
+    }
+    window.slot.clear();
+    window.dataVersion = 0;
+    // Parameters left unbound are NULL and match no row.
+    sqlite3_stmt *st = db->cached(sh->batchSql);
+    for (long long k = first; k <= last; ++k) {
+        const long long id = ks.ids[static_cast<size_t>(k)];
+        sqlite3_bind_int64(st, static_cast<int>(k - first) + 1, id);
+        window.slot.emplace(id, -1);
+    }
+    const size_t n = sh->cols.size();
+    int used = 0;
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        auto it = window.slot.find(sqlite3_column_int64(st, 0));
+        if (it == window.slot.end())
+            continue;
+        if (static_cast<size_t>(used) == window.rows.size())
+            window.rows.emplace_back();
+        auto &r = window.rows[static_cast<size_t>(used)];
+        r.resize(n);
+        for (size_t c = 0; c < n; ++c)
+            r[c] = values::FromColumn(st, static_cast<int>(c) + 1, sh->cols[c].type);
+        it->second = used++;
+    }
+    sqlite3_reset(st);
+    if (rc != SQLITE_DONE) {
+        window.slot.clear();
+        db->fail(rc);
+    }
+    window.dataVersion = db->dataVersion;
+    window.generation = ks.generation;
+}
+
 bool RsCore::rowExists(long long id)
 {
+    if (windowCurrent()) {
+        const auto it = window.slot.find(id);
+        if (it != window.slot.end()) {
+            if (it->second < 0)
+                return false;
+            row = window.rows[static_cast<size_t>(it->second)];
+            rowValid = true;
+            rowFor = id;
+            rowVersion = db->dataVersion;
+            return true;
+        }
+    }
     sqlite3_stmt *st = db->cached(sh->fetchSql);
     sqlite3_bind_int64(st, 1, id);
     const int rc = sqlite3_step(st);
@@ -125,6 +204,8 @@ void RsCore::settle(long long target, int dir)
                 goEof();
                 return;
             }
+            if (!sh->batchSql.isEmpty())
+                fillWindow(target, dir);
             const long long id = ks.ids[static_cast<size_t>(target)];
             if (rowExists(id)) {
                 pos = Pos::Row;
@@ -466,6 +547,14 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &source, int ty
         sh->keysetSql = QStringLiteral("SELECT %1.rowid FROM %2%3").arg(sh->tableRef, sh->fromTable, rest);
         sh->fetchSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3.rowid = ?1").arg(sh->projection, sh->fromTable, sh->tableRef);
         sh->updatable = type != dbOpenSnapshot && type != dbOpenForwardOnly && !d->readOnly;
+        // A dynaset reads each row as it moves, to show its own and others' edits at once.
+        if (type == dbOpenSnapshot || type == dbOpenForwardOnly) {
+            QStringList marks;
+            for (int i = 1; i <= detail::RowWindow::kRows; ++i)
+                marks << QStringLiteral("?%1").arg(i);
+            sh->batchSql = QStringLiteral("SELECT %1.rowid, %2 FROM %3 WHERE %1.rowid IN (%4)")
+                               .arg(sh->tableRef, sh->projection, sh->fromTable, marks.join(QLatin1Char(',')));
+        }
         sqlite3_stmt *fetch = d->cached(sh->fetchSql);
         describe(*d, *sh, fetch, true);
         startKeyset(*d, *sh);
@@ -681,6 +770,8 @@ void Recordset::setBookmark(const dao::Bookmark &bm)
         const long long i = d->sh->keyset->indexOf(v);
         if (i < 0)
             throw Error(errInvalidBookmark);
+        if (!d->sh->batchSql.isEmpty())
+            d->fillWindow(i, 1);
         if (!d->rowExists(v))
             throw Error(errRecordDeleted);
         d->pos = RsCore::Pos::Row;
@@ -905,6 +996,7 @@ void Recordset::Requery()
         sh.keyset->ids.clear();
         sh.keyset->pending = std::move(fresh);
         ++sh.keyset->version;
+        ++sh.keyset->generation;
         db.pendingKeysets.push_back(sh.keyset);
     } else {
         startCache(db, sh);

@@ -1,0 +1,232 @@
+// Snapshots read their rows a batch at a time: walks across batch edges in
+// both directions, bookmarks and finds, and rows changed or deleted between
+// and inside batches, by the same connection or another one.
+#include "support/SampleDb.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/native.h"
+#include "support/testenv.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace dao;
+using testenv::SampleDb;
+
+namespace {
+
+using testenv::errorOf;
+
+// More rows than several batches; row ids follow another order than Altezza,
+// which numbers the rows in the order the recordsets sort them.
+constexpr int kRows = 1000;
+const QString kSorted = QStringLiteral("SELECT * FROM [CampioniSalite] ORDER BY [Altezza]");
+
+void fillSamples(SampleDb &s)
+{
+    sqlite3 *h = native::Handle(s.db());
+    ASSERT_EQ(sqlite3_exec(h, "BEGIN; INSERT INTO \"Dati Salite\" (IDPercorso, Lunghezza) VALUES ('Lunga', 100)",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(h, "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
+                                    "VALUES ('Lunga', ?1 * 0.5, ?1, 'n' || ?1)", -1, &st, nullptr), SQLITE_OK);
+    for (int i = 0; i < kRows; ++i) {
+        sqlite3_bind_int(st, 1, (i * 7919) % kRows);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    ASSERT_EQ(sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+}
+
+int height(Recordset &rs)
+{
+    return rs.Fields("Altezza").Value().toInt();
+}
+
+std::vector<int> walkForward(Recordset &rs)
+{
+    std::vector<int> out;
+    for (; !rs.EOF(); rs.MoveNext())
+        out.push_back(height(rs));
+    return out;
+}
+
+std::vector<int> upTo(int n, const std::vector<int> &skip = {})
+{
+    std::vector<int> out;
+    for (int i = 0; i < n; ++i)
+        if (std::find(skip.begin(), skip.end(), i) == skip.end())
+            out.push_back(i);
+    return out;
+}
+
+} // namespace
+
+TEST(Snapshot, WalksAcrossBatchesReadEveryRowOnceInOrderTypedAsADynaset)
+{
+    SampleDb s(SampleDb::Empty);
+    fillSamples(s);
+    auto dyn = s.db().OpenRecordset(kSorted, dbOpenDynaset);
+    for (int type : {dbOpenSnapshot, dbOpenForwardOnly}) {
+        SCOPED_TRACE(type);
+        auto rs = s.db().OpenRecordset(kSorted, type);
+        dyn->MoveFirst();
+        int i = 0;
+        for (; !rs->EOF(); rs->MoveNext(), dyn->MoveNext(), ++i) {
+            ASSERT_EQ(height(*rs), i);
+            for (int c = 0; c < rs->FieldCount(); ++c) {
+                const QVariant a = rs->Fields(c).Value(), b = dyn->Fields(c).Value();
+                ASSERT_EQ(a.typeId(), b.typeId()) << "field " << c << " of row " << i;
+                ASSERT_EQ(a, b) << "field " << c << " of row " << i;
+            }
+        }
+        EXPECT_EQ(i, kRows);
+        EXPECT_EQ(rs->RecordCount(), kRows);
+        EXPECT_EQ(errorOf([&] { rs->MoveNext(); }), errNoCurrentRecord);
+    }
+    // The first rows come before the keyset is read to its end.
+    auto fresh = s.db().OpenRecordset(kSorted, dbOpenSnapshot);
+    EXPECT_EQ(fresh->Fields("Note").Value().toString(), "n0");
+    EXPECT_EQ(walkForward(*fresh), upTo(kRows));
+}
+
+TEST(Snapshot, BackwardMovesBookmarksAndFindsAcrossBatchEdges)
+{
+    SampleDb s(SampleDb::Empty);
+    fillSamples(s);
+    auto rs = s.db().OpenRecordset(kSorted, dbOpenSnapshot);
+
+    rs->MoveLast();
+    std::vector<int> back;
+    for (; !rs->BOF(); rs->MovePrevious())
+        back.push_back(height(*rs));
+    std::vector<int> expected = upTo(kRows);
+    std::reverse(expected.begin(), expected.end());
+    EXPECT_EQ(back, expected);
+
+    // Positions on both sides of each edge, visited out of order.
+    const int edges[] = {127, 128, 255, 256, 0, 999, 383, 384, 1};
+    std::map<int, Bookmark> marks;
+    for (int p : edges) {
+        rs->setAbsolutePosition(p);
+        ASSERT_EQ(height(*rs), p);
+        marks[p] = rs->Bookmark();
+    }
+    auto clone = rs->Clone();
+    for (auto it = marks.rbegin(); it != marks.rend(); ++it) {
+        rs->setBookmark(it->second);
+        EXPECT_EQ(height(*rs), it->first);
+        EXPECT_EQ(rs->AbsolutePosition(), it->first);
+        clone->setBookmark(it->second);
+        EXPECT_EQ(clone->Fields("Note").Value().toString(), QStringLiteral("n%1").arg(it->first));
+    }
+    // Upward by absolute positions, as a grid scrolls.
+    for (int p = 300; p >= 100; --p) {
+        rs->setAbsolutePosition(p);
+        ASSERT_EQ(height(*rs), p);
+    }
+    rs->setAbsolutePosition(128);
+    rs->MovePrevious();
+    EXPECT_EQ(height(*rs), 127);
+    rs->Move(130);
+    EXPECT_EQ(height(*rs), 257);
+    rs->Move(-200);
+    EXPECT_EQ(height(*rs), 57);
+
+    rs->FindFirst("[Note] = \"n300\" OR [Note] = \"n700\"");
+    ASSERT_FALSE(rs->NoMatch());
+    EXPECT_EQ(height(*rs), 300);
+    rs->FindNext("[Note] = \"n300\" OR [Note] = \"n700\"");
+    EXPECT_EQ(height(*rs), 700);
+    rs->FindPrevious("[Altezza] < 5");
+    EXPECT_EQ(height(*rs), 4);
+    rs->FindNext("[Note] = \"n300\" OR [Note] = \"n700\"");
+    EXPECT_EQ(height(*rs), 300);
+}
+
+TEST(Snapshot, OwnWritesShowAtOnceInsideTheBatchAlreadyRead)
+{
+    SampleDb s(SampleDb::Empty);
+    fillSamples(s);
+    auto rs = s.db().OpenRecordset(kSorted, dbOpenSnapshot);
+    rs->Move(2);
+    ASSERT_EQ(height(*rs), 2);
+    // Every row below is in the batch read when the walk began.
+    s.db().Execute("UPDATE [CampioniSalite] SET [Note] = \"cambiata\" WHERE [Altezza] = 2 OR [Altezza] = 5");
+    EXPECT_EQ(rs->Fields("Note").Value().toString(), "cambiata");
+    s.db().Execute("DELETE FROM [CampioniSalite] WHERE [Altezza] = 20 OR [Altezza] = 21");
+    auto dyn = s.db().OpenRecordset(kSorted, dbOpenDynaset);
+    dyn->FindFirst("[Altezza] = 6");
+    dyn->Edit();
+    dyn->Fields("Note").setValue("dal dynaset");
+    dyn->Update();
+    std::vector<int> rest;
+    for (rs->MoveNext(); !rs->EOF(); rs->MoveNext()) {
+        rest.push_back(height(*rs));
+        if (height(*rs) == 5)
+            EXPECT_EQ(rs->Fields("Note").Value().toString(), "cambiata");
+        if (height(*rs) == 6)
+            EXPECT_EQ(rs->Fields("Note").Value().toString(), "dal dynaset");
+    }
+    std::vector<int> expected = upTo(kRows, {0, 1, 2, 20, 21});
+    EXPECT_EQ(rest, expected);
+    EXPECT_EQ(rs->RecordCount(), kRows - 2);
+
+    // A write inside a transaction, and its rollback, are seen as they happen.
+    Workspace &ws = DBEngine::Workspaces(0);
+    rs->MoveFirst();
+    ws.BeginTrans();
+    s.db().Execute("UPDATE [CampioniSalite] SET [Note] = \"provvisoria\" WHERE [Altezza] = 1");
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("Note").Value().toString(), "provvisoria");
+    ws.Rollback();
+    rs->MovePrevious();
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("Note").Value().toString(), "n1");
+}
+
+TEST(Snapshot, RowsDeletedByAnotherConnectionAreSkippedAndRequeryReadsAgain)
+{
+    SampleDb s(SampleDb::Empty);
+    fillSamples(s);
+    s.close();
+    auto mine = OpenDatabase(s.path(), false, false, SampleDb::connect());
+    auto other = OpenDatabase(s.path(), false, false, SampleDb::connect());
+    auto rs = mine->OpenRecordset(kSorted, dbOpenSnapshot);
+    ASSERT_EQ(rs->RecordCount(), kRows);   // the keyset read whole, so no read lock is left held
+    rs->Move(10);
+    ASSERT_EQ(height(*rs), 10);
+    // Rows of later batches: one on an edge, two across one, the last.
+    other->Execute("DELETE FROM [CampioniSalite] WHERE [Altezza] IN (128, 255, 256, 999)");
+    other->Execute("UPDATE [CampioniSalite] SET [Note] = \"altrove\" WHERE [Altezza] = 500");
+    std::vector<int> rest;
+    for (rs->MoveNext(); !rs->EOF(); rs->MoveNext()) {
+        rest.push_back(height(*rs));
+        if (height(*rs) == 500)
+            EXPECT_EQ(rs->Fields("Note").Value().toString(), "altrove");
+    }
+    std::vector<int> expected = upTo(kRows, {128, 255, 256, 999});
+    expected.erase(expected.begin(), expected.begin() + 11);
+    EXPECT_EQ(rest, expected);
+    EXPECT_EQ(rs->RecordCount(), kRows - 4);
+    rs->MoveLast();
+    EXPECT_EQ(height(*rs), 998);
+
+    // A bookmark of a row deleted since is refused as today.
+    rs->setAbsolutePosition(600);
+    const int h = height(*rs);
+    const Bookmark gone = rs->Bookmark();
+    rs->MoveFirst();
+    other->Execute(QStringLiteral("DELETE FROM [CampioniSalite] WHERE [Altezza] = %1").arg(h));
+    EXPECT_EQ(errorOf([&] { rs->setBookmark(gone); }), errRecordDeleted);
+
+    // Requery drops what was read: a change inside the current batch shows.
+    rs->MoveFirst();
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("Note").Value().toString(), "n1");
+    other->Execute("UPDATE [CampioniSalite] SET [Note] = \"nuova\" WHERE [Altezza] = 1");
+    rs->Requery();
+    rs->MoveNext();
+    EXPECT_EQ(rs->Fields("Note").Value().toString(), "nuova");
+    EXPECT_EQ(rs->RecordCount(), kRows - 5);
+}
