@@ -32,6 +32,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -399,12 +400,22 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const bool lavoro = argc == 4 && std::strcmp(argv[1], "--job") == 0;
+    // `--table <rows> <folder>`: the benchmark's database of that many rows,
+    // left in the folder for profiling the job by hand.
+    const bool tabella = argc == 4 && std::strcmp(argv[1], "--table") == 0;
     QTemporaryDir dir;
     if (!lavoro)
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
     if (lavoro)
         return Lavoro(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    if (tabella) {
+        QTemporaryDir fuori(QString::fromLocal8Bit(argv[3]) + QStringLiteral("/tabellaXXXXXX"));
+        fuori.setAutoRemove(false);
+        cartella = &fuori;
+        std::printf("%s\n", qPrintable(CreaTabella(std::atoi(argv[2]), QStringLiteral("lavoro"))));
+        return 0;
+    }
     cartella = &dir;
 
     // GRIDPRESS_BENCH=compare runs only the comparison; GRIDPRESS_BENCH_RUNS

@@ -5,6 +5,7 @@
 // sizes points.
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 namespace gridpress {
 
@@ -82,6 +83,7 @@ public:
 namespace gdi {
 class Surface;
 class Printer;
+class PdfWriter;
 }
 
 namespace gridpress {
@@ -93,6 +95,7 @@ class SuperficieGdi : public Superficie
 {
 public:
     explicit SuperficieGdi(gdi::Surface &s);
+    ~SuperficieGdi() override;
 
     gdi::Surface &surface() { return s_; }
 
@@ -134,9 +137,19 @@ public:
     void KillDoc() override;
     void AzzeraMisure() override;
 
+    // A PDF printer's document is written by the library's own PDF writer
+    // (on by default); off, it goes through the printer's painter.
+    static void ScritturaPdfDiretta(bool on);
+
 private:
+    // The open document of the own PDF writer, opened by the first drawing
+    // when the printer is a PDF printer; nullptr when drawing goes to the surface.
+    gdi::PdfWriter *pdf();
+    void penna();
+
     gdi::Surface &s_;
     gdi::Printer *printer_;
+    std::unique_ptr<gdi::PdfWriter> pdf_;
 };
 
 // The current printer as the recorder's measuring device and print target.

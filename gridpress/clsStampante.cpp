@@ -3,7 +3,9 @@
 #include "gridpress/Globale.h"
 #include "platform/vb/vb.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace gridpress {
@@ -62,49 +64,171 @@ clsStampante::~clsStampante()
 
 void clsStampante::Svuota()
 {
-    Comandi.clear();
-    Testi.clear();
-    Testi.shrink_to_fit();
+    Pezzi.clear();
+    Pezzi.shrink_to_fit();
+    Usato = Pezzo;
+    Indice.clear();
+    Indice.shrink_to_fit();
+    Pagine.clear();
+    CodiciIgnoti = false;
+    UltimoLetto = -1;
+    DopoUltimo = 0;
     NrComandi = 0;
     DimComandi = 0;
 }
 
+namespace {
+// Codes 2..9 and 1001..1008 in one byte; any other code after an escape byte.
+constexpr std::uint8_t Escape = 0xFF;
+constexpr std::uint8_t TestoLatino = 0x40;
+constexpr std::uint8_t TestoUtf16 = 0x80;
+
+std::uint8_t *Scrivi(std::uint8_t *p, std::int32_t v)
+{
+    // Zigzag, then seven bits a byte.
+    std::uint32_t u = (static_cast<std::uint32_t>(v) << 1) ^ static_cast<std::uint32_t>(v >> 31);
+    while (u >= 0x80) {
+        *p++ = static_cast<std::uint8_t>(u | 0x80);
+        u >>= 7;
+    }
+    *p++ = static_cast<std::uint8_t>(u);
+    return p;
+}
+
+std::int32_t Leggi(const std::uint8_t *&p)
+{
+    std::uint32_t u = 0;
+    int shift = 0;
+    for (;;) {
+        const std::uint8_t b = *p++;
+        u |= static_cast<std::uint32_t>(b & 0x7F) << shift;
+        if (!(b & 0x80))
+            break;
+        shift += 7;
+    }
+    return static_cast<std::int32_t>((u >> 1) ^ (~(u & 1) + 1));
+}
+} // namespace
+
 void clsStampante::AddCmd(const ComandoPrt &cmd)
 {
-    if (NrComandi >= DimComandi) {
+    if (NrComandi >= DimComandi)
         DimComandi = Somma(DimComandi, Blocco);
-        // Capacity is DimComandi + 1 records: the last block is allocated with
-        // the first command past its predecessor's end.
-        while (static_cast<std::int64_t>(Comandi.size()) * Blocco < static_cast<std::int64_t>(DimComandi) + 1)
-            Comandi.push_back(std::make_unique_for_overwrite<Registrato[]>(Blocco));
+    if (!CodiceNoto(cmd.Codice))
+        CodiciIgnoti = true;
+    const qsizetype lung = cmd.Testo.size();
+    bool latino = true;
+    for (QChar c : cmd.Testo)
+        if (c.unicode() > 0xFF) {
+            latino = false;
+            break;
+        }
+    // At most: code (3), flags, six numbers (5 each), the text.
+    const size_t massimo = 4 + 6 * 5 + static_cast<size_t>(lung) * (latino ? 1 : 2);
+    // A chunk always keeps a byte for the zero that sends a reader to the next one.
+    if (Usato + massimo + 1 > Pezzo) {
+        if (!Pezzi.empty())
+            Pezzi.back()[Usato] = 0;
+        const size_t dim = std::max(Pezzo, massimo + 1);
+        Pezzi.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(dim));
+        Usato = 0;
     }
-    Registrato &r = Comandi[static_cast<size_t>(NrComandi / Blocco)][NrComandi % Blocco];
-    r.Codice = cmd.Codice;
+    if (NrComandi % Passo == 0)
+        Indice.push_back((static_cast<std::uint64_t>(Pezzi.size() - 1) << 32) | Usato);
+    std::uint8_t *const inizio = Pezzi.back().get() + Usato;
+    std::uint8_t *p = inizio;
+    if (cmd.Codice >= 2 && cmd.Codice <= 9)
+        *p++ = static_cast<std::uint8_t>(cmd.Codice);
+    else if (cmd.Codice >= 1001 && cmd.Codice <= 1008)
+        *p++ = static_cast<std::uint8_t>(cmd.Codice - 1001 + 11);
+    else {
+        *p++ = Escape;
+        *p++ = static_cast<std::uint8_t>(static_cast<std::uint16_t>(cmd.Codice) >> 8);
+        *p++ = static_cast<std::uint8_t>(cmd.Codice & 0xFF);
+    }
+    std::uint8_t *const segni = p++;
+    std::uint8_t flag = 0;
     for (int i = 0; i < 4; ++i)
-        r.Par[i] = cmd.Par[i];
-    r.Valore = cmd.Valore;
-    if (cmd.Testo.isEmpty()) {
-        r.Testo = -1;
-    } else {
-        r.Testo = static_cast<std::int32_t>(Testi.size());
-        Testi.push_back(cmd.Testo);
+        if (cmd.Par[i]) {
+            flag |= std::uint8_t(1 << i);
+            p = Scrivi(p, cmd.Par[i]);
+        }
+    if (cmd.Valore) {
+        flag |= 0x10;
+        p = Scrivi(p, cmd.Valore);
     }
+    if (lung > 0) {
+        flag |= latino ? TestoLatino : TestoUtf16;
+        p = Scrivi(p, static_cast<std::int32_t>(lung));
+        const QChar *c = cmd.Testo.constData();
+        if (latino) {
+            for (qsizetype i = 0; i < lung; ++i)
+                *p++ = static_cast<std::uint8_t>(c[i].unicode());
+        } else {
+            std::memcpy(p, c, static_cast<size_t>(lung) * 2);
+            p += lung * 2;
+        }
+    }
+    *segni = flag;
+    Usato += static_cast<size_t>(p - inizio);
+    if (cmd.Codice == PT_NEWPAGE)
+        Pagine.push_back(NrComandi);
     ++NrComandi;
+}
+
+void clsStampante::Decodifica(std::uint64_t &pos, ComandoPrt &cmd) const
+{
+    const std::uint8_t *base = Pezzi[static_cast<size_t>(pos >> 32)].get();
+    const std::uint8_t *p = base + (pos & 0xFFFFFFFFu);
+    if (*p == 0) {
+        pos = ((pos >> 32) + 1) << 32;
+        base = Pezzi[static_cast<size_t>(pos >> 32)].get();
+        p = base;
+    }
+    const std::uint8_t c = *p++;
+    if (c == Escape) {
+        cmd.Codice = static_cast<std::int16_t>((p[0] << 8) | p[1]);
+        p += 2;
+    } else {
+        cmd.Codice = c <= 9 ? c : static_cast<std::int16_t>(c - 11 + 1001);
+    }
+    const std::uint8_t flag = *p++;
+    for (int i = 0; i < 4; ++i)
+        cmd.Par[i] = (flag & (1 << i)) ? Leggi(p) : 0;
+    cmd.Valore = (flag & 0x10) ? Leggi(p) : 0;
+    if (flag & (TestoLatino | TestoUtf16)) {
+        const std::int32_t lung = Leggi(p);
+        if (flag & TestoLatino) {
+            cmd.Testo = QString::fromLatin1(reinterpret_cast<const char *>(p), lung);
+            p += lung;
+        } else {
+            cmd.Testo = QString(reinterpret_cast<const QChar *>(p), lung);
+            p += static_cast<size_t>(lung) * 2;
+        }
+    } else {
+        cmd.Testo.clear();
+    }
+    pos = (pos & ~std::uint64_t(0xFFFFFFFFu)) | static_cast<std::uint64_t>(p - base);
 }
 
 bool clsStampante::GetCmd(std::int32_t index, ComandoPrt &cmd) const
 {
     if (index < 0 || index >= NrComandi)
         return false;
-    const Registrato &r = Record(index);
-    cmd.Codice = r.Codice;
-    for (int i = 0; i < 4; ++i)
-        cmd.Par[i] = r.Par[i];
-    cmd.Valore = r.Valore;
-    if (r.Testo < 0)
-        cmd.Testo.clear();
-    else
-        cmd.Testo = Testi[static_cast<size_t>(r.Testo)];
+    std::uint64_t pos;
+    std::int32_t da;
+    if (UltimoLetto >= 0 && index == UltimoLetto + 1 && index % Passo != 0) {
+        pos = DopoUltimo;
+        da = index;
+    } else {
+        pos = Indice[static_cast<size_t>(index / Passo)];
+        da = index - index % Passo;
+    }
+    for (; da < index; ++da)
+        Decodifica(pos, cmd);
+    Decodifica(pos, cmd);
+    UltimoLetto = index;
+    DopoUltimo = pos;
     return true;
 }
 
@@ -135,10 +259,8 @@ std::int16_t clsStampante::EliminaStampa()
 int clsStampante::GetNrPagine(std::vector<std::int32_t> &Posizioni) const
 {
     Posizioni.assign(1, 0);
-    for (std::int32_t i = 0; i < NrComandi; ++i) {
-        if (Record(i).Codice == PT_NEWPAGE)
-            Posizioni.push_back(i + 1);
-    }
+    for (std::int32_t i : Pagine)
+        Posizioni.push_back(i + 1);
     return static_cast<int>(Posizioni.size());
 }
 
@@ -465,8 +587,11 @@ void clsStampante::MostraComandoSconosciuto() const
 
 void clsStampante::DebugAttuaStampaStampante()
 {
-    for (std::int32_t i = 0; i < NrComandi; ++i) {
-        if (!CodiceNoto(Record(i).Codice))
+    if (!CodiciIgnoti)
+        return;
+    ComandoPrt c;
+    for (std::int32_t i = 0; GetCmd(i, c); ++i) {
+        if (!CodiceNoto(c.Codice))
             MostraComandoSconosciuto();
     }
 }

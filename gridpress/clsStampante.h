@@ -114,25 +114,24 @@ private:
     void EseguiComando(Superficie &s, const ComandoPrt &c, DatiFoglio &copia, bool anteprima,
                        StatoAnteprima &st);
 
-    // A command as kept: the numbers, and the index of its text among the
-    // job's texts (-1 for none). A big job records millions of commands, most
-    // of them without a text, so a text is not carried in every record.
-    struct Registrato
-    {
-        std::int16_t Codice;
-        std::int32_t Par[4];
-        std::int32_t Valore;
-        std::int32_t Testo;
-    };
-    const Registrato &Record(std::int32_t index) const
-    {
-        return Comandi[static_cast<size_t>(index / Blocco)][index % Blocco];
-    }
+    // Commands are kept packed, a big job records millions of them: a code
+    // byte, a byte saying which numbers are not zero, those numbers in as few
+    // bytes as they need, and the text (in one byte a character when it can).
+    // Chunks of a fixed size never move; an index of every 64th command's
+    // place, and the place of the last command read, give GetCmd its command
+    // without decoding from the start.
+    static constexpr size_t Pezzo = 1 << 20;
+    static constexpr std::int32_t Passo = 64;
+    void Decodifica(std::uint64_t &pos, ComandoPrt &cmd) const;
+    std::vector<std::unique_ptr<std::uint8_t[]>> Pezzi;
+    size_t Usato = Pezzo;   // bytes used in the last chunk
+    std::vector<std::uint64_t> Indice;
+    std::vector<std::int32_t> Pagine;   // index of each new-page command
+    bool CodiciIgnoti = false;
+    mutable std::int32_t UltimoLetto = -1;
+    mutable std::uint64_t DopoUltimo = 0;
 
     Superficie &dev;
-    // Blocks of 2000 records: growth never moves the recorded commands.
-    std::vector<std::unique_ptr<Registrato[]>> Comandi;
-    std::vector<QString> Testi;
     std::int32_t NrComandi = 0;
     std::int32_t DimComandi = 0;
     bool Aperta_ = false;

@@ -171,8 +171,23 @@ bool Printer::begin()
 
 QPainter *Printer::painter()
 {
+    if (external_ && active_)
+        return nullptr;   // the caller draws the open document itself
     begin();
     return &painter_;
+}
+
+QString Printer::BeginFileDocument()
+{
+    if (active_ || !IsPdf())
+        return QString();
+    if (printer_->outputFileName().isEmpty()) {
+        autoName_ = defaultPdfName();
+        printer_->setOutputFileName(autoName_);
+    }
+    active_ = true;
+    external_ = true;
+    return printer_->outputFileName();
 }
 
 QPaintDevice *Printer::metricsDevice() const
@@ -188,9 +203,11 @@ void Printer::clearDevice()
 void Printer::NewPage()
 {
     rec("NewPage", {});
-    begin();
-    if (!printer_->newPage())
-        printerError(QString());
+    if (!(external_ && active_)) {
+        begin();
+        if (!printer_->newPage())
+            printerError(QString());
+    }
     CurrentX(ScaleLeft());
     CurrentY(ScaleTop());
 }
@@ -200,14 +217,16 @@ void Printer::EndDoc()
     rec("EndDoc", {});
     if (!active_)
         return;
-    const bool ok = painter_.end();
+    const bool ok = external_ || painter_.end();
+    const bool failed = !external_ && printer_->printerState() == QPrinter::Error;
     active_ = false;
+    external_ = false;
     lastOutput_ = IsPdf() ? printer_->outputFileName() : QString();
     const bool ownName = !lastOutput_.isEmpty() && lastOutput_ == autoName_;
     dropAutoName();
     CurrentX(ScaleLeft());
     CurrentY(ScaleTop());
-    if (!ok || printer_->printerState() == QPrinter::Error)
+    if (!ok || failed)
         printerError(QString());
     if (ownName && pdfNotice())
         pdfNotice()(lastOutput_);
@@ -229,10 +248,12 @@ void Printer::KillDoc()
     rec("KillDoc", {});
     if (!active_)
         return;
-    printer_->abort();
+    if (!external_)
+        printer_->abort();
     if (painter_.isActive())
         painter_.end();
     active_ = false;
+    external_ = false;
     if (IsPdf()) {
         const QString f = printer_->outputFileName();
         // Only the file this document was writing goes away.

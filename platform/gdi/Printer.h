@@ -65,6 +65,14 @@ public:
     // Drops the open document: nothing is printed, a PDF file is removed.
     void KillDoc();
 
+    // A PDF document that the caller writes itself, drawing nothing through
+    // this printer: the file it must write (the named one or a fresh name, as
+    // for a document drawn here), or an empty text when the printer is not a
+    // PDF printer or a document is already open. EndDoc and KillDoc then end
+    // it as any other (KillDoc removes the file), NewPage only moves home.
+    QString BeginFileDocument();
+    bool IsFileDocument() const { return active_ && external_; }
+
     // Called after a PDF document went to a file the printer named itself, so
     // the program can tell the user where to find it (none by default).
     static void SetPdfNotice(std::function<void(const QString &file)> notice);
@@ -77,6 +85,7 @@ public:
 
 protected:
     QPainter *painter() override;
+    bool quickText() const override { return true; }
     QPaintDevice *metricsDevice() const override;
     double dpiX() const override;
     double dpiY() const override;
@@ -93,6 +102,7 @@ private:
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
     bool active_ = false;
+    bool external_ = false;
     QString autoName_;   // the documents-folder name this printer chose itself
     QString lastOutput_;
     QString docName_;

@@ -1,5 +1,6 @@
 #include "platform/gdi/Surface.h"
 
+#include "platform/gdi/FastText.h"
 #include "platform/vb/vb.h"
 
 #include <QBuffer>
@@ -435,6 +436,11 @@ Surface::Metrics &Surface::metrics() const
     if (!m) {
         m = std::make_shared<Metrics>();
         m->fm = std::make_unique<QFontMetricsF>(dev ? QFontMetricsF(f, dev) : QFontMetricsF(f));
+        if (dev && quickText()) {
+            auto quick = std::make_unique<FastText>(f, std::nearbyint(st_.fontSize * dpiY() / 72.0), *m->fm);
+            if (quick->usable())
+                m->quick = std::move(quick);
+        }
     }
     metrics_ = m.get();
     return *m;
@@ -443,6 +449,10 @@ Surface::Metrics &Surface::metrics() const
 QSizeF Surface::measurePx(const QString &text) const
 {
     Metrics &m = metrics();
+    // A plain text costs less measured afresh than looked up.
+    double quickWidth = 0;
+    if (m.quick && m.quick->width(text, quickWidth))
+        return QSizeF(quickWidth, m.fm->height());
     if (auto it = m.sizes.constFind(text); it != m.sizes.constEnd())
         return it.value();
     // Small on purpose: the texts that repeat (dates, names, numbers) stay
@@ -480,7 +490,19 @@ double Surface::heightPx(const QString &text) const
     if (!dev)
         return measurePx(text).height();
     const qsizetype lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
-    return QFontMetricsF(Font(), dev).height() * double(lines);
+    return metrics().fm->height() * double(lines);
+}
+
+Surface::Metrics::~Metrics() = default;
+
+double Surface::FontAscentPx() const
+{
+    return metrics().fm->ascent();
+}
+
+const FastText *Surface::QuickText() const
+{
+    return metrics().quick.get();
 }
 
 double Surface::TextHeight(const QString &text) const
@@ -878,42 +900,22 @@ void Surface::FillRectPx(const QRect &rect, Color color)
     touched(rect);
 }
 
-void Surface::Print(const QString &text, PrintEnd end)
+void Surface::PrintTo(const QString &text, PrintEnd end,
+                      const std::function<void(const QString &line, QPoint topLeft, double widthPx)> &draw)
 {
     rec("Print", {double(end == PrintEnd::NewLine)}, text);
     const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
     const double lineHpx = heightPx(QStringLiteral("Z"));
     const double toScaleY = TwipsPerPixelY() / unitTwipsY(scaleMode_);   // signed
     const double toScaleX = TwipsPerPixelX() / unitTwipsX(scaleMode_);
-    QPainter *p = painter();
     const double startX = st_.currentX;
     double y = st_.currentY;
     double lastW = 0;
     for (int i = 0; i < lines.size(); ++i) {
         const QString &l = lines.at(i);
-        const QSizeF sz = measurePx(l);
-        lastW = sz.width();
-        if (p && !l.isEmpty()) {
-            const QPointF tl = toPixels(startX, y);
-            const QFont f = Font();
-            if (!(f == painterFontWanted_ && p->font() == painterFontSet_)) {
-                p->setFont(f);
-                painterFontWanted_ = f;
-                painterFontSet_ = p->font();
-            }
-            const QFontMetricsF &fm = metricsDevice() ? *metrics().fm : QFontMetricsF(f, p->device());
-            applyMode(*p);
-            const QRect box(px(tl), QSize(int(std::ceil(sz.width())), int(std::ceil(fm.height()))));
-            if (!st_.fontTransparent)
-                p->fillRect(box, toQColor(st_.backColor));
-            // Text takes only the pen's colour: a pen of that colour stays as
-            // it is (a printer would otherwise restate the pen around every text).
-            const QColor ink = toQColor(st_.foreColor);
-            if (p->pen().style() == Qt::NoPen || p->pen().color() != ink || p->pen().brush().style() != Qt::SolidPattern)
-                p->setPen(ink);
-            p->drawText(QPointF(px(tl)) + QPointF(0, fm.ascent()), l);
-            touched(box.adjusted(-2, -2, 2, 2));
-        }
+        lastW = measurePx(l).width();
+        if (!l.isEmpty())
+            draw(l, px(toPixels(startX, y)), lastW);
         if (i + 1 < lines.size())
             y += lineHpx * toScaleY;
     }
@@ -921,9 +923,36 @@ void Surface::Print(const QString &text, PrintEnd end)
         st_.currentX = scaleLeft_;
         st_.currentY = y + lineHpx * toScaleY;
     } else {
-        st_.currentX = (lines.size() > 1 ? startX : startX) + lastW * toScaleX;
+        st_.currentX = startX + lastW * toScaleX;
         st_.currentY = y;
     }
+}
+
+void Surface::Print(const QString &text, PrintEnd end)
+{
+    QPainter *p = painter();
+    PrintTo(text, end, [&](const QString &l, QPoint tl, double widthPx) {
+        if (!p)
+            return;
+        const QFont f = Font();
+        if (!(f == painterFontWanted_ && p->font() == painterFontSet_)) {
+            p->setFont(f);
+            painterFontWanted_ = f;
+            painterFontSet_ = p->font();
+        }
+        const QFontMetricsF &fm = metricsDevice() ? *metrics().fm : QFontMetricsF(f, p->device());
+        applyMode(*p);
+        const QRect box(tl, QSize(int(std::ceil(widthPx)), int(std::ceil(fm.height()))));
+        if (!st_.fontTransparent)
+            p->fillRect(box, toQColor(st_.backColor));
+        // Text takes only the pen's colour: a pen of that colour stays as
+        // it is (a printer would otherwise restate the pen around every text).
+        const QColor ink = toQColor(st_.foreColor);
+        if (p->pen().style() == Qt::NoPen || p->pen().color() != ink || p->pen().brush().style() != Qt::SolidPattern)
+            p->setPen(ink);
+        p->drawText(QPointF(tl) + QPointF(0, fm.ascent()), l);
+        touched(box.adjusted(-2, -2, 2, 2));
+    });
 }
 
 void Surface::PrintRotated(double angleDegrees, const QString &text)

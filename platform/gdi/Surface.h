@@ -19,12 +19,15 @@
 #include <QString>
 #include <QVector>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QPainter;
 class QPaintDevice;
 
 namespace gdi {
+
+class FastText;
 
 // An RGB number: red in the low byte, green in the second, blue in the third
 // (the value the settings file stores as decimal text).
@@ -248,6 +251,11 @@ public:
     // Text with its top-left corner at the current position, in ForeColor.
     // Several lines (\n or \r\n) go one under the other from CurrentX.
     void Print(const QString &text, PrintEnd end = PrintEnd::NewLine);
+    // Print for a caller that draws the text itself: each non-empty line is
+    // handed over with the top-left corner Print would paint it at (device
+    // pixels) and its width in pixels; the position moves as Print moves it.
+    void PrintTo(const QString &text, PrintEnd end,
+                 const std::function<void(const QString &line, QPoint topLeft, double widthPx)> &draw);
     // Text rotated by angle degrees counter-clockwise around its start at the
     // current position; the font settings stay as they are, the current
     // position moves to the end of the text along its direction.
@@ -268,6 +276,12 @@ public:
     // Drops the text sizes remembered for every font (a job is over, or the
     // device may have changed).
     void ClearMeasurements();
+    // The current font's ascent in device pixels, and its quick glyph source
+    // when the device measures that way (see FastText), else nullptr.
+    double FontAscentPx() const;
+    const class FastText *QuickText() const;
+    // The device text is measured on (nullptr for a surface measuring its own way).
+    QPaintDevice *MeasuringDevice() const { return metricsDevice(); }
 
     // The calls made so far are kept only by a RecordingSurface.
     bool IsRecording() const { return recording_; }
@@ -292,6 +306,10 @@ protected:
     virtual QSizeF measurePx(const QString &text) const;
     // Height of a text in device pixels (as measurePx, without measuring widths).
     double heightPx(const QString &text) const;
+    // Whether plain texts are measured from the font's glyph advances
+    // (FastText) rather than laid out: exact on a device whose fonts are not
+    // hinted, as a printer's.
+    virtual bool quickText() const { return false; }
     // Whether a face exists on this device.
     virtual bool acceptsFace(const QString &name) const;
     // The point size this device really renders for a requested size.
@@ -338,7 +356,9 @@ private:
     // dear part).
     struct Metrics
     {
+        ~Metrics();
         std::unique_ptr<QFontMetricsF> fm;
+        std::unique_ptr<FastText> quick;   // only when usable
         QHash<QString, QSizeF> sizes;
     };
     Metrics &metrics() const;

@@ -1,0 +1,160 @@
+#pragma once
+// A PDF file written straight from drawing calls in device pixels: lines,
+// rectangles, circles and text, for documents of hundreds of thousands of
+// table cells. The painter's PDF engine places every glyph with its own move
+// and compresses all of it hard; here a text is one string with kerning
+// adjustments only where the font kerns, a page's lines are stroked together,
+// and pages are compressed quickly (the file is written page by page).
+//
+// Geometry is the printer's: device pixels at `dpi` from the top-left corner
+// of the printable area, which lies `originPt` from the paper's corner.
+// TrueType fonts are embedded as subsets; a font without TrueType outlines is
+// drawn as filled glyph outlines.
+#include "platform/gdi/Surface.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFont>
+#include <QHash>
+#include <QLine>
+#include <QPointF>
+#include <QRawFont>
+#include <QVector>
+#include <QRect>
+#include <QSizeF>
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <string>
+#include <vector>
+
+class QPaintDevice;
+
+namespace gdi {
+
+class FastText;
+
+class PdfWriter
+{
+public:
+    PdfWriter();
+    ~PdfWriter();
+    PdfWriter(const PdfWriter &) = delete;
+    PdfWriter &operator=(const PdfWriter &) = delete;
+
+    // Creates the file and starts the first page; false (with error()) when
+    // the file cannot be written.
+    bool open(const QString &path, QSizeF paperPt, QPointF originPt, double dpi, const QString &title);
+    bool isOpen() const { return file_.isOpen(); }
+    QString error() const { return error_; }
+
+    void newPage();
+
+    // Pen of the following lines, rectangles and circles: width in pixels and
+    // a DrawStyle; a pen wider than one pixel has round ends and joins.
+    void setPen(Color color, int widthPx, int drawStyle);
+    void line(QPoint a, QPoint b);
+    void lines(const QLine *l, int n);
+    // A dot as wide as the pen.
+    void point(QPoint p);
+    // The outline of a rectangle from its top-left pixel, w by h.
+    void strokeRect(const QRect &r);
+    void fillRect(const QRect &r, Color color);
+    void ellipse(QPointF centre, double radius, bool stroke, bool fill, Color fillColor);
+
+    // One line of text with its baseline starting at `baseline`. `quick`
+    // (when not null) gives the font's glyphs the way the device measured
+    // them; otherwise the text is laid out on `device`.
+    void text(const QFont &font, const FastText *quick, QPaintDevice *device, QPointF baseline, const QString &text,
+              Color color);
+
+    // Writes fonts, page tree and cross-reference table and closes the file;
+    // false when something could not be written.
+    bool finish();
+    // Closes and removes the file.
+    void abort();
+
+private:
+    struct Face;
+    struct Size;
+    Face &face(const QRawFont &raw);
+    void glyphs(Face &f, double pixelSize, QPointF baseline, const quint32 *g, const QPointF *pos, int n,
+                const QString *chars, Color color);
+    void outlineGlyphs(Face &f, double pixelSize, QPointF baseline, const quint32 *g, const QPointF *pos, int n,
+                       Color color);
+    void strokePending();
+    void endText();
+    void flushInk();
+    void endPage();
+    int reserve();
+    void beginObject(int id);
+    void write(const QByteArray &b);
+    void writeStream(int id, const QByteArray &data, const QByteArray &extraDict, bool compress);
+    void writeFont(Face &f);
+
+    QFile file_;
+    QString error_;
+    bool failed_ = false;
+    qint64 offset_ = 0;
+    std::vector<qint64> offsets_;   // by object number; 0 = not written
+    int pagesId_ = 0;
+    int resourcesId_ = 0;
+    int infoId_ = 0;
+    std::vector<int> pageIds_;
+    QSizeF paper_;
+    QPointF origin_;
+    double dpi_ = 600;
+    QString title_;
+    bool pageOpen_ = false;
+
+    // Page content: what is final, the lines not yet stroked and the texts
+    // not yet closed. Lines and texts of one colour may change order (ink on
+    // ink); anything else closes both first.
+    QByteArray content_;
+    QByteArray path_;
+    QByteArray text_;
+    bool pathOpen_ = false;
+    Color strokeColor_ = -1;
+    double penWidth_ = -1;
+    int penStyle_ = -1;
+    bool roundPen_ = false;
+    Color penColor_ = 0;
+    Color textColor_ = -1;
+    Color fillColor_ = -1;
+    int textFace_ = -1;
+    double textSize_ = -1;
+    QPointF textAt_;
+
+    std::vector<std::unique_ptr<Face>> faces_;
+    QHash<QString, Face *> faceByKey_;
+    QRawFont lastRaw_;
+    Face *lastFace_ = nullptr;
+    QVector<quint32> glyphIds_;
+    QVector<double> advances_;
+    QVector<QPointF> positions_;
+    std::string run_;
+
+    // Pages on their way to the file: the writer's thread owns the file and
+    // its offsets from the first finished page until finish() or abort().
+    struct Pagina
+    {
+        int contentId = 0;
+        int pageId = 0;
+        QByteArray content;
+        QByteArray dict;
+    };
+    void scriviPagine();
+    void fermaPagine();
+    std::thread worker_;
+    std::mutex mutex_;
+    std::condition_variable pronta_;
+    std::condition_variable spazio_;
+    std::deque<Pagina> coda_;
+    bool fine_ = false;
+    std::vector<std::pair<int, qint64>> scritti_;
+};
+
+} // namespace gdi
