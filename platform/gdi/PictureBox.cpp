@@ -22,7 +22,8 @@ QImage makeImage(QSize size, double dpiX, double dpiY)
         ++lines;
     const qsizetype stride = lines * 64;
     uchar *buffer = static_cast<uchar *>(std::malloc(size_t(stride) * size_t(size.height())));
-    QImage img = buffer ? QImage(buffer, size.width(), size.height(), stride, QImage::Format_RGB32, std::free, buffer)
+    auto release = [](void *data) { std::free(data); };
+    QImage img = buffer ? QImage(buffer, size.width(), size.height(), stride, QImage::Format_RGB32, release, buffer)
                         : QImage(size, QImage::Format_RGB32);
     // Fonts given in points must come out as many pixels as on the screen.
     img.setDotsPerMeterX(int(std::nearbyint(dpiX / 0.0254)));
