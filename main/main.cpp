@@ -5,11 +5,51 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QStringList>
 #include <QTranslator>
+#include <cstdio>
+#include <memory>
+#include <ctime>
+
+namespace {
+
+// With VELOXIA_REPORT_SHOWN set, the program prints the monotonic clock (in
+// nanoseconds) once its main window has first been painted, and closes: the
+// start-up benchmark times whole runs of the program with it.
+class ShownReporter : public QObject
+{
+public:
+    explicit ShownReporter(QWidget *window) : window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint) {
+            window_->removeEventFilter(this);
+            // Queued, so the paint that shows the window is over first.
+            QMetaObject::invokeMethod(
+                window_,
+                [w = window_] {
+                    timespec ts{};
+                    clock_gettime(CLOCK_MONOTONIC, &ts);
+                    std::printf("shown %lld\n", (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec);
+                    std::fflush(stdout);
+                    w->close();
+                },
+                Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    QWidget *window_;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -44,6 +84,9 @@ int main(int argc, char **argv)
 
     MDIfrmBike w;
     w.MDIForm_Load(commandLine);
+    std::unique_ptr<ShownReporter> reporter;
+    if (qEnvironmentVariableIsSet("VELOXIA_REPORT_SHOWN"))
+        reporter = std::make_unique<ShownReporter>(&w);
     w.show();
     return app.exec();
 }

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QResizeEvent>
+#include <cstdlib>
 
 namespace gdi {
 
@@ -12,7 +13,18 @@ namespace {
 
 QImage makeImage(QSize size, double dpiX, double dpiY)
 {
-    QImage img(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    size = size.expandedTo(QSize(1, 1));
+    // Rows are an odd number of cache lines long: with an even number, the
+    // pixels of one column fall in a few cache sets only, and drawing column
+    // by column (filled profiles, vertical guide lines) keeps evicting them.
+    qsizetype lines = (qsizetype(size.width()) * 4 + 63) / 64;
+    if (lines % 2 == 0)
+        ++lines;
+    const qsizetype stride = lines * 64;
+    uchar *buffer = static_cast<uchar *>(std::malloc(size_t(stride) * size_t(size.height())));
+    auto release = [](void *data) { std::free(data); };
+    QImage img = buffer ? QImage(buffer, size.width(), size.height(), stride, QImage::Format_RGB32, release, buffer)
+                        : QImage(size, QImage::Format_RGB32);
     // Fonts given in points must come out as many pixels as on the screen.
     img.setDotsPerMeterX(int(std::nearbyint(dpiX / 0.0254)));
     img.setDotsPerMeterY(int(std::nearbyint(dpiY / 0.0254)));
@@ -24,6 +36,9 @@ QImage makeImage(QSize size, double dpiX, double dpiY)
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // The client area is asked for every point drawn; margins are only the
+    // border's, never a screen's safe area, and asking for that is dear.
+    setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
     setMouseTracking(true);
     Surface::BackColor(vbWhite);
     image_ = makeImage(QSize(1, 1), dpiX(), dpiY());

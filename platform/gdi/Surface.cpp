@@ -202,14 +202,32 @@ static double unitTwips(int mode, double userUnitTwips, double twipsPerPixel, do
 
 double Surface::unitTwipsX(int mode) const
 {
-    const double user = mode == vbUser ? PixelWidth() * TwipsPerPixelX() / userWidth_ : 0.0;
-    return unitTwips(mode, user, TwipsPerPixelX(), 120.0);
+    return unitTwipsX(mode, TwipsPerPixelX());
 }
 
 double Surface::unitTwipsY(int mode) const
 {
-    const double user = mode == vbUser ? PixelHeight() * TwipsPerPixelY() / userHeight_ : 0.0;
-    return unitTwips(mode, user, TwipsPerPixelY(), 240.0);
+    return unitTwipsY(mode, TwipsPerPixelY());
+}
+
+double Surface::unitTwipsX(int mode, double twipsPerPixel) const
+{
+    const double user = mode == vbUser ? PixelWidth() * twipsPerPixel / userWidth_ : 0.0;
+    return unitTwips(mode, user, twipsPerPixel, 120.0);
+}
+
+double Surface::unitTwipsY(int mode, double twipsPerPixel) const
+{
+    const double user = mode == vbUser ? PixelHeight() * twipsPerPixel / userHeight_ : 0.0;
+    return unitTwips(mode, user, twipsPerPixel, 240.0);
+}
+
+// Every point drawn passes here: the device's pixel size and the client area
+// are asked once, not once per use.
+QPointF Surface::pixelsPerUnit() const
+{
+    const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
+    return QPointF(unitTwipsX(scaleMode_, tx) / tx, unitTwipsY(scaleMode_, ty) / ty);
 }
 
 void Surface::Scale(double x1, double y1, double x2, double y2)
@@ -302,16 +320,14 @@ double Surface::ScaleY(double value, int fromMode, int toMode) const
 
 QPointF Surface::toPixels(double x, double y) const
 {
-    const double ux = unitTwipsX(scaleMode_) / TwipsPerPixelX();
-    const double uy = unitTwipsY(scaleMode_) / TwipsPerPixelY();
-    return QPointF((x - scaleLeft_) * ux, (y - scaleTop_) * uy);
+    const QPointF u = pixelsPerUnit();
+    return QPointF((x - scaleLeft_) * u.x(), (y - scaleTop_) * u.y());
 }
 
 QPointF Surface::fromPixels(double pxX, double pxY) const
 {
-    const double ux = unitTwipsX(scaleMode_) / TwipsPerPixelX();
-    const double uy = unitTwipsY(scaleMode_) / TwipsPerPixelY();
-    return QPointF(scaleLeft_ + pxX / ux, scaleTop_ + pxY / uy);
+    const QPointF u = pixelsPerUnit();
+    return QPointF(scaleLeft_ + pxX / u.x(), scaleTop_ + pxY / u.y());
 }
 
 // --- state -------------------------------------------------------------------
@@ -628,19 +644,54 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
     const int w = img->width(), h = img->height();
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    // The pattern as the steps that are on within one period.
+    unsigned period = 1, on = 1;
+    switch (style) {
+    case vbDash: period = 6; on = 0b001111; break;
+    case vbDot: period = 3; on = 0b001; break;
+    case vbDashDot: period = 9; on = 0b001001111; break;
+    case vbDashDotDot: period = 12; on = 0b001001001111; break;
+    default: break;
+    }
+    if (adx == 0 || ady == 0) {
+        // Along a row or a column only the steps that land inside the image
+        // are walked: guide lines run the whole height, often past the edge.
+        const bool vertical = adx == 0;
+        const int fixed = vertical ? a.x() : a.y(), fixedEnd = vertical ? w : h;
+        const int m0 = vertical ? a.y() : a.x(), s = vertical ? sy : sx, limit = vertical ? h : w;
+        int kLo = 0, kHi = n;
+        if (s > 0) {
+            kLo = std::max(kLo, -m0);
+            kHi = std::min(kHi, limit - 1 - m0);
+        } else if (s < 0) {
+            kLo = std::max(kLo, m0 - (limit - 1));
+            kHi = std::min(kHi, m0);
+        } else if (m0 < 0 || m0 >= limit) {
+            kHi = -1;
+        }
+        if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi) {
+            const qsizetype step = vertical ? s * stride : s;
+            const int x0 = vertical ? fixed : m0 + kLo * s, y0 = vertical ? m0 + kLo * s : fixed;
+            QRgb *p = bits + qsizetype(y0) * stride + x0;
+            unsigned phase = unsigned(kLo) % period;
+            for (int k = kLo; k <= kHi; ++k, p += step) {
+                if ((on >> phase) & 1)
+                    *p = value;
+                if (++phase == period)
+                    phase = 0;
+            }
+        }
+        touched(spanRect(a, b, 1));
+        return true;
+    }
     int x = a.x(), y = a.y();
     int err = (adx > ady ? adx : -ady) / 2;
+    unsigned phase = 0;
     for (int k = 0; k <= n; ++k) {
-        bool on = true;
-        switch (style) {
-        case vbDash: on = k % 6 < 4; break;
-        case vbDot: on = k % 3 == 0; break;
-        case vbDashDot: on = k % 9 < 4 || k % 9 == 6; break;
-        case vbDashDotDot: on = k % 12 < 4 || k % 12 == 6 || k % 12 == 9; break;
-        default: break;
-        }
-        if (on && x >= 0 && y >= 0 && x < w && y < h)
+        if (((on >> phase) & 1) && x >= 0 && y >= 0 && x < w && y < h)
             bits[qsizetype(y) * stride + x] = value;
+        if (++phase == period)
+            phase = 0;
         const int e = err;
         if (e > -adx) {
             err -= ady;

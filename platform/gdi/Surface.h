@@ -339,6 +339,11 @@ private:
     void applyMode(QPainter &p) const;
     double unitTwipsX(int mode) const;
     double unitTwipsY(int mode) const;
+    // The same for a known size of a pixel in twips (asked once per call).
+    double unitTwipsX(int mode, double twipsPerPixel) const;
+    double unitTwipsY(int mode, double twipsPerPixel) const;
+    // Device pixels in one unit of the current scale, along X and along Y.
+    QPointF pixelsPerUnit() const;
 
     SurfaceState st_;
     int scaleMode_ = vbTwips;

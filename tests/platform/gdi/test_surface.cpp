@@ -300,6 +300,74 @@ TEST(PictureBox, SolidAreaUnderASegmentAndDottedLinesPixelByPixel)
         EXPECT_EQ(img.pixel(2, y) == qRgb(0, 0, 255), y % 3 == 0) << y;
 }
 
+namespace {
+
+// One-pixel copy-pen lines as a plain step-by-step plotter draws them: every
+// step along the longer axis, the dash pattern counted from the line's start.
+void plotReference(QImage &img, QPoint a, QPoint b, int style, QRgb value)
+{
+    const int adx = std::abs(b.x() - a.x()), ady = std::abs(b.y() - a.y());
+    const int sx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
+    const int sy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
+    int x = a.x(), y = a.y(), err = (adx > ady ? adx : -ady) / 2;
+    for (int k = 0; k <= std::max(adx, ady); ++k) {
+        bool on = style != vbInvisible;
+        switch (style) {
+        case vbDash: on = k % 6 < 4; break;
+        case vbDot: on = k % 3 == 0; break;
+        case vbDashDot: on = k % 9 < 4 || k % 9 == 6; break;
+        case vbDashDotDot: on = k % 12 < 4 || k % 12 == 6 || k % 12 == 9; break;
+        default: break;
+        }
+        if (on && img.rect().contains(x, y))
+            img.setPixel(x, y, value);
+        const int e = err;
+        if (e > -adx) {
+            err -= ady;
+            x += sx;
+        }
+        if (e < ady) {
+            err += adx;
+            y += sy;
+        }
+    }
+}
+
+} // namespace
+
+// Rows, columns (the ones a profile draws by the thousand), slants, lines
+// running past every edge and single points, in every pen style, at widths
+// whose rows are an even and an odd number of cache lines.
+TEST(PictureBox, OnePixelLinesMatchAStepByStepPlotter)
+{
+    const QList<QLine> lines = {
+        {5, 3, 5, 40},   {5, 40, 5, 3},    {3, 7, 44, 7},    {44, 8, 3, 8},    {9, -20, 9, 70},
+        {10, 70, 10, -20}, {-30, 9, 90, 9}, {90, 10, -30, 10}, {-1, 5, -1, 30},  {12, 60, 30, 60},
+        {20, 20, 20, 20}, {-3, -3, -3, -3}, {0, 0, 31, 45},  {31, 45, 0, 0},   {2, 40, 40, 38},
+        {-10, 50, 60, -5}, {47, 0, 47, 44}, {0, 44, 47, 44},
+    };
+    for (int width : {48, 32}) {
+        PictureBox pb;
+        pb.SetSize(width, 45);
+        pb.AutoRedraw(true);
+        pb.ScaleMode(vbPixels);
+        const QRgb ink = qRgb(200, 10, 30);
+        for (int style = vbSolid; style <= vbInsideSolid; ++style) {
+            for (const QLine &l : lines) {
+                pb.DrawStyle(vbSolid);
+                pb.Cls();
+                pb.DrawStyle(style);
+                pb.Line(l.x1(), l.y1(), l.x2(), l.y2(), RGB(200, 10, 30));
+                QImage want(width, 45, QImage::Format_RGB32);
+                want.fill(Qt::white);
+                plotReference(want, l.p1(), l.p2(), style, ink);
+                EXPECT_EQ(pb.Image(), want) << "width " << width << " style " << style << " line " << l.x1() << ","
+                                            << l.y1() << " - " << l.x2() << "," << l.y2();
+            }
+        }
+    }
+}
+
 TEST(Printer, WithoutANamedFileEachDocumentGoesToTheDocumentsFolder)
 {
     Printer &p = CurrentPrinter();
