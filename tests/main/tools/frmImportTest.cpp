@@ -219,8 +219,10 @@ TEST_F(ImportTest, AnnullaDuringTheRoutesRollsBackTheClimbsAsWellAndTheJobCanRun
         db.Execute("SAVEPOINT f");
         for (int i = 0; i < 40; ++i)
             addClimb(db, QString("Salita %1").arg(i), 20);
+        // Routes long enough that their phase outlasts the job's pause
+        // between two looks at the event loop, on any machine.
         for (int i = 0; i < 40; ++i)
-            addRoute(db, QString("Percorso %1").arg(i), 20);
+            addRoute(db, QString("Percorso %1").arg(i), 400);
         db.Execute("RELEASE f");
     });
     const QString to = destination();
@@ -248,7 +250,7 @@ TEST_F(ImportTest, AnnullaDuringTheRoutesRollsBackTheClimbsAsWellAndTheJobCanRun
     dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
     w->cmdStep2Import->click();
     EXPECT_EQ(w->Label2->text(), "Salite importate: 40");
-    EXPECT_EQ(dump(to).size(), before.size() + 40 + 40 * 20 + 40 + 40 * 20);
+    EXPECT_EQ(dump(to).size(), before.size() + 40 + 40 * 20 + 40 + 40 * 400);
 }
 
 TEST_F(ImportTest, AFailureInTheMiddleOfTheJobLeavesTheDestinationAsItWas)
