@@ -199,3 +199,46 @@ TEST(Recorder, DebugListerReportsEachUnknownCode)
     r.st.DebugAttuaStampaStampante();
     EXPECT_EQ(0, dialogs.remaining());
 }
+
+// A big job's commands fill several chunks of the packed list: read in order
+// and at random they come back as they went in, texts of every kind included.
+TEST(Recorder, PackedCommandsComeBackAcrossChunks)
+{
+    Registratore r;
+    const int n = 120000;
+    auto comando = [](int i) {
+        ComandoPrt c;
+        c.Codice = static_cast<std::int16_t>(i % 97 == 0 ? 1 : (i % 2 ? PT_PRINT_ATTR : PT_BOX));
+        c.Par[0] = i;
+        c.Par[1] = -i * 3;
+        c.Par[2] = i % 5 ? 0 : 2147483647;
+        c.Par[3] = i % 7 ? -2147483647 - 1 : 0;
+        c.Valore = i % 3 ? 0 : 100 + i;
+        if (i % 2)
+            c.Testo = i % 10 == 1 ? QStringLiteral("Salita → %1").arg(i)
+                                  : QStringLiteral("Città (%1)").arg(i).repeated(1 + i % 4);
+        if (i % 1000 == 999)
+            c.Testo = QString(70000, QLatin1Char('x'));   // longer than a chunk's share
+        return c;
+    };
+    const std::int32_t primo = r.st.GetNrCmds();
+    for (int i = 0; i < n; ++i)
+        r.st.AddCmd(comando(i));
+    ASSERT_EQ(primo + n, r.st.GetNrCmds());
+    auto uguale = [&](int i) {
+        const ComandoPrt atteso = comando(i);
+        ComandoPrt c;
+        if (!r.st.GetCmd(primo + i, c))
+            return false;
+        return c.Codice == atteso.Codice && c.Valore == atteso.Valore && c.Testo == atteso.Testo &&
+               std::equal(std::begin(c.Par), std::end(c.Par), std::begin(atteso.Par));
+    };
+    int sbagliati = 0;
+    for (int i = 0; i < n; ++i)
+        sbagliati += !uguale(i);
+    EXPECT_EQ(0, sbagliati);
+    for (int i : {n - 1, 0, 64, 63, 65, 99999, 12345, 1, n - 64})
+        EXPECT_TRUE(uguale(i)) << i;
+    ComandoPrt c;
+    EXPECT_FALSE(r.st.GetCmd(primo + n, c));
+}
