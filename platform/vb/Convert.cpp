@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vb {
@@ -330,14 +331,41 @@ Decimal toDecimal(double v, int significant)
     if (v == 0.0 || !std::isfinite(v))
         return d;
     d.negative = v < 0;
-    const QString e = QString::number(std::fabs(v), 'e', significant - 1);   // d.ddde+XX
-    const int ePos = e.indexOf(QLatin1Char('e'));
-    QString mant = e.left(ePos);
-    mant.remove(QLatin1Char('.'));
-    while (mant.endsWith(QLatin1Char('0')))
-        mant.chop(1);
-    d.digits = mant;
-    d.exponent = e.mid(ePos + 1).toInt() + 1;
+    // d.ddde+XX, correctly rounded, halves away from zero. The standard
+    // library's conversion is the quick one (a table formats hundreds of
+    // thousands of numbers) but breaks an exact half to even: a number that
+    // is one is left to the slower conversion that rounds it up.
+    const int sig = std::clamp(significant, 1, 40);
+    const double a = std::fabs(v);
+    char buf[96];
+    const auto res = std::to_chars(buf, buf + sizeof buf, a, std::chars_format::scientific, sig - 1);
+    const char *end = res.ptr;
+    char wide[96];
+    const char *wideEnd = std::to_chars(wide, wide + sizeof wide, a, std::chars_format::scientific, sig - 1 + 25).ptr;
+    const char *wideE = std::find(static_cast<const char *>(wide), wideEnd, 'e');
+    // Digits of the wide form after the kept ones: the point sits after the first.
+    const char *after = wide + (sig == 1 ? 2 : sig + 1);
+    bool half = after < wideE && *after == '5';
+    for (const char *p = after + 1; half && p < wideE; ++p)
+        half = *p == '0';
+    QByteArray slow;
+    if (half) {
+        slow = QString::number(a, 'e', sig - 1).toLatin1();
+        std::memcpy(buf, slow.constData(), size_t(std::min<qsizetype>(slow.size(), sizeof buf)));
+        end = buf + std::min<qsizetype>(slow.size(), sizeof buf);
+    }
+    const char *e = std::find(static_cast<const char *>(buf), end, 'e');
+    char mant[64];
+    int n = 0;
+    for (const char *p = buf; p < e; ++p)
+        if (*p != '.')
+            mant[n++] = *p;
+    while (n > 0 && mant[n - 1] == '0')
+        --n;
+    d.digits = QString::fromLatin1(mant, n);
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    d.exponent = exponent + 1;
     return d;
 }
 
