@@ -96,6 +96,18 @@ TEST(Format, SingleFormatsAsTheSingleItIs)
     EXPECT_EQ(Format(QVariant(0.1f), "General Number"), "0,1");
 }
 
+TEST(Format, ExactHalvesBeyondFifteenDigitsRoundAwayFromZero)
+{
+    LocaleScope it(Locale::italian());
+    // The sixteenth digit is an exact 5: the fifteen kept round up, as the
+    // slow conversion did (the quick one alone would round to even).
+    EXPECT_EQ(Format(763287067388048.5, "0"), "763287067388049");
+    EXPECT_EQ(Format(-763287067388048.5, "0"), "-763287067388049");
+    EXPECT_EQ(Format(0.125, "0.00"), "0,13");
+    EXPECT_EQ(Format(2.5, "0"), "3");
+    EXPECT_EQ(Format(1234.56789, "0.000"), "1234,568");
+}
+
 TEST(Format, TextNullAndBooleans)
 {
     LocaleScope it(Locale::italian());
