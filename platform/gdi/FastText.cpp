@@ -120,9 +120,23 @@ bool FastText::shape(const QString &text, QVector<quint32> &glyphs, QVector<doub
     return true;
 }
 
+bool FastText::shaped(const QString &text, const quint32 *&glyphs, const double *&advances, int &count) const
+{
+    if (text.isEmpty() || !text.isSharedWith(last_)) {
+        lastOk_ = shape(text, glyphs_, advances_);
+        last_ = text;
+    }
+    glyphs = glyphs_.constData();
+    advances = advances_.constData();
+    count = int(glyphs_.size());
+    return lastOk_;
+}
+
 bool FastText::width(const QString &text, double &w) const
 {
-    if (!shape(text, glyphs_, advances_))
+    lastOk_ = shape(text, glyphs_, advances_);
+    last_ = text;
+    if (!lastOk_)
         return false;
     double sum = 0;
     for (double a : advances_)

@@ -37,6 +37,9 @@ public:
     // distances from each glyph to the next one (the last: to the text's end).
     bool shape(const QString &text, QVector<quint32> &glyphs, QVector<double> &advances) const;
     bool width(const QString &text, double &w) const;
+    // The glyphs and advances of `text` in this object's own buffers (valid
+    // until the next call): a text just measured is not shaped again.
+    bool shaped(const QString &text, const quint32 *&glyphs, const double *&advances, int &count) const;
 
     // Characters whose glyphs and kerning the fast way handles.
     static bool plainText(const QString &text);
@@ -63,6 +66,8 @@ private:
     mutable QHash<quint32, double> kerning_;
     mutable QVector<quint32> glyphs_;
     mutable QVector<double> advances_;
+    mutable QString last_;   // the text in the buffers
+    mutable bool lastOk_ = false;
 };
 
 } // namespace gdi

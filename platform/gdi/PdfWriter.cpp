@@ -474,15 +474,17 @@ void PdfWriter::text(const QFont &font, const FastText *quick, QPaintDevice *dev
 {
     if (s.isEmpty())
         return;
-    if (quick && quick->shape(s, glyphIds_, advances_)) {
-        positions_.resize(advances_.size());
+    const quint32 *ids = nullptr;
+    const double *adv = nullptr;
+    int n = 0;
+    if (quick && quick->shaped(s, ids, adv, n)) {
+        positions_.resize(n);
         double x = 0;
-        for (qsizetype i = 0; i < advances_.size(); ++i) {
+        for (int i = 0; i < n; ++i) {
             positions_[i] = QPointF(x, 0);
-            x += advances_[i];
+            x += adv[i];
         }
-        glyphs(face(quick->rawFont()), quick->pixelSize(), baseline, glyphIds_.constData(), positions_.constData(),
-               int(glyphIds_.size()), &s, color);
+        glyphs(face(quick->rawFont()), quick->pixelSize(), baseline, ids, positions_.constData(), n, &s, color);
         return;
     }
     // Anything else as the painter lays it out on the device; a character

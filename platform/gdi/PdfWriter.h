@@ -132,8 +132,6 @@ private:
     QHash<QString, Face *> faceByKey_;
     QRawFont lastRaw_;
     Face *lastFace_ = nullptr;
-    QVector<quint32> glyphIds_;
-    QVector<double> advances_;
     QVector<QPointF> positions_;
     std::string run_;
 

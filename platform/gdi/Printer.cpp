@@ -40,6 +40,7 @@ Printer::~Printer()
 
 void Printer::reset()
 {
+    dpiX_ = dpiY_ = 0;
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer_->setOutputFormat(QPrinter::PdfFormat);
     } else {
@@ -66,8 +67,19 @@ QString Printer::DeviceName() const
 
 int Printer::PixelWidth() const { return printer_->width(); }
 int Printer::PixelHeight() const { return printer_->height(); }
-double Printer::dpiX() const { return printer_->logicalDpiX() > 0 ? printer_->logicalDpiX() : kResolution; }
-double Printer::dpiY() const { return printer_->logicalDpiY() > 0 ? printer_->logicalDpiY() : kResolution; }
+double Printer::dpiX() const
+{
+    if (!dpiX_)
+        dpiX_ = printer_->logicalDpiX() > 0 ? printer_->logicalDpiX() : kResolution;
+    return dpiX_;
+}
+
+double Printer::dpiY() const
+{
+    if (!dpiY_)
+        dpiY_ = printer_->logicalDpiY() > 0 ? printer_->logicalDpiY() : kResolution;
+    return dpiY_;
+}
 double Printer::TwipsPerPixelX() const { return 1440.0 / dpiX(); }
 double Printer::TwipsPerPixelY() const { return 1440.0 / dpiY(); }
 
@@ -97,6 +109,7 @@ void Printer::Orientation(int o)
     if (o != vbPRORPortrait && o != vbPRORLandscape)
         throw vb::Error(errInvalidPropertyValue, QStringLiteral("Valore di proprietà non valido"));
     printer_->setPageOrientation(o == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    dpiX_ = dpiY_ = 0;
 }
 
 QString Printer::OutputFileName() const
@@ -110,6 +123,7 @@ void Printer::SetOutputFileName(const QString &path)
     if (active_)
         return;   // the open document keeps its file
     autoName_.clear();
+    dpiX_ = dpiY_ = 0;
     printer_->setOutputFileName(path);
     if (!path.isEmpty())
         printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -141,6 +155,7 @@ void Printer::pdfWhenNoPrinter()
     // does not exist here.
     if (printer_->outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
         printer_->setOutputFormat(QPrinter::PdfFormat);
+    dpiX_ = dpiY_ = 0;
 }
 
 void Printer::dropAutoName()
@@ -277,6 +292,7 @@ bool Printer::SetupDialog(QWidget *parent)
         proposal = defaultPdfName();
         printer_->setOutputFileName(proposal);
     }
+    dpiX_ = dpiY_ = 0;
     QPrintDialog dlg(printer_.get(), parent);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     const bool accepted = dlg.exec() == QDialog::Accepted;
@@ -289,6 +305,7 @@ bool Printer::SetupDialog(QWidget *parent)
     autoName_.clear();
     pdfWhenNoPrinter();
     printer_->setResolution(kResolution);
+    dpiX_ = dpiY_ = 0;
     return true;
 }
 

@@ -81,7 +81,12 @@ public:
     // user cancels. The chosen printer and settings serve the next documents.
     bool SetupDialog(QWidget *parent = nullptr);
 
-    QPrinter &qprinter() { return *printer_; }
+    // Whoever changes the QPrinter directly may change its resolution too.
+    QPrinter &qprinter()
+    {
+        dpiX_ = dpiY_ = 0;
+        return *printer_;
+    }
 
 protected:
     QPainter *painter() override;
@@ -103,6 +108,9 @@ private:
     QPainter painter_;
     bool active_ = false;
     bool external_ = false;
+    // The device's resolution, read once: every position drawn asks for it.
+    mutable double dpiX_ = 0;
+    mutable double dpiY_ = 0;
     QString autoName_;   // the documents-folder name this printer chose itself
     QString lastOutput_;
     QString docName_;

@@ -452,6 +452,8 @@ Surface::Metrics &Surface::metrics() const
     if (!m) {
         m = std::make_shared<Metrics>();
         m->fm = std::make_unique<QFontMetricsF>(dev ? QFontMetricsF(f, dev) : QFontMetricsF(f));
+        m->height = m->fm->height();
+        m->ascent = m->fm->ascent();
         if (dev && quickText()) {
             auto quick = std::make_unique<FastText>(f, std::nearbyint(st_.fontSize * dpiY() / 72.0), *m->fm);
             if (quick->usable())
@@ -468,7 +470,7 @@ QSizeF Surface::measurePx(const QString &text) const
     // A plain text costs less measured afresh than looked up.
     double quickWidth = 0;
     if (m.quick && m.quick->width(text, quickWidth))
-        return QSizeF(quickWidth, m.fm->height());
+        return QSizeF(quickWidth, m.height);
     if (auto it = m.sizes.constFind(text); it != m.sizes.constEnd())
         return it.value();
     // Small on purpose: the texts that repeat (dates, names, numbers) stay
@@ -506,14 +508,14 @@ double Surface::heightPx(const QString &text) const
     if (!dev)
         return measurePx(text).height();
     const qsizetype lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
-    return metrics().fm->height() * double(lines);
+    return metrics().height * double(lines);
 }
 
 Surface::Metrics::~Metrics() = default;
 
 double Surface::FontAscentPx() const
 {
-    return metrics().fm->ascent();
+    return metrics().ascent;
 }
 
 const FastText *Surface::QuickText() const

@@ -363,6 +363,8 @@ private:
     {
         ~Metrics();
         std::unique_ptr<QFontMetricsF> fm;
+        double height = 0;   // the metrics' line height and ascent, asked for every text
+        double ascent = 0;
         std::unique_ptr<FastText> quick;   // only when usable
         QHash<QString, QSizeF> sizes;
     };
