@@ -21,6 +21,14 @@ QPoint Px(QPointF p)
 {
     return QPoint(int(std::nearbyint(p.x())), int(std::nearbyint(p.y())));
 }
+
+// The pixels from corner to corner of a box, both included.
+QRect Pixel(gdi::Surface &s, double x1, double y1, double x2, double y2)
+{
+    const QPoint a = Px(s.toPixels(x1, y1)), b = Px(s.toPixels(x2, y2));
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+}
 } // namespace
 
 SuperficieGdi::SuperficieGdi(gdi::Surface &s) : s_(s), printer_(dynamic_cast<gdi::Printer *>(&s)) {}
@@ -176,9 +184,7 @@ void SuperficieGdi::Box(double x1, double y1, double x2, double y2, std::int32_t
         s_.Line(x1, y1, x2, y2, colore, gdi::LineKind::Box);
         return;
     }
-    const QPoint a = Px(s_.toPixels(x1, y1)), b = Px(s_.toPixels(x2, y2));
-    const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    const QRect r = Pixel(s_, x1, y1, x2, y2);
     if (s_.FillStyle() == gdi::vbFSSolid)
         w->fillRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1), s_.FillColor());
     w->setPen(colore, s_.DrawWidth(), s_.DrawStyle());
@@ -194,9 +200,7 @@ void SuperficieGdi::BoxFilled(double x1, double y1, double x2, double y2, std::i
         s_.Line(x1, y1, x2, y2, colore, gdi::LineKind::BoxFilled);
         return;
     }
-    const QPoint a = Px(s_.toPixels(x1, y1)), b = Px(s_.toPixels(x2, y2));
-    const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
-                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    const QRect r = Pixel(s_, x1, y1, x2, y2);
     w->fillRect(QRect(r.topLeft(), QSize(r.width(), r.height())), colore);
     s_.CurrentX(x2);
     s_.CurrentY(y2);

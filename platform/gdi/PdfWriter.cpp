@@ -797,6 +797,19 @@ void PdfWriter::abort()
 
 namespace {
 
+// Where the component of a composite glyph that starts at `at` ends.
+int componentEnd(quint16 flags, int at)
+{
+    at += 4 + ((flags & 0x1) ? 4 : 2);
+    if (flags & 0x8)
+        at += 2;
+    else if (flags & 0x40)
+        at += 4;
+    else if (flags & 0x80)
+        at += 8;
+    return at;
+}
+
 // The glyphs a composite glyph is made of.
 void components(const QByteArray &glyf, quint32 from, quint32 to, std::vector<quint32> &out)
 {
@@ -808,13 +821,7 @@ void components(const QByteArray &glyf, quint32 from, quint32 to, std::vector<qu
             return;
         const quint16 flags = u16(glyf, at);
         out.push_back(u16(glyf, at + 2));
-        at += 4 + ((flags & 0x1) ? 4 : 2);
-        if (flags & 0x8)
-            at += 2;
-        else if (flags & 0x40)
-            at += 4;
-        else if (flags & 0x80)
-            at += 8;
+        at = componentEnd(flags, at);
         if (!(flags & 0x20))
             return;
     }
@@ -846,13 +853,7 @@ QByteArray plainGlyph(const QByteArray &g)
             return g;
         const quint16 flags = u16(g, at);
         const int start = at;
-        at += 4 + ((flags & 0x1) ? 4 : 2);
-        if (flags & 0x8)
-            at += 2;
-        else if (flags & 0x40)
-            at += 4;
-        else if (flags & 0x80)
-            at += 8;
+        at = componentEnd(flags, at);
         if (!(flags & 0x20)) {
             if (!(flags & 0x100) || at > g.size())
                 return g;
