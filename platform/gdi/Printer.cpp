@@ -200,6 +200,8 @@ QString Printer::BeginFileDocument()
         autoName_ = defaultPdfName();
         printer_->setOutputFileName(autoName_);
     }
+    if (!docName_.isEmpty())
+        printer_->setDocName(docName_);
     active_ = true;
     external_ = true;
     return printer_->outputFileName();
