@@ -5,6 +5,7 @@
 #include <QtEndian>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dao {
@@ -173,7 +174,9 @@ bool RsCore::rowExists(long long id)
     sqlite3_bind_int64(st, 1, id);
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_ROW) {
-        const int n = sqlite3_column_count(st);
+        // A table that gained a column since the recordset was opened gives a
+        // re-prepared "*" more columns than the recordset has fields.
+        const int n = std::min(sqlite3_column_count(st), static_cast<int>(sh->cols.size()));
         row.assign(static_cast<size_t>(n), QVariant());
         for (int c = 0; c < n; ++c)
             row[static_cast<size_t>(c)] = values::FromColumn(st, c, sh->cols[static_cast<size_t>(c)].type);

@@ -230,3 +230,30 @@ TEST(Snapshot, RowsDeletedByAnotherConnectionAreSkippedAndRequeryReadsAgain)
     EXPECT_EQ(rs->Fields("Note").Value().toString(), "nuova");
     EXPECT_EQ(rs->RecordCount(), kRows - 5);
 }
+
+// A column added to the table while a dynaset is open: the rows still read
+// with the fields the dynaset opened with, values as before.
+TEST(Snapshot, AColumnAddedWhileADynasetIsOpenLeavesItsFieldsAsTheyWere)
+{
+    SampleDb s;
+    fillSamples(s);
+    auto rs = s.db().OpenRecordset(QStringLiteral("SELECT * FROM [CampioniSalite]"), dbOpenDynaset);
+    const int fields = rs->FieldCount();
+    auto leggi = [&] {
+        QStringList righe;
+        for (rs->MoveFirst(); !rs->EOF(); rs->MoveNext()) {
+            QStringList r;
+            for (int f = 0; f < rs->FieldCount(); ++f)
+                r << rs->Fields(f).Value().toString();
+            righe << r.join(QLatin1Char('|'));
+        }
+        return righe;
+    };
+    const QStringList prima = leggi();
+    sqlite3 *h = native::Handle(s.db());
+    ASSERT_EQ(sqlite3_exec(h, "ALTER TABLE CampioniSalite ADD COLUMN Extra TEXT DEFAULT 'x'", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    EXPECT_EQ(prima, leggi());
+    EXPECT_EQ(fields, rs->FieldCount());
+    EXPECT_GE(prima.size(), kRows);
+}
