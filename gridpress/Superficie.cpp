@@ -17,15 +17,10 @@ namespace {
 constexpr double TwipsPerMm = 1440.0 / 25.4;
 bool pdfDiretto = true;
 
-QPoint Px(QPointF p)
-{
-    return QPoint(int(std::nearbyint(p.x())), int(std::nearbyint(p.y())));
-}
-
 // The pixels from corner to corner of a box, both included.
 QRect Pixel(gdi::Surface &s, double x1, double y1, double x2, double y2)
 {
-    const QPoint a = Px(s.toPixels(x1, y1)), b = Px(s.toPixels(x2, y2));
+    const QPoint a = s.toPixel(x1, y1), b = s.toPixel(x2, y2);
     return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
                  QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
@@ -143,7 +138,7 @@ void SuperficieGdi::Line(double x1, double y1, double x2, double y2)
         s_.Line(x1, y1, x2, y2);
         return;
     }
-    const QPoint a = Px(s_.toPixels(x1, y1)), b = Px(s_.toPixels(x2, y2));
+    const QPoint a = s_.toPixel(x1, y1), b = s_.toPixel(x2, y2);
     penna();
     if (a == b)
         w->point(a);
@@ -160,7 +155,7 @@ void SuperficieGdi::Riquadro(double x1, double y1, double x2, double y2)
         s_.Lines({QLineF(x1, y1, x1, y2), QLineF(x1, y1, x2, y1), QLineF(x2, y1, x2, y2), QLineF(x1, y2, x2, y2)});
         return;
     }
-    const QPoint a = Px(s_.toPixels(x1, y1)), b = Px(s_.toPixels(x2, y2));
+    const QPoint a = s_.toPixel(x1, y1), b = s_.toPixel(x2, y2);
     penna();
     if (a.x() == b.x() || a.y() == b.y()) {
         // A box of no width or height: its sides one by one, dots included.
@@ -213,7 +208,7 @@ void SuperficieGdi::Circle(double x, double y, double raggio)
         s_.Circle(x, y, raggio);
         return;
     }
-    const QPoint c = Px(s_.toPixels(x, y));
+    const QPoint c = s_.toPixel(x, y);
     const double r = std::abs(s_.ScaleX(raggio, s_.ScaleMode(), gdi::vbPixels));
     penna();
     const bool pieno = s_.FillStyle() == gdi::vbFSSolid;

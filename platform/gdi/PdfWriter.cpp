@@ -235,23 +235,26 @@ void PdfWriter::write(const QByteArray &b)
     offset_ += b.size();
 }
 
-void PdfWriter::beginObject(int id)
+void PdfWriter::beginObject(int id, std::vector<std::pair<int, qint64>> *into)
 {
-    offsets_[size_t(id)] = offset_;
+    if (into)
+        into->emplace_back(id, offset_);
+    else
+        offsets_[size_t(id)] = offset_;
     QByteArray h;
     num(h, (long long)id);
     h += " 0 obj\n";
     write(h);
 }
 
-void PdfWriter::writeStream(int id, const QByteArray &data, const QByteArray &extraDict, bool compress)
+void PdfWriter::writeStream(int id, const QByteArray &data, int level, const QByteArray &extraDict,
+                            std::vector<std::pair<int, qint64>> *into)
 {
-    const QByteArray body = compress ? deflate(data, 1) : data;
-    beginObject(id);
+    const QByteArray body = deflate(data, level);
+    beginObject(id, into);
     QByteArray h = "<</Length ";
     num(h, (long long)body.size());
-    if (compress)
-        h += " /Filter /FlateDecode";
+    h += " /Filter /FlateDecode";
     h += extraDict;
     h += ">>\nstream\n";
     write(h);
@@ -309,7 +312,6 @@ void PdfWriter::setPen(Color color, int widthPx, int drawStyle)
     const int style = widthPx > 1 || drawStyle == vbInsideSolid ? vbSolid : drawStyle;
     if (double(widthPx) == penWidth_ && round == roundPen_ && style == penStyle_ && color == strokeColor_)
         return;
-    strokePending();
     QByteArray &o = path_;
     if (double(widthPx) != penWidth_) {
         num(o, (long long)widthPx);
@@ -338,12 +340,10 @@ void PdfWriter::setPen(Color color, int widthPx, int drawStyle)
     }
 }
 
-void PdfWriter::strokePending()
+void PdfWriter::inkLikeText()
 {
-    if (pathOpen_) {
-        path_ += "S\n";
-        pathOpen_ = false;
-    }
+    if (!text_.isEmpty() && textColor_ != penColor_)
+        flushInk();
 }
 
 void PdfWriter::line(QPoint a, QPoint b)
@@ -352,20 +352,18 @@ void PdfWriter::line(QPoint a, QPoint b)
     lines(&l, 1);
 }
 
+// One stroke a call, as the painter strokes: an edge two boxes share is
+// inked twice, which a viewer's smoothing shows.
 void PdfWriter::lines(const QLine *l, int n)
 {
-    if (textColor_ != penColor_ && !text_.isEmpty())
-        flushInk();
-    if (penStyle_ == vbInvisible)
+    inkLikeText();
+    if (penStyle_ == vbInvisible || n <= 0)
         return;
     for (int i = 0; i < n; ++i) {
         nums(path_, {double(l[i].x1()), double(l[i].y1())}, "m");
         nums(path_, {double(l[i].x2()), double(l[i].y2())}, "l");
-        pathOpen_ = true;
     }
-    // One stroke a call, as the painter strokes: an edge two boxes share is
-    // inked twice, which a viewer's smoothing shows.
-    strokePending();
+    path_ += "S\n";
 }
 
 void PdfWriter::point(QPoint p)
@@ -377,12 +375,10 @@ void PdfWriter::point(QPoint p)
 
 void PdfWriter::strokeRect(const QRect &r)
 {
-    lines(nullptr, 0);
+    inkLikeText();
     if (penStyle_ == vbInvisible)
         return;
-    nums(path_, {double(r.x()), double(r.y()), double(r.width()), double(r.height())}, "re");
-    pathOpen_ = true;
-    strokePending();
+    nums(path_, {double(r.x()), double(r.y()), double(r.width()), double(r.height())}, "re S");
 }
 
 void PdfWriter::fillRect(const QRect &r, Color color)
@@ -426,7 +422,6 @@ void PdfWriter::endText()
 
 void PdfWriter::flushInk()
 {
-    strokePending();
     content_ += path_;
     path_.clear();
     endText();
@@ -679,22 +674,8 @@ void PdfWriter::scriviPagine()
             coda_.pop_front();
             spazio_.notify_one();
         }
-        const QByteArray body = deflate(pagina.content, 1);
-        pagina.content.clear();
-        scritti_.emplace_back(pagina.contentId, offset_);
-        QByteArray h;
-        num(h, (long long)pagina.contentId);
-        h += " 0 obj\n<</Length ";
-        num(h, (long long)body.size());
-        h += " /Filter /FlateDecode>>\nstream\n";
-        write(h);
-        write(body);
-        write("\nendstream\nendobj\n");
-        scritti_.emplace_back(pagina.pageId, offset_);
-        QByteArray o;
-        num(o, (long long)pagina.pageId);
-        o += " 0 obj\n";
-        write(o);
+        writeStream(pagina.contentId, pagina.content, 1, QByteArray(), &scritti_);
+        beginObject(pagina.pageId, &scritti_);
         write(pagina.dict);
     }
 }
@@ -964,16 +945,7 @@ void PdfWriter::writeFont(Face &f)
     const int descId = reserve(), cidId = reserve(), fileId = reserve(), mapId = reserve();
     QByteArray extra = " /Length1 ";
     num(extra, (long long)file.size());
-    {
-        const QByteArray body = deflate(file, 6);
-        beginObject(fileId);
-        QByteArray h = "<</Length ";
-        num(h, (long long)body.size());
-        h += " /Filter /FlateDecode" + extra + ">>\nstream\n";
-        write(h);
-        write(body);
-        write("\nendstream\nendobj\n");
-    }
+    writeStream(fileId, file, 6, extra);
     beginObject(descId);
     QByteArray d = "<</Type /FontDescriptor /FontName /" + base + " /Flags ";
     num(d, (long long)(4 | (raw.style() != QFont::StyleNormal ? 64 : 0)));
@@ -1032,7 +1004,7 @@ void PdfWriter::writeFont(Face &f)
         m += "endbfchar\n";
     }
     m += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    writeStream(mapId, m, QByteArray(), true);
+    writeStream(mapId, m, 1);
 
     beginObject(f.fontId);
     QByteArray t = "<</Type /Font /Subtype /Type0 /BaseFont /" + base + " /Encoding /Identity-H /DescendantFonts [";

@@ -85,14 +85,17 @@ private:
                 const QString *chars, Color color);
     void outlineGlyphs(Face &f, double pixelSize, QPointF baseline, const quint32 *g, const QPointF *pos, int n,
                        Color color);
-    void strokePending();
+    // Lines may go before texts only in the texts' colour.
+    void inkLikeText();
     void endText();
     void flushInk();
     void endPage();
     int reserve();
-    void beginObject(int id);
+    // `into`: where the writer's thread notes the object's place.
+    void beginObject(int id, std::vector<std::pair<int, qint64>> *into = nullptr);
     void write(const QByteArray &b);
-    void writeStream(int id, const QByteArray &data, const QByteArray &extraDict, bool compress);
+    void writeStream(int id, const QByteArray &data, int level, const QByteArray &extraDict = QByteArray(),
+                     std::vector<std::pair<int, qint64>> *into = nullptr);
     void writeFont(Face &f);
 
     QFile file_;
@@ -110,13 +113,12 @@ private:
     QString title_;
     bool pageOpen_ = false;
 
-    // Page content: what is final, the lines not yet stroked and the texts
-    // not yet closed. Lines and texts of one colour may change order (ink on
-    // ink); anything else closes both first.
+    // Page content: what is final, the strokes and the texts not yet placed
+    // in it. Lines and texts of one colour may change order (ink on ink);
+    // anything else places both first.
     QByteArray content_;
     QByteArray path_;
     QByteArray text_;
-    bool pathOpen_ = false;
     Color strokeColor_ = -1;
     double penWidth_ = -1;
     int penStyle_ = -1;

@@ -40,7 +40,7 @@ Printer::~Printer()
 
 void Printer::reset()
 {
-    dpiX_ = dpiY_ = 0;
+    forgetDpi();
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         printer_->setOutputFormat(QPrinter::PdfFormat);
     } else {
@@ -109,7 +109,7 @@ void Printer::Orientation(int o)
     if (o != vbPRORPortrait && o != vbPRORLandscape)
         throw vb::Error(errInvalidPropertyValue, QStringLiteral("Valore di proprietà non valido"));
     printer_->setPageOrientation(o == vbPRORLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-    dpiX_ = dpiY_ = 0;
+    forgetDpi();
 }
 
 QString Printer::OutputFileName() const
@@ -123,7 +123,7 @@ void Printer::SetOutputFileName(const QString &path)
     if (active_)
         return;   // the open document keeps its file
     autoName_.clear();
-    dpiX_ = dpiY_ = 0;
+    forgetDpi();
     printer_->setOutputFileName(path);
     if (!path.isEmpty())
         printer_->setOutputFormat(QPrinter::PdfFormat);
@@ -155,7 +155,7 @@ void Printer::pdfWhenNoPrinter()
     // does not exist here.
     if (printer_->outputFileName().isEmpty() && QPrinterInfo::availablePrinters().isEmpty())
         printer_->setOutputFormat(QPrinter::PdfFormat);
-    dpiX_ = dpiY_ = 0;
+    forgetDpi();
 }
 
 void Printer::dropAutoName()
@@ -166,10 +166,8 @@ void Printer::dropAutoName()
     pdfWhenNoPrinter();
 }
 
-bool Printer::begin()
+void Printer::prepareDocument()
 {
-    if (active_)
-        return true;
     // A file named by the set-up dialog (or SetOutputFileName) is kept;
     // otherwise each document gets a fresh name in the documents folder.
     if (IsPdf() && printer_->outputFileName().isEmpty()) {
@@ -178,6 +176,13 @@ bool Printer::begin()
     }
     if (!docName_.isEmpty())
         printer_->setDocName(docName_);
+}
+
+bool Printer::begin()
+{
+    if (active_)
+        return true;
+    prepareDocument();
     if (!painter_.begin(printer_.get()))
         printerError(IsPdf() ? printer_->outputFileName() : printer_->printerName());
     active_ = true;
@@ -196,12 +201,7 @@ QString Printer::BeginFileDocument()
 {
     if (active_ || !IsPdf())
         return QString();
-    if (printer_->outputFileName().isEmpty()) {
-        autoName_ = defaultPdfName();
-        printer_->setOutputFileName(autoName_);
-    }
-    if (!docName_.isEmpty())
-        printer_->setDocName(docName_);
+    prepareDocument();
     active_ = true;
     external_ = true;
     return printer_->outputFileName();
@@ -294,7 +294,6 @@ bool Printer::SetupDialog(QWidget *parent)
         proposal = defaultPdfName();
         printer_->setOutputFileName(proposal);
     }
-    dpiX_ = dpiY_ = 0;
     QPrintDialog dlg(printer_.get(), parent);
     dlg.setOption(QAbstractPrintDialog::PrintToFile, true);
     const bool accepted = dlg.exec() == QDialog::Accepted;
@@ -307,7 +306,7 @@ bool Printer::SetupDialog(QWidget *parent)
     autoName_.clear();
     pdfWhenNoPrinter();
     printer_->setResolution(kResolution);
-    dpiX_ = dpiY_ = 0;
+    forgetDpi();
     return true;
 }
 

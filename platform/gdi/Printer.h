@@ -84,7 +84,7 @@ public:
     // Whoever changes the QPrinter directly may change its resolution too.
     QPrinter &qprinter()
     {
-        dpiX_ = dpiY_ = 0;
+        forgetDpi();
         return *printer_;
     }
 
@@ -98,6 +98,9 @@ protected:
 
 private:
     bool begin();
+    // The document's file and name, as the first drawing or BeginFileDocument sets them.
+    void prepareDocument();
+    void forgetDpi() const { dpiX_ = dpiY_ = 0; }
     void reset();
     void pdfWhenNoPrinter();
     void dropAutoName();

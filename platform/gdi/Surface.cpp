@@ -324,6 +324,11 @@ QPointF Surface::toPixels(double x, double y) const
     return QPointF((x - scaleLeft_) * u.x(), (y - scaleTop_) * u.y());
 }
 
+QPoint Surface::toPixel(double x, double y) const
+{
+    return px(toPixels(x, y));
+}
+
 QPointF Surface::fromPixels(double pxX, double pxY) const
 {
     const QPointF u = pixelsPerUnit();
@@ -968,7 +973,7 @@ void Surface::PrintTo(const QString &text, PrintEnd end,
         const QString &l = lines.at(i);
         lastW = measurePx(l).width();
         if (!l.isEmpty())
-            draw(l, px(toPixels(startX, y)), lastW);
+            draw(l, toPixel(startX, y), lastW);
         if (i + 1 < lines.size())
             y += lineHpx * toScaleY;
     }

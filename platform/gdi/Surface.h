@@ -176,6 +176,8 @@ public:
     // Position of a point of the current scale in device pixels (fractional)
     // and back.
     QPointF toPixels(double x, double y) const;
+    // The whole device pixel drawing puts the point on.
+    QPoint toPixel(double x, double y) const;
     QPointF fromPixels(double px, double py) const;
 
     // --- State -----------------------------------------------------------------
