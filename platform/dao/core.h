@@ -83,6 +83,7 @@ struct DbCore : std::enable_shared_from_this<DbCore>
     int schemaVersion = 0;
     int transLevel = 0;
     int recordsAffected = 0;
+    unsigned long long fileId[2] = {0, 0};   // device and inode while it is open, for IsOpenHere
     unsigned long long dataVersion = 1;   // bumped by every write, commit and rollback
     QHash<QString, sqlite3_stmt *> cache;
     std::set<RsCore *> recordsets;

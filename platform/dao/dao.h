@@ -98,6 +98,7 @@ enum ErrorNumber : int {
     errTypeMismatchInCriteria = 3464,
     errDatabaseExists = 3204,
     errNewerFormat = 3439,                // a file of ours written by a later format version
+    errInterruptedSave = 3428,            // a hot journal that a read-only open cannot roll back
 };
 
 // A bookmark: opaque bytes, equal for the same record in a recordset and its clones.
@@ -392,6 +393,11 @@ QString TempPathBeside(const QString &target);
 void RemoveStaleTemps(const QString &target);
 // Removes a temporary file and SQLite's companion files of it.
 void RemoveTemp(const QString &temp);
+
+// True when a database of this process has the file open. Such a file is never
+// opened through a descriptor of anyone's own: closing one drops every lock the
+// process holds on the file, SQLite's included.
+bool IsOpenHere(const QString &path);
 
 // Convenience: OpenDatabase in the default workspace.
 std::shared_ptr<Database> OpenDatabase(const QString &path, bool exclusive = false, bool readOnly = false,

@@ -12,7 +12,9 @@
 #include <QRandomGenerator>
 #include <sqlite3.h>
 
+#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <limits>
 #include <unistd.h>
 
@@ -164,6 +166,39 @@ void RowCache::drain()
 {
     ensure(size_t(-1) / 2);
 }
+
+// ---- Files open here ---------------------------------------------------------------------
+
+namespace {
+
+QMutex openFilesMutex;
+std::set<const DbCore *> openFiles;
+
+bool fileIdOf(const QString &path, unsigned long long id[2])
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    id[0] = static_cast<unsigned long long>(st.st_dev);
+    id[1] = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
+void registerOpenFile(DbCore &c)
+{
+    if (!fileIdOf(c.path, c.fileId))
+        return;
+    QMutexLocker lock(&openFilesMutex);
+    openFiles.insert(&c);
+}
+
+void unregisterOpenFile(const DbCore &c)
+{
+    QMutexLocker lock(&openFilesMutex);
+    openFiles.erase(&c);
+}
+
+} // namespace
 
 // ---- Connection ------------------------------------------------------------------------
 
@@ -324,6 +359,7 @@ void DbCore::close()
     transLevel = 0;
     sqlite3_close_v2(db);
     db = nullptr;
+    unregisterOpenFile(*this);
 }
 
 void DbCore::begin(int level)
@@ -372,6 +408,18 @@ void DbCore::rollback(int level)
 } // namespace detail
 
 using detail::DbCore;
+
+bool IsOpenHere(const QString &path)
+{
+    unsigned long long id[2];
+    if (!detail::fileIdOf(path, id))
+        return false;
+    QMutexLocker lock(&detail::openFilesMutex);
+    for (const DbCore *c : detail::openFiles)
+        if (c->fileId[0] == id[0] && c->fileId[1] == id[1])
+            return true;
+    return false;
+}
 
 // ---- Password -------------------------------------------------------------------------------
 
@@ -493,20 +541,26 @@ quint32 be32(const uchar *p)
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
-// The file must look like a whole SQLite database before SQLite touches it:
-// SQLite would take an empty file for a new database and a short one for a
-// database that is merely small.
-void checkFileShape(const QString &path, qint64 size)
+// The file must look like a whole SQLite database: SQLite takes an empty file
+// for a new database and a short one for a database that is merely small.
+// The check reads through the connection's own handle, inside its first read
+// transaction: a hot journal has been rolled back by then, and no descriptor
+// of ours is ever opened on a file that may be open here (closing it would
+// drop every lock this process holds on the file).
+void checkFileShape(DbCore &c, const QString &path)
 {
+    sqlite3_file *f = nullptr;
+    if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_FILE_POINTER, &f) != SQLITE_OK || !f || !f->pMethods)
+        throw Error(errReadOnlyFile, path);
+    sqlite3_int64 size = 0;
+    if (f->pMethods->xFileSize(f, &size) != SQLITE_OK)
+        throw Error(errReadOnlyFile, path);
     if (size < 512)
         throw Error(errNotADatabase, path);
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw Error(errReadOnlyFile, path);
-    const QByteArray h = f.read(100);
-    if (h.size() < 100 || !h.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    uchar p[100];
+    if (f->pMethods->xRead(f, p, sizeof p, 0) != SQLITE_OK
+        || memcmp(p, "SQLite format 3", 16) != 0)
         throw Error(errNotADatabase, path);
-    const uchar *p = reinterpret_cast<const uchar *>(h.constData());
     qint64 pageSize = (p[16] << 8) | p[17];
     if (pageSize == 1)
         pageSize = 65536;
@@ -557,6 +611,23 @@ QString Workspace::Name() const
 }
 
 namespace {
+
+// The outcome of the first read or of taking the exclusive lock.
+void raiseOpenFailure(int rc, const QString &path)
+{
+    if (rc == SQLITE_OK)
+        return;
+    // A read-only connection cannot roll back a hot journal: the file holds an
+    // interrupted save that only an open for writing can undo.
+    if (rc == SQLITE_READONLY_ROLLBACK)
+        throw Error(errInterruptedSave, path);
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+        throw Error(errFileInUse, path);
+    if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+        throw Error(errNotADatabase, path);
+    throw Error(errReadOnlyFile, path);
+}
+
 std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readOnly, const QString &connect,
                                  bool checkPwd)
 {
@@ -572,7 +643,6 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
         throw Error(errInvalidPath, path);
     if (!fi.isReadable())
         throw Error(errReadOnlyFile, path);
-    checkFileShape(path, fi.size());
     // A file without any write permission is read-only even for an
     // account the system would let write it.
     const bool writeBits = fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
@@ -599,13 +669,14 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
         sqlite3_db_config(core->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
         if (exclusive)
             core->exec("PRAGMA locking_mode = EXCLUSIVE");
-        core->exec("PRAGMA foreign_keys = ON");
-        core->exec("PRAGMA synchronous = FULL");
+        // The first read of the file (the schema, which a pragma here already
+        // needs) takes the shared lock; SQLite rolls a hot journal back then,
+        // before anything below judges the file.
+        for (const char *pragma : {"PRAGMA foreign_keys = ON", "PRAGMA synchronous = FULL"})
+            raiseOpenFailure(sqlite3_exec(core->db, pragma, nullptr, nullptr, nullptr), path);
         dialect::RegisterFunctions(core->db);
-        // Take the lock now: an exclusive open holds the file until Close.
-        rc = sqlite3_exec(core->db, exclusive && !readOnly ? "BEGIN EXCLUSIVE" : "BEGIN", nullptr, nullptr, nullptr);
+        rc = sqlite3_exec(core->db, "BEGIN", nullptr, nullptr, nullptr);
         if (rc == SQLITE_OK) {
-            // The first read of the file: it also takes the shared lock of a read-only open.
             sqlite3_stmt *st = nullptr;
             rc = sqlite3_prepare_v2(core->db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
             if (rc == SQLITE_OK) {
@@ -615,12 +686,8 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
             }
             sqlite3_finalize(st);
         }
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
-            throw Error(errFileInUse, path);
-        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
-            throw Error(errNotADatabase, path);
-        if (rc != SQLITE_OK)
-            throw Error(errReadOnlyFile, path);
+        raiseOpenFailure(rc, path);
+        checkFileShape(*core, path);
         if (pragmaInt(*core, "PRAGMA application_id") != detail::kApplicationId)
             throw Error(errNotADatabase, path);
         core->schemaVersion = pragmaInt(*core, "PRAGMA user_version");
@@ -629,6 +696,13 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
         if (checkPwd && !checkPassword(*core, passwordOf(connect)))
             throw Error(errWrongPassword);
         core->exec("COMMIT");
+        // An exclusive open holds the file until Close: the lock is taken now
+        // (the shared one is kept meanwhile in exclusive locking mode).
+        if (exclusive && !readOnly) {
+            raiseOpenFailure(sqlite3_exec(core->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), path);
+            core->exec("COMMIT");
+        }
+        detail::registerOpenFile(*core);
     } catch (const Error &e) {
         core->close();
         if (e.Number() == 3050)

@@ -45,6 +45,10 @@ QString ErrorText(int number, const QString &detail)
     case errObjectClosed: t = QStringLiteral("Oggetto non valido o non più impostato."); break;
     case errConversion: t = QStringLiteral("Errore di conversione del tipo di dati: '%1'."); break;
     case errTypeMismatchInCriteria: t = QStringLiteral("Tipo di dati non corrispondente nell'espressione criterio."); break;
+    case errInterruptedSave:
+        t = QStringLiteral("Impossibile aprire il database '%1' in sola lettura: un salvataggio interrotto "
+                           "deve prima essere annullato aprendo il file in lettura e scrittura.");
+        break;
     case errNewerFormat:
         t = QStringLiteral("Il database '%1' è stato creato da una versione più recente del programma.");
         break;

@@ -1,6 +1,7 @@
 // Opening files (every refusal with its number and nothing changed on disk),
 // exclusive use across processes, transactions, crash safety, cascades,
 // compaction and repair, and what other SQLite tools see.
+#include "support/OtherProcess.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 #include "platform/dao/dao.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <sys/wait.h>
@@ -46,6 +48,36 @@ int count(Database &db, const QString &sql)
 {
     auto rs = db.OpenRecordset(sql, dbOpenSnapshot);
     return rs->Fields(0).Value().toInt();
+}
+
+// SQLite's own verdict on the whole file.
+QString integrity(Database &db)
+{
+    sqlite3_stmt *st = nullptr;
+    QString out;
+    if (sqlite3_prepare_v2(native::Handle(db), "PRAGMA integrity_check", -1, &st, nullptr) == SQLITE_OK)
+        while (sqlite3_step(st) == SQLITE_ROW)
+            out += QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_finalize(st);
+    return out;
+}
+
+// Every row of every table of ours, as text, in a fixed order.
+QStringList rows(Database &db)
+{
+    QStringList out;
+    for (const char *t : {"Dati Personali", "Dati Salite", "Dati Percorsi", "CampioniSalite", "CampioniPercorsi",
+                          "Tempi Salita", "Tempi Allenamento"}) {
+        auto rs = db.OpenRecordset(QStringLiteral("SELECT * FROM [%1]").arg(QLatin1String(t)), dbOpenSnapshot);
+        for (; !rs->EOF(); rs->MoveNext()) {
+            QStringList r{QLatin1String(t)};
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                r << rs->Fields(i).Value().toString();
+            out << r.join(QLatin1Char('|'));
+        }
+    }
+    out.sort();
+    return out;
 }
 
 } // namespace
@@ -162,6 +194,39 @@ TEST(Database, ExclusiveOpenHoldsTheFileAgainstOtherProcesses)
     EXPECT_FALSE(QFileInfo::exists(path + ".new"));
 }
 
+TEST(Database, AFailedSecondOpenLeavesTheFirstHoldingTheFile)
+{
+    SampleDb s;
+    s.close();
+    const QString path = s.path();
+    testenv::OtherProcess other;
+    ASSERT_EQ(other.read(path), SQLITE_OK);
+    auto db = OpenDatabase(path, true, false, SampleDb::connect());
+    ASSERT_EQ(other.read(path), SQLITE_BUSY);
+    Workspace ws("Altro");
+    const struct { const char *what; std::function<void()> attempt; } attempts[] = {
+        {"exclusive open", [&] { OpenDatabase(path, true, false, SampleDb::connect()); }},
+        {"shared open", [&] { OpenDatabase(path, false, false, SampleDb::connect()); }},
+        {"read-only open", [&] { OpenDatabase(path, true, true, SampleDb::connect()); }},
+        {"open in another workspace", [&] { ws.OpenDatabase(path, true, false, SampleDb::connect()); }},
+        {"compaction", [&] { DBEngine::CompactDatabase(path, s.file("Nuovo.mdb"), {}, 0, SampleDb::connect()); }},
+        {"repair", [&] { DBEngine::RepairDatabase(path); }},
+    };
+    for (const auto &a : attempts) {
+        SCOPED_TRACE(a.what);
+        EXPECT_EQ(testenv::errorOf(a.attempt), errFileInUse);
+        // The other process can neither read the file nor take the lock a write needs.
+        EXPECT_EQ(other.read(path), SQLITE_BUSY);
+        EXPECT_EQ(other.write(path), SQLITE_BUSY);
+    }
+    db->Execute("INSERT INTO [Dati Salite] ([IDPercorso], [Lunghezza]) VALUES (\"Mortirolo\", 12.4)");
+    db->Close();
+    EXPECT_EQ(other.read(path), SQLITE_OK);
+    db = OpenDatabase(path, true, false, SampleDb::connect());
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Salite]"), 3);
+    EXPECT_EQ(integrity(*db), "ok");
+}
+
 TEST(Database, TransactionsNestCommitAndRollBack)
 {
     SampleDb s;
@@ -250,6 +315,33 @@ TEST(Database, AKilledWriterLeavesTheFileBeforeOrAfter)
     auto db = OpenDatabase(path, true, false, SampleDb::connect());
     EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Percorsi]"), 0);
     EXPECT_EQ(count(*db, "SELECT count(*) FROM [CampioniPercorsi]"), 0);   // cascaded with it
+}
+
+TEST(Database, ACommitKilledInItsWritesIsRolledBackWhenTheFileOpens)
+{
+    // Killed before its first page reached the file, after the header, and
+    // with part of the pages written.
+    for (int nth : {1, 2, 25}) {
+        SCOPED_TRACE(nth);
+        SampleDb s;
+        const QStringList before = rows(s.db());
+        s.close();
+        const QString path = s.path();
+        const QByteArray bytes = digest(path);
+        ASSERT_TRUE(testenv::CrashDuringCommit(path, 6000, nth));
+        ASSERT_TRUE(QFileInfo::exists(path + "-journal"));
+        if (nth > 1)
+            ASSERT_NE(digest(path), bytes) << "the commit wrote nothing into the file";
+        // A read-only open cannot roll the journal back, and says why.
+        EXPECT_EQ(openError(path, SampleDb::connect(), true), errInterruptedSave);
+        EXPECT_TRUE(QFileInfo::exists(path + "-journal"));
+        auto db = OpenDatabase(path, true, false, SampleDb::connect());
+        EXPECT_EQ(rows(*db), before);
+        EXPECT_EQ(integrity(*db), "ok");
+        db->Close();
+        EXPECT_EQ(digest(path), bytes);
+        EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    }
 }
 
 TEST(Database, DeletingOrRenamingCarriesTimesAndSamples)

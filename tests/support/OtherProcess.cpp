@@ -1,0 +1,170 @@
+#include "OtherProcess.h"
+
+#include "SampleDb.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/native.h"
+
+#include <QFile>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdint>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace testenv {
+
+namespace {
+
+bool readAll(int fd, void *buf, size_t n)
+{
+    auto *p = static_cast<char *>(buf);
+    while (n > 0) {
+        const ssize_t r = ::read(fd, p, n);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+bool writeAll(int fd, const void *buf, size_t n)
+{
+    const auto *p = static_cast<const char *>(buf);
+    while (n > 0) {
+        const ssize_t r = ::write(fd, p, n);
+        if (r <= 0)
+            return false;
+        p += r;
+        n -= static_cast<size_t>(r);
+    }
+    return true;
+}
+
+int tryFile(char op, const char *path)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(path, &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, 0);
+        if (op == 'r') {
+            rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        } else {
+            rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+            if (rc == SQLITE_OK)
+                sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    sqlite3_close_v2(db);
+    return rc & 0xff;
+}
+
+[[noreturn]] void serve(int in, int out)
+{
+    for (;;) {
+        char op = 0;
+        uint32_t n = 0;
+        if (!readAll(in, &op, 1) || op == 'q' || !readAll(in, &n, sizeof n))
+            _exit(0);
+        QByteArray path(static_cast<qsizetype>(n), '\0');
+        if (!readAll(in, path.data(), n))
+            _exit(1);
+        const int rc = tryFile(op, path.constData());
+        if (!writeAll(out, &rc, sizeof rc))
+            _exit(1);
+    }
+}
+
+// The write routine of the database file in the crashing child.
+int (*realWrite)(sqlite3_file *, const void *, int, sqlite3_int64) = nullptr;
+int writesLeft = -1;   // armed when >= 0
+
+int dyingWrite(sqlite3_file *f, const void *buf, int amount, sqlite3_int64 offset)
+{
+    if (writesLeft >= 0 && writesLeft-- == 0)
+        ::raise(SIGKILL);
+    return realWrite(f, buf, amount, offset);
+}
+
+} // namespace
+
+OtherProcess::OtherProcess()
+{
+    int to[2], from[2];
+    if (::pipe(to) != 0 || ::pipe(from) != 0)
+        return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(to[1]);
+        ::close(from[0]);
+        serve(to[0], from[1]);
+    }
+    ::close(to[0]);
+    ::close(from[1]);
+    to_ = to[1];
+    from_ = from[0];
+}
+
+OtherProcess::~OtherProcess()
+{
+    if (pid_ <= 0)
+        return;
+    writeAll(to_, "q", 1);
+    ::close(to_);
+    ::close(from_);
+    ::waitpid(pid_, nullptr, 0);
+}
+
+int OtherProcess::ask(char op, const QString &path)
+{
+    const QByteArray p = QFile::encodeName(path);
+    const uint32_t n = static_cast<uint32_t>(p.size());
+    int rc = -1;
+    if (pid_ <= 0 || !writeAll(to_, &op, 1) || !writeAll(to_, &n, sizeof n) || !writeAll(to_, p.constData(), n)
+        || !readAll(from_, &rc, sizeof rc))
+        return -1;
+    return rc;
+}
+
+int OtherProcess::read(const QString &path)
+{
+    return ask('r', path);
+}
+
+int OtherProcess::write(const QString &path)
+{
+    return ask('w', path);
+}
+
+bool CrashDuringCommit(const QString &path, int rows, int nthWrite)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // A workspace of its own: the copies of this process's connections
+        // that came with the fork are never touched.
+        dao::Workspace ws(QStringLiteral("Crash"));
+        auto db = ws.OpenDatabase(path, true, false, SampleDb::connect());
+        sqlite3_file *f = nullptr;
+        sqlite3_file_control(dao::native::Handle(*db), "main", SQLITE_FCNTL_FILE_POINTER, &f);
+        static sqlite3_io_methods methods;
+        methods = *f->pMethods;
+        realWrite = methods.xWrite;
+        methods.xWrite = dyingWrite;
+        f->pMethods = &methods;
+        ws.BeginTrans();
+        dao::native::ExecuteScript(*db, QStringLiteral(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+            "INSERT INTO CampioniPercorsi (IDPercorso, DistParz, Altezza, Note) "
+            "SELECT 'Giro del lago', 1000 + x * 0.01, x % 3000, printf('Nota %05d', x) FROM c").arg(rows));
+        writesLeft = nthWrite - 1;
+        ws.CommitTrans();
+        _exit(0);   // the commit ended before the write it was meant to die at
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+} // namespace testenv

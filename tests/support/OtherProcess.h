@@ -1,0 +1,40 @@
+#pragma once
+// Processes for the tests of the file lock and of crash recovery.
+#include <QString>
+
+#include <sys/types.h>
+
+namespace testenv {
+
+// Another process that tries a database file with SQLite itself, as the
+// sqlite3 shell or a second program would. It is forked when made, so make it
+// before the test opens any database: it then shares nothing with this
+// process but the files.
+class OtherProcess
+{
+public:
+    OtherProcess();
+    ~OtherProcess();
+    OtherProcess(const OtherProcess &) = delete;
+    OtherProcess &operator=(const OtherProcess &) = delete;
+
+    // SQLite's result code for reading the file's schema, and for taking the
+    // lock that a write needs (nothing is written): SQLITE_BUSY while the file
+    // is held, SQLITE_OK when it is free.
+    int read(const QString &path);
+    int write(const QString &path);
+
+private:
+    int ask(char op, const QString &path);
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
+
+// Leaves a database as a process killed in the middle of a commit's writes
+// leaves it: a child opens `path` through the program's layer, adds `rows`
+// samples to [CampioniPercorsi] in one transaction, and kills itself with
+// SIGKILL at the `nthWrite`-th write into the database file during the commit
+// (the journal is whole on disk by then). True when the child died that way.
+bool CrashDuringCommit(const QString &path, int rows, int nthWrite);
+
+} // namespace testenv
