@@ -11,6 +11,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 
+#include <QDir>
 #include <QLabel>
 
 using namespace bikeroutine;
@@ -86,6 +87,18 @@ try {
     }
     SetBusy(false);
     tools::AskKeepBackup(path);
+    Unload();
+} catch (const dao::Error &e) {
+    forms::Screen::setMousePointer(forms::vbDefault);
+    // A damaged file is left as it is: the repair, not a copy, is its way back.
+    if (e.Number() == dao::errCorrupt)
+        forms::MsgBox(QStringLiteral("Il file '%1' è danneggiato e non può essere compattato; non è stato modificato.\n"
+                                     "Eseguire prima \"Ripara Database...\" dal menu Strumenti, "
+                                     "poi compattare il file riparato.")
+                          .arg(QDir::toNativeSeparators(tools::ChosenPath())),
+                      forms::vbExclamation);
+    else
+        ShowError(e);
     Unload();
 } catch (...) {
     forms::Screen::setMousePointer(forms::vbDefault);

@@ -9,6 +9,9 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 
+#include <QFileInfo>
+#include <QStringList>
+
 using namespace bikeroutine;
 
 frmRepair::frmRepair(QWidget *parent)
@@ -18,15 +21,40 @@ frmRepair::frmRepair(QWidget *parent)
     setObjectName(QStringLiteral("frmRepair"));
 }
 
+QString frmRepair::DamagedText(const dao::DBEngine::RepairReport &report)
+{
+    QStringList lines;
+    lines << QStringLiteral("Il file era danneggiato ed è stato ricostruito con le righe ancora leggibili;")
+          << QStringLiteral("le righe che non si potevano leggere sono andate perse.")
+          << QString()
+          << QStringLiteral("Righe recuperate per tabella:");
+    for (const auto &t : report.tables) {
+        QString line = QStringLiteral("  %1: %2").arg(t.name).arg(t.rows);
+        if (t.before >= 0)
+            line += QStringLiteral(" su %1").arg(t.before);
+        else if (!t.whole)
+            line += QStringLiteral(" (le altre non erano leggibili)");
+        lines << line;
+    }
+    lines << QString()
+          << QStringLiteral("Il file danneggiato è stato conservato con il nome:")
+          << QStringLiteral("  ") + QFileInfo(report.damagedCopy).fileName();
+    return lines.join(QLatin1Char('\n'));
+}
+
 void frmRepair::Command1_Click()
 try {
     SetBusy(true);
-    dao::DBEngine::RepairDatabase(tools::ChosenPath());
+    const auto report = dao::DBEngine::RepairDatabase(tools::ChosenPath());
     SetBusy(false);
-    forms::MsgBox(QStringLiteral("Operazione terminata con successo.\n"
-                                 "Si consiglia di eseguire la compattazione \n"
-                                 "del database per deframmentare il file."),
-                  forms::vbInformation, QStringLiteral("Riparazione eseguita."));
+    // A damaged file came back with what could be read: the box tells how much.
+    if (report.damaged)
+        forms::MsgBox(DamagedText(report), forms::vbExclamation, QStringLiteral("Riparazione eseguita."));
+    else
+        forms::MsgBox(QStringLiteral("Operazione terminata con successo.\n"
+                                     "Si consiglia di eseguire la compattazione \n"
+                                     "del database per deframmentare il file."),
+                      forms::vbInformation, QStringLiteral("Riparazione eseguita."));
     Unload();
 } catch (...) {
     forms::Screen::setMousePointer(forms::vbDefault);

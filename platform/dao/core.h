@@ -119,6 +119,13 @@ struct DbCore : std::enable_shared_from_this<DbCore>
 // Maps an SQLite error to the engine's number and raises it.
 [[noreturn]] void RaiseSqlite(sqlite3 *db, int rc, const QString &context = QString());
 
+// An open under every rule of Workspace::OpenDatabase (shape, lock, our
+// application id, schema version); the password only when checkPassword.
+std::shared_ptr<DbCore> OpenCore(const QString &path, bool exclusive, bool readOnly, const QString &connect,
+                                 bool checkPassword);
+// The first column of the first row of a PRAGMA (0 when it has none).
+int PragmaInt(DbCore &c, const char *sql);
+
 struct ColInfo
 {
     QString name;

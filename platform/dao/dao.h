@@ -368,16 +368,43 @@ std::shared_ptr<Workspace> CreateWorkspace(const QString &name, const QString &u
                                            const QString &password = QString());
 // Compacts source into a new file dest (which must not exist), keeping the
 // source's password. password: ";PWD=..." checked against the source (3031).
-// The result is written beside dest and renamed over it only when whole.
+// A source that fails SQLite's integrity check is refused (3049) before
+// anything is written: a copy would carry its damage on. The result is
+// written beside dest, checked the same way, and renamed over it only when
+// whole and sound.
 void CompactDatabase(const QString &source, const QString &dest, const QString &locale = QString(),
                      int options = 0, const QString &password = QString());
-// Repairs path in place: the file is rebuilt into a new file beside it and
-// swapped in when whole. A file that passes SQLite's integrity check is
-// rebuilt whole; a damaged one is rebuilt from its schema and every row that
-// can still be read (rows on damaged pages are lost, indexes are made anew).
-// A file whose header or schema cannot be read is left as it is (3049).
-// The password is not needed: the repair shows no data.
-void RepairDatabase(const QString &path, const QString &password = QString());
+
+// What a repair brought back.
+struct RepairReport
+{
+    struct Table
+    {
+        QString name;
+        long long rows = 0;        // rows in the repaired file
+        long long before = -1;     // rows the damaged file counted, -1 when it could not count them
+        bool whole = true;         // every row of the table could be read
+    };
+    bool damaged = false;          // the file failed a check and was rebuilt from what could be read
+    QString damagedCopy;           // where the damaged file was kept (damaged only)
+    std::vector<Table> tables;     // the tables of the schema, ours of the layer left out
+};
+
+// Repairs path in place: the file is rebuilt into a new file beside it,
+// checked, and swapped in when whole. A file that passes SQLite's integrity
+// check is rebuilt whole. A damaged one (a failed check, or a file shorter or
+// longer than its pages) is rebuilt from its schema and every row that can
+// still be read (rows on damaged pages are lost, indexes are made anew), and
+// the damaged file is kept beside it under DamagedCopyPath's name: a repair
+// never removes the only copy of a file that failed a check. A file whose
+// header or schema cannot be read is left as it is (3049, or 3343 for a file
+// that is not a database of ours). The password is not needed: the repair
+// shows no data.
+RepairReport RepairDatabase(const QString &path, const QString &password = QString());
+
+// A free name beside path for the damaged file a repair keeps:
+// "Veloxdb1 (danneggiato).mdb", then "Veloxdb1 (danneggiato 2).mdb", ...
+QString DamagedCopyPath(const QString &path);
 }
 
 // ---- Temporary files -----------------------------------------------------------

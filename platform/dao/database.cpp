@@ -816,251 +816,6 @@ std::shared_ptr<Workspace> CreateWorkspace(const QString &name, const QString &,
     return std::make_shared<Workspace>(name);
 }
 
-namespace {
-
-void syncFile(const QString &path)
-{
-    QFile f(path);
-    if (f.open(QIODevice::ReadWrite)) {
-        ::fsync(f.handle());
-        f.close();
-    }
-}
-
-void syncDir(const QString &path)
-{
-    const QByteArray d = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(d.constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Writes a clean copy of an open database into a new file beside target.
-QString vacuumBeside(DbCore &c, const QString &target)
-{
-    const QString tmp = TempPathBeside(target);
-    sqlite3_stmt *st = c.prepareOwned(QStringLiteral("VACUUM INTO ?1"));
-    values::Bind(st, 1, tmp);
-    const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) {
-        RemoveTemp(tmp);
-        c.fail(rc, c.path);
-    }
-    // The copy must be whole on disk before its name can change.
-    syncFile(tmp);
-    return tmp;
-}
-
-// True when SQLite finds nothing wrong in the file.
-bool soundFile(DbCore &c)
-{
-    sqlite3_stmt *st = nullptr;
-    bool ok = false;
-    if (sqlite3_prepare_v2(c.db, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW)
-        ok = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
-    sqlite3_finalize(st);
-    return ok;
-}
-
-// A connection of the rescue copy; the file goes with it unless kept.
-struct Rescue
-{
-    sqlite3 *db = nullptr;
-    QString path;
-    bool keep = false;
-    ~Rescue()
-    {
-        if (db)
-            sqlite3_close_v2(db);
-        if (!keep)
-            RemoveTemp(path);
-    }
-    void exec(const QString &sql)
-    {
-        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
-        if (rc != SQLITE_OK)
-            detail::RaiseSqlite(db, rc, path);
-    }
-};
-
-// Copies every row of one table that can still be read. A damaged page stops
-// a scan in rowid order; the scan then seeks ever further past the last row it
-// read until a readable row turns up, so rows beyond the damage come back too.
-void salvageTable(DbCore &c, Rescue &out, const QString &table)
-{
-    const QString q = dialect::QuoteIdent(table);
-    detail::Stmt scan, probe;
-    if (sqlite3_prepare_v2(c.db, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid > ?1 ORDER BY rowid").arg(q).toUtf8().constData(),
-                           -1, &scan.st, nullptr) != SQLITE_OK
-        || sqlite3_prepare_v2(c.db, QStringLiteral("SELECT rowid FROM %1 WHERE rowid > ?1 ORDER BY rowid LIMIT 1").arg(q).toUtf8().constData(),
-                              -1, &probe.st, nullptr) != SQLITE_OK)
-        return;   // unreadable or without rowid: nothing to bring back
-    const int n = sqlite3_column_count(scan.st);
-    QStringList cols, marks;
-    for (int i = 0; i < n; ++i) {
-        cols << (i == 0 ? QStringLiteral("rowid")
-                        : dialect::QuoteIdent(QString::fromUtf8(sqlite3_column_name(scan.st, i))));
-        marks << QStringLiteral("?");
-    }
-    detail::Stmt ins;
-    const QString sql = QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(q, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
-    if (sqlite3_prepare_v2(out.db, sql.toUtf8().constData(), -1, &ins.st, nullptr) != SQLITE_OK)
-        detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
-
-    long long last = std::numeric_limits<long long>::min();
-    for (;;) {
-        sqlite3_reset(scan.st);
-        sqlite3_bind_int64(scan.st, 1, last);
-        const long long from = last;
-        int rc;
-        while ((rc = sqlite3_step(scan.st)) == SQLITE_ROW) {
-            for (int i = 0; i < n; ++i)
-                sqlite3_bind_value(ins.st, i + 1, sqlite3_column_value(scan.st, i));
-            const int irc = sqlite3_step(ins.st);
-            sqlite3_reset(ins.st);
-            if (irc != SQLITE_DONE)
-                detail::RaiseSqlite(out.db, irc, out.path);
-            last = sqlite3_column_int64(scan.st, 0);
-        }
-        sqlite3_reset(scan.st);
-        if (rc == SQLITE_DONE)
-            return;
-        // A row that was found but cannot be read is given up.
-        if (last == from && from != std::numeric_limits<long long>::min())
-            last = from + 1;
-        bool resumed = false;
-        for (long long step = 1; step > 0 && last <= std::numeric_limits<long long>::max() - step; step *= 2) {
-            sqlite3_reset(probe.st);
-            sqlite3_bind_int64(probe.st, 1, last + step - 1);
-            const int prc = sqlite3_step(probe.st);
-            if (prc == SQLITE_DONE)
-                return;
-            if (prc == SQLITE_ROW) {
-                const long long next = sqlite3_column_int64(probe.st, 0);
-                sqlite3_reset(probe.st);
-                last = next - 1;
-                resumed = true;
-                break;
-            }
-        }
-        sqlite3_reset(probe.st);
-        if (!resumed)
-            return;
-    }
-}
-
-// Rebuilds a damaged database from its schema and the rows that can be read
-// into a new file beside target.
-QString salvageBeside(DbCore &c, const QString &target)
-{
-    struct Object { QString type, name, sql; };
-    std::vector<Object> objects;
-    {
-        detail::Stmt st;
-        int rc = sqlite3_prepare_v2(c.db,
-                                    "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
-                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                                    -1, &st.st, nullptr);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-            objects.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 0))),
-                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 1))),
-                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 2)))});
-            rc = SQLITE_OK;
-        }
-        // Without the whole schema there is nothing to rebuild on.
-        if (rc != SQLITE_DONE)
-            throw Error(errCorrupt, c.path);
-    }
-    const int appId = pragmaInt(c, "PRAGMA application_id");
-    const int version = pragmaInt(c, "PRAGMA user_version");
-
-    Rescue out;
-    out.path = TempPathBeside(target);
-    if (sqlite3_open_v2(QFile::encodeName(out.path).constData(), &out.db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK)
-        throw Error(errReadOnlyFile, target);
-    // The copy is a file of its own until the rename: no journal is needed,
-    // and it is synced whole before its name changes.
-    out.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
-    out.exec(QStringLiteral("PRAGMA synchronous = OFF"));
-    out.exec(QStringLiteral("BEGIN"));
-    out.exec(QStringLiteral("PRAGMA application_id = %1").arg(appId));
-    out.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
-    for (const auto &o : objects)
-        if (o.type == QLatin1String("table"))
-            out.exec(o.sql);
-    for (const auto &o : objects)
-        if (o.type == QLatin1String("table"))
-            salvageTable(c, out, o.name);
-    // Indexes, views and triggers after the rows: an index is built from them.
-    for (const char *kind : {"index", "view", "trigger"})
-        for (const auto &o : objects)
-            if (o.type == QLatin1String(kind))
-                out.exec(o.sql);
-    out.exec(QStringLiteral("COMMIT"));
-    sqlite3_close_v2(out.db);
-    out.db = nullptr;
-    syncFile(out.path);
-    out.keep = true;
-    return out.path;
-}
-
-} // namespace
-
-void CompactDatabase(const QString &source, const QString &dest, const QString &, int, const QString &password)
-{
-    if (QFileInfo::exists(dest))
-        throw Error(errDatabaseExists, dest);
-    if (!QFileInfo(dest).absoluteDir().exists())
-        throw Error(errInvalidPath, dest);
-    RemoveStaleTemps(dest);
-    Workspace ws(QStringLiteral("#Compact#"));
-    auto db = ws.OpenDatabase(source, true, false, password);
-    const QString tmp = vacuumBeside(*db->core_(), dest);
-    db->Close();
-    if (QFileInfo::exists(dest) || !QFile::rename(tmp, dest)) {
-        RemoveTemp(tmp);
-        throw Error(errDatabaseExists, dest);
-    }
-    syncDir(dest);
-}
-
-void RepairDatabase(const QString &path, const QString &)
-{
-    RemoveStaleTemps(path);
-    // The repair rebuilds the file whatever its password (it shows no data),
-    // under the same lock and shape checks as an open.
-    auto core = openCore(path, true, false, QString(), false);
-    try {
-        QString tmp;
-        if (soundFile(*core)) {
-            try {
-                tmp = vacuumBeside(*core, path);
-            } catch (const Error &e) {
-                if (e.Number() != errCorrupt)
-                    throw;
-            }
-        }
-        if (tmp.isEmpty())
-            tmp = salvageBeside(*core, path);
-        QFile::setPermissions(tmp, QFileInfo(core->path).permissions());
-        // rename() replaces the old file in one step: never half of either.
-        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(core->path).constData()) != 0) {
-            RemoveTemp(tmp);
-            throw Error(errReadOnlyFile, path);
-        }
-        syncDir(core->path);
-    } catch (...) {
-        core->close();
-        throw;
-    }
-    core->close();
-}
-
 } // namespace DBEngine
 
 std::shared_ptr<Database> OpenDatabase(const QString &path, bool exclusive, bool readOnly, const QString &connect)
@@ -1244,5 +999,21 @@ sqlite3 *Handle(Database &db)
 }
 
 } // namespace native
+
+// What the maintenance jobs (maintenance.cpp) take from the open path.
+namespace detail {
+
+std::shared_ptr<DbCore> OpenCore(const QString &path, bool exclusive, bool readOnly, const QString &connect,
+                                 bool checkPassword)
+{
+    return openCore(path, exclusive, readOnly, connect, checkPassword);
+}
+
+int PragmaInt(DbCore &c, const char *sql)
+{
+    return pragmaInt(c, sql);
+}
+
+} // namespace detail
 
 } // namespace dao

@@ -7,6 +7,7 @@
 #include "main/tools/frmRepair.h"
 #include "platform/dao/native.h"
 #include "platform/dao/password.h"
+#include "support/DamagedDb.h"
 #include "support/V10Db.h"
 
 #include <QElapsedTimer>
@@ -240,11 +241,19 @@ TEST_F(MaintTest, RepairBringsBackEveryRowOutsideADamagedPage)
     ASSERT_NE(sqliteShell(s.path(), "PRAGMA integrity_check"), "ok");
 
     choose(s.path());
-    dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
+    QString told;
+    dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+        EXPECT_EQ(b.title, "Riparazione eseguita.");
+        EXPECT_EQ(b.style, forms::vbExclamation);
+        told = b.prompt;
+        return int(forms::vbOK);
+    });
     forms::Forms::get<frmRepair>()->Command1_Click();
 
     EXPECT_EQ(sqliteShell(s.path(), "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
+    // The damaged file is kept beside the rebuilt one, as it was.
+    EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1 (danneggiato).mdb", "Veloxdb1.mdb"}));
+    EXPECT_EQ(bytes(s.file("Veloxdb1 (danneggiato).mdb")), file);
     // Still a database of ours with its password; the other tables whole.
     EXPECT_EQ(bikeroutine::GetFileTitle(s.path()), "Veloxdb1");
     auto db = dao::OpenDatabase(s.path(), true, false, SampleDb::connect());
@@ -258,9 +267,90 @@ TEST_F(MaintTest, RepairBringsBackEveryRowOutsideADamagedPage)
         EXPECT_EQ(count(*db, QStringLiteral("SELECT count(*) FROM [CampioniSalite] WHERE [Note] = \"%1\"").arg(kept)), 1)
             << kept;
     EXPECT_EQ(count(*db, "SELECT count(*) FROM [CampioniSalite] WHERE [Note] = \"N01500\""), 0);
+    // The box says what came back of each table, and where the damaged file is.
+    const int kept = count(*db, "SELECT count(*) FROM [CampioniSalite]");
     db->Close();
+    EXPECT_EQ(told, QStringLiteral("Il file era danneggiato ed è stato ricostruito con le righe ancora leggibili;\n"
+                                   "le righe che non si potevano leggere sono andate perse.\n"
+                                   "\n"
+                                   "Righe recuperate per tabella:\n"
+                                   "  Dati Personali: 4 su 4\n"
+                                   "  Dati Salite: 2 su 2\n"
+                                   "  Dati Percorsi: 1 su 1\n"
+                                   "  CampioniSalite: %1 su 3006\n"
+                                   "  CampioniPercorsi: 3 su 3\n"
+                                   "  Tempi Salita: 3 su 3\n"
+                                   "  Tempi Allenamento: 2 su 2\n"
+                                   "\n"
+                                   "Il file danneggiato è stato conservato con il nome:\n"
+                                   "  Veloxdb1 (danneggiato).mdb").arg(kept));
     EXPECT_EQ(testenv::errorOf([&] { dao::OpenDatabase(s.path(), true, false, dao::PasswordConnect("altra")); }),
               dao::errWrongPassword);
+}
+
+TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableEndsWithWhatCouldBeRead)
+{
+    SampleDb s;
+    s.close();
+    addSamples(s.path(), 3000);
+    const auto counts = tableCounts(s.path());
+    testenv::FlipBytes(s.path(), testenv::RootPage(s.path(), "CampioniSalite"), 0, 64);
+    const QByteArray damaged = bytes(s.path());
+
+    choose(s.path());
+    QString told;
+    dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+        told = b.prompt;
+        return int(forms::vbOK);
+    });
+    forms::Forms::get<frmRepair>()->Command1_Click();
+    EXPECT_FALSE(forms::Forms::isLoaded<frmRepair>());
+
+    EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
+    EXPECT_EQ(bytes(s.file("Veloxdb1 (danneggiato).mdb")), damaged);
+    // Every other table whole; the samples that could not be reached are told.
+    auto after = tableCounts(s.path());
+    EXPECT_LE(after.at(3), counts.at(3));
+    after[3] = counts.at(3);
+    EXPECT_EQ(after, counts);
+    EXPECT_TRUE(told.contains(QStringLiteral("  CampioniSalite: %1 su 3006\n").arg(tableCounts(s.path()).at(3))))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains("  Tempi Salita: 3 su 3\n")) << told.toStdString();
+}
+
+TEST_F(MaintTest, CompactionOfADamagedFileSendsToTheRepairAndLeavesTheFileAsItWas)
+{
+    SampleDb s;
+    s.close();
+    const auto counts = tableCounts(s.path());
+    testenv::SwapFirstCells(s.path(), testenv::RootPage(s.path(), "Tempi Salita"));
+    ASSERT_NE(testenv::IntegrityCheck(s.path()), "ok");
+    const QByteArray damaged = bytes(s.path());
+
+    choose(s.path());
+    // One box, and no backup question.
+    dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+        EXPECT_EQ(b.style, forms::vbExclamation);
+        EXPECT_EQ(b.prompt, QStringLiteral("Il file '%1' è danneggiato e non può essere compattato; "
+                                           "non è stato modificato.\n"
+                                           "Eseguire prima \"Ripara Database...\" dal menu Strumenti, "
+                                           "poi compattare il file riparato.").arg(s.path()));
+        return int(forms::vbOK);
+    });
+    forms::Forms::get<frmCompact>()->Command1_Click();
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_FALSE(forms::Forms::isLoaded<frmCompact>());
+    EXPECT_EQ(bytes(s.path()), damaged);
+    EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
+
+    // Repaired, it compacts with every row.
+    dialogs.msgBox(forms::vbOK, "Tempi Salita: 3 su 3");
+    forms::Forms::get<frmRepair>()->Command1_Click();
+    dialogs.msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
+    forms::Forms::get<frmCompact>()->Command1_Click();
+    EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
+    EXPECT_EQ(tableCounts(s.path()), counts);
+    EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1 (danneggiato).mdb", "Veloxdb1.mdb"}));
 }
 
 // ---- Files that are not ours, in use, read-only or doubled -----------------------------------

@@ -1,0 +1,103 @@
+#include "support/DamagedDb.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <sqlite3.h>
+#include <stdexcept>
+
+namespace testenv {
+
+namespace {
+
+// One value of a query on the file, opened read-only for just this query.
+QString queryValue(const QString &path, const QString &sql, const QString &bind = QString())
+{
+    sqlite3 *db = nullptr;
+    QString out;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray b = bind.toUtf8();
+            if (!bind.isNull())
+                sqlite3_bind_text(st, 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+            const int rc = sqlite3_step(st);
+            if (rc == SQLITE_ROW)
+                out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+            else if (rc != SQLITE_DONE)
+                out = QString::fromUtf8(sqlite3_errmsg(db));
+        } else {
+            out = QString::fromUtf8(sqlite3_errmsg(db));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read " + path.toStdString());
+    return f.readAll();
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+} // namespace
+
+int PageSize(const QString &path)
+{
+    return queryValue(path, QStringLiteral("PRAGMA page_size")).toInt();
+}
+
+int RootPage(const QString &path, const QString &name)
+{
+    return queryValue(path, QStringLiteral("SELECT rootpage FROM sqlite_master WHERE name = ?1"), name).toInt();
+}
+
+void FlipBytes(const QString &path, int page, int offset, int count)
+{
+    QByteArray data = readAll(path);
+    const qsizetype at = qsizetype(page - 1) * PageSize(path) + offset;
+    if (page < 1 || at + count > data.size())
+        throw std::runtime_error("no such page");
+    for (qsizetype i = at; i < at + count; ++i)
+        data[i] = char(~uchar(data[i]));
+    writeAll(path, data);
+}
+
+void SwapFirstCells(const QString &path, int page)
+{
+    QByteArray data = readAll(path);
+    const int size = PageSize(path);
+    // Page 1 carries the file header before its own page header.
+    const qsizetype head = qsizetype(page - 1) * size + (page == 1 ? 100 : 0);
+    if (uchar(data[head]) != 0x0d)
+        throw std::runtime_error("not a table leaf page");
+    const int cells = (uchar(data[head + 3]) << 8) | uchar(data[head + 4]);
+    if (cells < 2)
+        throw std::runtime_error("fewer than two cells");
+    const qsizetype ptr = head + 8;
+    std::swap(data[ptr], data[ptr + 2]);
+    std::swap(data[ptr + 1], data[ptr + 3]);
+    writeAll(path, data);
+}
+
+void CutTail(const QString &path, qint64 bytes)
+{
+    const QByteArray data = readAll(path);
+    writeAll(path, data.left(data.size() - bytes));
+}
+
+QString IntegrityCheck(const QString &path)
+{
+    return queryValue(path, QStringLiteral("PRAGMA integrity_check(1)"));
+}
+
+} // namespace testenv

@@ -1,0 +1,28 @@
+#pragma once
+// Damage made to order in a closed database file, as a failing disk or an
+// interrupted copy leaves it: the pages are found through SQLite (page size,
+// a table's root page), the bytes changed in the file itself.
+#include <QString>
+
+namespace testenv {
+
+// The page size of a database file and the root page (1-based) of one of its
+// tables or indexes.
+int PageSize(const QString &path);
+int RootPage(const QString &path, const QString &name);
+
+// Inverts every bit of `count` bytes at `offset` into page `page`.
+void FlipBytes(const QString &path, int page, int offset, int count);
+
+// Swaps the first two cell pointers of a table's leaf page, so its rows read
+// out of row id order ("Rowid ... out of order").
+void SwapFirstCells(const QString &path, int page);
+
+// Cuts the last `bytes` bytes off the file.
+void CutTail(const QString &path, qint64 bytes);
+
+// The first line of SQLite's integrity check ("ok" for a sound file), read
+// without taking the file for longer than the check.
+QString IntegrityCheck(const QString &path);
+
+} // namespace testenv
