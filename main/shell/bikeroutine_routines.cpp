@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QStringList>
 #include <QMdiSubWindow>
 #include <QScreen>
 #include <QMdiArea>
@@ -192,7 +193,15 @@ QString RemoveQuotes(const QString &text)
 QString TextLiteral(const QString &text)
 {
     QString s = text;
-    return QLatin1Char('"') + s.replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+    s.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    if (!s.contains(QChar(0)))
+        return QLatin1Char('"') + s + QLatin1Char('"');
+    // A NUL inside a literal would end the statement's text where it stands:
+    // it goes in as char(0), joined to the pieces of text around it.
+    QStringList pieces = s.split(QChar(0));
+    for (QString &p : pieces)
+        p = QLatin1Char('"') + p + QLatin1Char('"');
+    return QLatin1Char('(') + pieces.join(QLatin1String(" & char(0) & ")) + QLatin1Char(')');
 }
 
 QString NextToken(QString &text, const QString &separator)
@@ -338,9 +347,29 @@ try {
     return false;
 }
 
+bool TextFound(dao::Recordset &rs, const QString &field, const QString &value)
+{
+    bool found = false;
+    if (!rs.EOF() || !rs.BOF()) {
+        // The value is bound, never written into the SQL: a name may hold any
+        // character, a NUL included, which would cut a statement's text short.
+        dao::Field &f = rs.Fields(field);
+        const QString table = f.SourceTable(), column = f.SourceField();
+        dao::Database *db = rs.Parent();
+        if (table.isEmpty() || column.isEmpty() || !db)
+            throw dao::Error(dao::errInvalidOperation);
+        auto hit = db->OpenRecordset(QStringLiteral("SELECT [%1] FROM [%2] WHERE [%1] = ?").arg(column, table),
+                                     dao::dbOpenSnapshot, {value});
+        found = !hit->EOF();
+        hit->Close();
+    }
+    rs.Close();
+    return found;
+}
+
 bool FindText(dao::Recordset &rs, const QString &field, const QString &value)
 try {
-    return findFirst(rs, QLatin1Char('[') + field + QLatin1String("]= ") + TextLiteral(value));
+    return TextFound(rs, field, value);
 } catch (const std::exception &e) {
     ShowError(e);
     return false;

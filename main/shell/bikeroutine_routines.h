@@ -62,8 +62,14 @@ bool FieldValueExists(dao::Recordset &rs, const QString &field, const QString &v
 // FindFirst "[field]= value" with ',' turned into '.'; the recordset is closed
 // afterwards, so pass a fresh clone. Errors end in ShowError and give false.
 bool FindNumber(dao::Recordset &rs, const QString &field, const QString &value);
-// As FindNumber with the value as a double-quoted literal (inner quotes doubled).
+// Whether the table that rs's field comes from has a row whose field equals
+// value, compared as the column compares text; the value is bound, so any
+// character may be in it. False on an empty recordset; rs is closed afterwards,
+// so pass a fresh clone. Errors end in ShowError and give false.
 bool FindText(dao::Recordset &rs, const QString &field, const QString &value);
+// As FindText, but an error reaches the caller: a job must fail rather than
+// take a search that failed for a name that is not there.
+bool TextFound(dao::Recordset &rs, const QString &field, const QString &value);
 // Record count measured on a clone moved to its last record; rs keeps its place.
 int32_t GetRecordCount(dao::Recordset &rs);
 // 1-based position of the current record from its percent position.
@@ -73,7 +79,8 @@ int32_t GetRecordNumber(dao::Recordset &rs, int32_t count);
 QString SqlQuote(const QString &text);       // ' -> ''
 QString CommaToDot(const QString &text);     // , -> .
 QString RemoveQuotes(const QString &text);   // drops every "
-// A text as a Jet text literal: between double quotes, inner quotes doubled.
+// A text as a Jet text literal: between double quotes, inner quotes doubled;
+// a text holding a NUL becomes its pieces joined by char(0).
 QString TextLiteral(const QString &text);
 // Cuts the text up to the first `separator` (one character) off `text` and
 // returns it; the separator itself is dropped. With none, the whole text comes

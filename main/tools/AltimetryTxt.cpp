@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QStringList>
+#include <cmath>
 
 namespace tools {
 
@@ -70,7 +71,8 @@ double number(const QString &item)
     bool ok = false;
     // The file is the same on every system: "." is its decimal point.
     const double v = QLocale::c().toDouble(item, &ok);
-    if (!ok)
+    // A number in the file is digits: "nan" and "inf" are texts, not numbers.
+    if (!ok || !std::isfinite(v))
         malformed();
     return v;
 }
@@ -84,6 +86,7 @@ AltimetryTxtReader::Sample AltimetryTxtReader::Next()
     while (raw.trimmed().isEmpty()) {
         if (pos_ >= bytes_.size())
             throw vb::Error(62, QStringLiteral("Input oltre la fine del file."));
+        ++line_;
         qsizetype end = bytes_.indexOf('\n', pos_);
         if (end < 0)
             end = bytes_.size();

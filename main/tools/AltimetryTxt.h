@@ -27,13 +27,17 @@ public:
     // Reads the file; a missing or unreadable file is a run-time error.
     explicit AltimetryTxtReader(const QString &path);
     // The next sample line. Past the last line: error 62; a line that does not
-    // hold a number, a whole number and a text: error 13; a height out of the
-    // 16-bit range: error 6.
+    // hold a number, a whole number and a text (a "nan" or "inf" is no
+    // number): error 13; a height out of the 16-bit range: error 6.
     Sample Next();
+    // The number of the line Next() read last (1 for the first line of the
+    // file, blank lines counted); 0 before the first read.
+    int Line() const { return line_; }
 
 private:
     QByteArray bytes_;
     qsizetype pos_ = 0;
+    int line_ = 0;
 };
 
 } // namespace tools

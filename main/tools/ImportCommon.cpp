@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -155,6 +156,27 @@ int16_t SampleCount(dao::Database &db, const QString &sampleTable, const QString
     const int16_t n = vb::CInt(rs->Fields(QStringLiteral("NumCamp")).Value());
     rs->Close();
     return n;
+}
+
+void RethrowAt(const QString &place)
+{
+    try {
+        throw;
+    } catch (const dao::Error &e) {
+        throw dao::Error(e.Number(), e.Description() + QStringLiteral("\n\n") + place, e.Source());
+    } catch (const vb::Error &e) {
+        throw vb::Error(e.Number(), e.Description() + QStringLiteral("\n\n") + place, e.Source());
+    } catch (const std::exception &e) {
+        throw vb::Error(0, QString::fromLocal8Bit(e.what()) + QStringLiteral("\n\n") + place);
+    }
+}
+
+QString PlaceInFile(const QString &path, const QString &where)
+{
+    QString place = QStringLiteral("File: ") + QDir::toNativeSeparators(path);
+    if (!where.isEmpty())
+        place += QStringLiteral(", ") + where;
+    return place;
 }
 
 // ---- Pages ----------------------------------------------------------------------------

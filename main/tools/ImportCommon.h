@@ -47,6 +47,14 @@ bool StepCheck(const QString &path, const std::function<bool(const QString &)> &
 // (more than 32,767 is an overflow error).
 int16_t SampleCount(dao::Database &db, const QString &sampleTable, const QString &name);
 
+// Rethrows the error being handled with the place it came from added to its
+// text on a line of its own ("File: ..., riga 3"), so that the user of a job
+// over many files or rows can tell which one failed; the error number stays.
+// Call it only inside a catch block.
+[[noreturn]] void RethrowAt(const QString &place);
+// The place of a row or line in a file: "File: <path>" and what follows it.
+QString PlaceInFile(const QString &path, const QString &where = QString());
+
 // ---- Pages --------------------------------------------------------------------------
 // Geometry of the wizards' pages is laid out in twips.
 int tw(int twips);

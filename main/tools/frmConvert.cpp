@@ -263,9 +263,14 @@ void frmConvert::CopyPhase(tools::LongJob &job, const Phase &phase)
         // A name twice in the old table is converted once; a missing name fails
         // the conversion, as it cannot be read as text.
         const bool known = !phase.uniqueName.isEmpty()
-                           && FindText(*to->Clone(), QStringLiteral("IDPercorso"),
-                                       vb::CStr(from->Fields(phase.uniqueName).Value()));
-        if (!known) {
+                           && TextFound(*to->Clone(), QStringLiteral("IDPercorso"),
+                                        vb::CStr(from->Fields(phase.uniqueName).Value()));
+        // The old format never checked that a time's athlete or climb exists:
+        // such a row cannot enter the new file, but it must not stop the rest.
+        const QString missing = known ? QString() : MissingReference(*from, phase);
+        if (!missing.isEmpty()) {
+            LeftOut << QStringLiteral("%1, riga %2 %3").arg(phase.target).arg(done).arg(missing);
+        } else if (!known) {
             to->AddNew();
             for (const auto &[src, dst] : phase.fields)
                 to->Fields(dst) = from->Fields(src).Value();
@@ -277,6 +282,52 @@ void frmConvert::CopyPhase(tools::LongJob &job, const Phase &phase)
     job.EndPhase();
 }
 
+QString frmConvert::MissingReference(dao::Recordset &from, const Phase &phase)
+{
+    QStringList row;
+    QString missing;
+    for (const Reference &r : phase.references) {
+        const QVariant v = from.Fields(r.field).Value();
+        if (v.isNull())
+            continue;
+        const QString name = vb::CStr(v);
+        row << QStringLiteral("%1 \"%2\"").arg(r.what, name);
+        if (!missing.isEmpty())
+            continue;
+        auto parent = NewDb->OpenRecordset(QStringLiteral("SELECT [%1] FROM [%2] WHERE [%1] = ?").arg(r.key, r.table),
+                                           dao::dbOpenSnapshot, {name});
+        if (parent->EOF())
+            missing = r.unknown;
+        parent->Close();
+    }
+    if (missing.isEmpty())
+        return QString();
+    if (dao::Field *date = from.Fields().find(QStringLiteral("Data")); date && !date->IsNull())
+        row << vb::CStr(date->Value());
+    return QStringLiteral("(") + row.join(QStringLiteral(", ")) + QStringLiteral("): ") + missing;
+}
+
+void frmConvert::TellLeftOut() const
+{
+    if (LeftOut.isEmpty())
+        return;
+    // A long list is cut: the first rows tell the user what to look for.
+    constexpr int kShown = 10;
+    QStringList text;
+    text << (LeftOut.size() == 1
+                 ? QStringLiteral("Una riga non è stata convertita perché fa riferimento a dati che il file non "
+                                  "contiene:")
+                 : QStringLiteral("%1 righe non sono state convertite perché fanno riferimento a dati che il file "
+                                  "non contiene:")
+                       .arg(LeftOut.size()));
+    text << LeftOut.mid(0, kShown);
+    if (LeftOut.size() > kShown)
+        text << QStringLiteral("... e altre %1.").arg(LeftOut.size() - kShown);
+    text << QString() << QStringLiteral("Il file originale le contiene ancora: per conservarle, mantenere la copia "
+                                        "di backup.");
+    forms::MsgBox(text.join(QLatin1Char('\n')), forms::vbExclamation);
+}
+
 void frmConvert::cmd2Converti_Click()
 {
     auto same = [](std::initializer_list<const char *> names) {
@@ -285,31 +336,41 @@ void frmConvert::cmd2Converti_Click()
             out.append({QLatin1String(n), QLatin1String(n)});
         return out;
     };
+    const Reference athlete{QStringLiteral("IDPersonale"), QStringLiteral("Dati Personali"),
+                            QStringLiteral("IDPersonale"), QStringLiteral("atleta"), QStringLiteral("atleta sconosciuto")};
     // Routes exist in the old layout only as the names of training times: each
     // becomes a route whose length is the mean distance ridden on it.
     const Phase phases[] = {
         {QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Personali]"), QStringLiteral("Dati Personali"),
          QStringLiteral("Dati Personali"), QString(),
          same({"IDPersonale", "Cognome", "Nome", "Datanascita", "Peso", "Fqped", "Fcmax", "Pesobici", "Circonfruota",
-               "Kmparziali"})},
+               "Kmparziali"}),
+         {}},
         {QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Dati Salite]"), QStringLiteral("Dati Salite"),
          QStringLiteral("Dati Salite"), QStringLiteral("IDPercorso"),
-         same({"IDPercorso", "Lunghezza", "Quotainiziale", "Quotafinale"})},
+         same({"IDPercorso", "Lunghezza", "Quotainiziale", "Quotafinale"}),
+         {}},
         {QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Salita]"), QStringLiteral("Tempi Salita"),
          QStringLiteral("Tempi Salita"), QString(),
-         same({"IDPersonale", "IDPercorso", "Data", "Tempo", "Anteriore", "Posteriore"})},
+         same({"IDPersonale", "IDPercorso", "Data", "Tempo", "Anteriore", "Posteriore"}),
+         {athlete, {QStringLiteral("IDPercorso"), QStringLiteral("Dati Salite"), QStringLiteral("IDPercorso"),
+                    QStringLiteral("salita"), QStringLiteral("salita sconosciuta")}}},
         {QStringLiteral("SELECT [Percorso], COUNT([Percorso]) AS [NumeroDati] FROM [Tempi Allenamento] GROUP BY [Percorso]"),
          QStringLiteral("SELECT [Percorso], avg([Distanza]) AS [Lunghezza] FROM [Tempi Allenamento]")
              + QStringLiteral("GROUP BY [Percorso]"),
          QStringLiteral("Dati Percorsi"), QStringLiteral("Percorso"),
-         {{QStringLiteral("Percorso"), QStringLiteral("IDPercorso")}, {QStringLiteral("Lunghezza"), QStringLiteral("Lunghezza")}}},
+         {{QStringLiteral("Percorso"), QStringLiteral("IDPercorso")}, {QStringLiteral("Lunghezza"), QStringLiteral("Lunghezza")}},
+         {}},
         {QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [Tempi Allenamento]"),
          QStringLiteral("SELECT [IDPersonale],[Percorso],[Data],[Tempo] FROM [Tempi Allenamento]"),
          QStringLiteral("Tempi Allenamento"), QString(),
          {{QStringLiteral("IDPersonale"), QStringLiteral("IDPersonale")}, {QStringLiteral("Percorso"), QStringLiteral("IDPercorso")},
-          {QStringLiteral("Data"), QStringLiteral("Data")}, {QStringLiteral("Tempo"), QStringLiteral("Tempo")}}},
+          {QStringLiteral("Data"), QStringLiteral("Data")}, {QStringLiteral("Tempo"), QStringLiteral("Tempo")}},
+         {athlete, {QStringLiteral("Percorso"), QStringLiteral("Dati Percorsi"), QStringLiteral("IDPercorso"),
+                    QStringLiteral("percorso"), QStringLiteral("percorso sconosciuto")}}},
     };
     const auto outcome = Job->Run([&](tools::LongJob &job) {
+        LeftOut.clear();
         for (const Phase &phase : phases)
             CopyPhase(job, phase);
     });
@@ -328,6 +389,9 @@ void frmConvert::cmd2Converti_Click()
                 throw;
             }
             TmpDbPath.clear();
+            // The rows left out are told before the question whether to keep
+            // the old file, which still holds them.
+            TellLeftOut();
             // The backup question is the message of success.
             tools::AskKeepBackup(OldDbPath);
             ShowPage(2);

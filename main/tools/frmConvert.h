@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <array>
 #include <utility>
 #include <memory>
@@ -56,6 +57,16 @@ private:
     void Unload();
     // One phase of the conversion: the rows of an old table or query copied
     // into a table of the new file, field by field.
+    // A row's reference to a row of an earlier table of the new file (a time's
+    // athlete, climb or route).
+    struct Reference
+    {
+        QString field;        // the old field holding the name or code
+        QString table;        // the new table it names a row of
+        QString key;          // that table's key field
+        QString what;         // how the user calls it: "atleta", "salita", "percorso"
+        QString unknown;      // and one that is not there: "atleta sconosciuto", ...
+    };
     struct Phase
     {
         QString countSql;     // its count, read as a 16-bit number: more rows fail the job
@@ -63,8 +74,12 @@ private:
         QString target;       // the new table, also the subject of the status text
         QString uniqueName;   // the old name field when a name already converted is skipped
         QList<std::pair<QString, QString>> fields;   // old field, new field
+        QList<Reference> references;                 // a row naming what is not there is left out
     };
     void CopyPhase(tools::LongJob &job, const Phase &phase);
+    // Why the current old row cannot go into the new file (empty when it can).
+    QString MissingReference(dao::Recordset &from, const Phase &phase);
+    void TellLeftOut() const;
     void CloseDatabases();
 
     std::shared_ptr<dao::Workspace> ConvertSpace;
@@ -72,5 +87,7 @@ private:
     std::shared_ptr<dao::Database> NewDb;
     // The running of the conversion: one transaction, the cancel request, the bar.
     std::unique_ptr<tools::LongJob> Job;
+    // The old rows the running conversion left out, each with its reason.
+    QStringList LeftOut;
     bool LoadFailed = false;
 };

@@ -387,11 +387,16 @@ int16_t frmImport::importKind(LongJob &job, const ImportKind &kind, const QStrin
                               const QString &question, QListWidget *list)
 {
     int16_t counter = 0;
-    auto count = OriginDb->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [") + kind.header
-                                             + QStringLiteral("]"),
-                                         dao::dbOpenSnapshot);
-    const int16_t n = vb::CInt(count->Fields(QStringLiteral("NumeroDati")).Value());
-    count->Close();
+    int16_t n = 0;
+    try {
+        auto count = OriginDb->OpenRecordset(QStringLiteral("SELECT COUNT(*) AS [NumeroDati] FROM [") + kind.header
+                                                 + QStringLiteral("]"),
+                                             dao::dbOpenSnapshot);
+        n = vb::CInt(count->Fields(QStringLiteral("NumeroDati")).Value());
+        count->Close();
+    } catch (...) {
+        tools::RethrowAt(tools::PlaceInFile(OriginDb->Name(), QStringLiteral("tabella \"%1\"").arg(kind.header)));
+    }
     if (n < 1)
         return counter;
 
@@ -402,46 +407,55 @@ int16_t frmImport::importKind(LongJob &job, const ImportKind &kind, const QStrin
     std::unique_ptr<dao::Recordset> destSamples = DestDb->OpenRecordset(kind.samples, dao::dbOpenDynaset);
     job.BeginPhase(subject, n);
     for (int16_t i = 1; i <= n && !job.Cancelled(); ++i) {
-        const QString name = origin->Fields(QStringLiteral("IDPercorso")).Value().toString();
-        // The clone sees the names this job has already added.
-        const bool exists = FindText(*dest->Clone(), QStringLiteral("IDPercorso"), name);
-        if (!exists) {
-            dest->AddNew();
-            for (const QString &f : kind.headerFields)
-                dest->Fields(f).setValue(origin->Fields(f).Value());
-            dest->Update();
-            list->addItem(name);
-            counter = vb::AddI(counter, 1);
-            const int16_t s = tools::SampleCount(*OriginDb, kind.samples, name);
-            if (s > 0)
-                copySamples(job, kind, *destSamples, name, s);
-        } else {
-            // An existing header is never changed; only its samples may be.
-            const int16_t s = tools::SampleCount(*OriginDb, kind.samples, name);
-            if (s >= 1) {
-                bool copy = tools::SampleCount(*DestDb, kind.samples, name) == 0;
-                if (!copy) {
-                    if (Option1[1]->isChecked())
-                        copy = true;
-                    else if (Option1[0]->isChecked())
-                        copy = forms::MsgBox(question + QLatin1Char('\n') + name
-                                                 + QStringLiteral(". Si desidera sovrascrivere i dati preesistenti?"),
-                                             forms::vbYesNo | forms::vbQuestion)
-                               == forms::vbYes;
-                    if (copy)
-                        DestDb->Execute(QStringLiteral("DELETE FROM [") + kind.samples
-                                            + QStringLiteral("] WHERE [IDPercorso] = ?"),
-                                        {name});
-                }
-                if (copy) {
+        QString name;
+        try {
+            name = origin->Fields(QStringLiteral("IDPercorso")).Value().toString();
+            // The clone sees the names this job has already added.
+            const bool exists = TextFound(*dest->Clone(), QStringLiteral("IDPercorso"), name);
+            if (!exists) {
+                dest->AddNew();
+                for (const QString &f : kind.headerFields)
+                    dest->Fields(f).setValue(origin->Fields(f).Value());
+                dest->Update();
+                list->addItem(name);
+                counter = vb::AddI(counter, 1);
+                const int16_t s = tools::SampleCount(*OriginDb, kind.samples, name);
+                if (s > 0)
                     copySamples(job, kind, *destSamples, name, s);
-                    list->addItem(name);
-                    counter = vb::AddI(counter, 1);
+            } else {
+                // An existing header is never changed; only its samples may be.
+                const int16_t s = tools::SampleCount(*OriginDb, kind.samples, name);
+                if (s >= 1) {
+                    bool copy = tools::SampleCount(*DestDb, kind.samples, name) == 0;
+                    if (!copy) {
+                        if (Option1[1]->isChecked())
+                            copy = true;
+                        else if (Option1[0]->isChecked())
+                            copy = forms::MsgBox(question + QLatin1Char('\n') + name
+                                                     + QStringLiteral(". Si desidera sovrascrivere i dati preesistenti?"),
+                                                 forms::vbYesNo | forms::vbQuestion)
+                                   == forms::vbYes;
+                        if (copy)
+                            DestDb->Execute(QStringLiteral("DELETE FROM [") + kind.samples
+                                                + QStringLiteral("] WHERE [IDPercorso] = ?"),
+                                            {name});
+                    }
+                    if (copy) {
+                        copySamples(job, kind, *destSamples, name, s);
+                        list->addItem(name);
+                        counter = vb::AddI(counter, 1);
+                    }
                 }
             }
+            job.Done(i);
+            origin->MoveNext();
+        } catch (...) {
+            // Which origin, and which of its rows, the failure came from.
+            QString where = QStringLiteral("tabella \"%1\", riga %2").arg(kind.header).arg(i);
+            if (!name.isEmpty())
+                where += QStringLiteral(" (\"") + name + QStringLiteral("\")");
+            tools::RethrowAt(tools::PlaceInFile(OriginDb->Name(), where));
         }
-        job.Done(i);
-        origin->MoveNext();
     }
     destSamples->Close();
     origin->Close();

@@ -299,7 +299,13 @@ void frmTxtImport::cmd3Import_Click()
     const LongJob::Outcome outcome = job_->Run([&](LongJob &job) {
         job.BeginPhase(QStringLiteral("Dati"), TxtCount);
         for (int16_t k = 0; k < TxtCount && !job.Cancelled(); ++k) {
-            importFile(job, TxtFiles.at(k), climbs, routes);
+            QString where;
+            try {
+                importFile(job, TxtFiles.at(k), climbs, routes, where);
+            } catch (...) {
+                // With many files chosen, the user must learn which one failed, and where.
+                tools::RethrowAt(tools::PlaceInFile(TxtFiles.at(k), where));
+            }
             job.Done(k + 1);
         }
         for (auto &[table, rs] : samples_)
@@ -331,7 +337,7 @@ void frmTxtImport::cmd3Import_Click()
     }
 }
 
-void frmTxtImport::importFile(LongJob &job, const QString &file, int16_t &climbs, int16_t &routes)
+void frmTxtImport::importFile(LongJob &job, const QString &file, int16_t &climbs, int16_t &routes, QString &where)
 {
     using tools::TxtValue;
     // Only an export of this program is taken, and only when it names its climb or route.
@@ -347,26 +353,32 @@ void frmTxtImport::importFile(LongJob &job, const QString &file, int16_t &climbs
     const QString name = TxtValue(file, data, QStringLiteral("IDPercorso"), QString());
     if (name.isEmpty())
         return;
+    // A header value read as a number; `where` names it while it is converted.
+    const auto entry = [&](const QString &section, const QString &key, const QString &def) {
+        where = QStringLiteral("sezione [%1], voce \"%2\"").arg(section, key);
+        return QVariant(TxtValue(file, section, key, def));
+    };
     const auto number = [&] {
-        return vb::CInt(QVariant(TxtValue(file, QStringLiteral("SampleData"), QStringLiteral("Number"),
-                                          QStringLiteral("0"))));
+        const int16_t n = vb::CInt(entry(QStringLiteral("SampleData"), QStringLiteral("Number"), QStringLiteral("0")));
+        where.clear();
+        return n;
     };
 
     auto header = DestDb->OpenRecordset(kind.header, dao::dbOpenDynaset);
-    const bool exists = FindText(*header->Clone(), QStringLiteral("IDPercorso"), name);
+    const bool exists = TextFound(*header->Clone(), QStringLiteral("IDPercorso"), name);
     if (!exists) {
         header->AddNew();
         header->Fields(QStringLiteral("IDPercorso")).setValue(name);
         // The length is kept in whole metres in the file, in km in the database.
         header->Fields(QStringLiteral("Lunghezza"))
-            .setValue(vb::CSng(QVariant(TxtValue(file, data, QStringLiteral("Lunghezza"), QStringLiteral("10000"))))
-                      / 1000.0f);
+            .setValue(vb::CSng(entry(data, QStringLiteral("Lunghezza"), QStringLiteral("10000"))) / 1000.0f);
         if (climb) {
             header->Fields(QStringLiteral("Quotainiziale"))
-                .setValue(vb::CInt(QVariant(TxtValue(file, data, QStringLiteral("Quotainiziale"), QStringLiteral("0")))));
+                .setValue(vb::CInt(entry(data, QStringLiteral("Quotainiziale"), QStringLiteral("0"))));
             header->Fields(QStringLiteral("Quotafinale"))
-                .setValue(vb::CInt(QVariant(TxtValue(file, data, QStringLiteral("Quotafinale"), QStringLiteral("100")))));
+                .setValue(vb::CInt(entry(data, QStringLiteral("Quotafinale"), QStringLiteral("100"))));
         }
+        where.clear();
         for (const char *key : {"Regione", "Località", "Provincia", "E-mail", "Url", "Telefono", "Fax"}) {
             const QString k = QString::fromUtf8(key);
             const QString v = TxtValue(file, data, k, QString());
@@ -377,7 +389,7 @@ void frmTxtImport::importFile(LongJob &job, const QString &file, int16_t &climbs
         counter = vb::AddI(counter, 1);
         const int16_t n = number();
         if (n > 0)
-            readSamples(job, file, kind, name, n);
+            readSamples(job, file, kind, name, n, where);
     } else {
         // An existing header is never changed; only its samples may be.
         const int16_t n = number();
@@ -391,7 +403,7 @@ void frmTxtImport::importFile(LongJob &job, const QString &file, int16_t &climbs
                 read = true;
             }
             if (read) {
-                readSamples(job, file, kind, name, n);
+                readSamples(job, file, kind, name, n, where);
                 list->addItem(name);
                 counter = vb::AddI(counter, 1);
             }
@@ -401,26 +413,31 @@ void frmTxtImport::importFile(LongJob &job, const QString &file, int16_t &climbs
 }
 
 void frmTxtImport::readSamples(LongJob &job, const QString &file, const ImportKind &kind, const QString &name,
-                               int16_t n)
+                               int16_t n, QString &where)
 {
     tools::AltimetryTxtReader reader(file);
-    // One recordset per sample table for the whole job: a new one per file
-    // would read the keys of the whole table again each time.
-    std::unique_ptr<dao::Recordset> &rs = samples_[kind.samples];
-    if (!rs)
-        rs = DestDb->OpenRecordset(kind.samples, dao::dbOpenDynaset);
-    dao::Field &id = rs->Fields(QStringLiteral("IDPercorso"));
-    dao::Field &dist = rs->Fields(QStringLiteral("DistParz"));
-    dao::Field &height = rs->Fields(QStringLiteral("Altezza"));
-    dao::Field &note = rs->Fields(QStringLiteral("Note"));
-    for (int16_t i = 0; i < n && !job.Cancelled(); ++i) {
-        const tools::AltimetryTxtReader::Sample s = reader.Next();
-        rs->AddNew();
-        id.setValue(name);
-        dist.setValue(s.DistParz);
-        height.setValue(s.Altezza);
-        note.setValue(s.Note);
-        rs->Update();
-        job.Pump();
+    try {
+        // One recordset per sample table for the whole job: a new one per file
+        // would read the keys of the whole table again each time.
+        std::unique_ptr<dao::Recordset> &rs = samples_[kind.samples];
+        if (!rs)
+            rs = DestDb->OpenRecordset(kind.samples, dao::dbOpenDynaset);
+        dao::Field &id = rs->Fields(QStringLiteral("IDPercorso"));
+        dao::Field &dist = rs->Fields(QStringLiteral("DistParz"));
+        dao::Field &height = rs->Fields(QStringLiteral("Altezza"));
+        dao::Field &note = rs->Fields(QStringLiteral("Note"));
+        for (int16_t i = 0; i < n && !job.Cancelled(); ++i) {
+            const tools::AltimetryTxtReader::Sample s = reader.Next();
+            rs->AddNew();
+            id.setValue(name);
+            dist.setValue(s.DistParz);
+            height.setValue(s.Altezza);
+            note.setValue(s.Note);
+            rs->Update();
+            job.Pump();
+        }
+    } catch (...) {
+        where = QStringLiteral("riga %1").arg(std::max(reader.Line(), 1));
+        throw;
     }
 }

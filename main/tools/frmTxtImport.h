@@ -76,9 +76,11 @@ protected:
 
 private:
     // One file: its climb or route and samples into the destination.
-    void importFile(tools::LongJob &job, const QString &file, int16_t &climbs, int16_t &routes);
+    // `where` tells, while a failure can happen, which part of the file is read.
+    void importFile(tools::LongJob &job, const QString &file, int16_t &climbs, int16_t &routes, QString &where);
+    // A failure names the line of the file it came from in `where`.
     void readSamples(tools::LongJob &job, const QString &file, const tools::ImportKind &kind, const QString &name,
-                     int16_t n);
+                     int16_t n, QString &where);
 
     std::unique_ptr<tools::LongJob> job_;
     // Sample tables written by the running job, each opened once for it.

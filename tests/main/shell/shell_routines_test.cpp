@@ -189,6 +189,52 @@ TEST_F(ShellTest, RecordsetRoutinesOnARealDatabase)
     db->Close();
 }
 
+TEST_F(ShellTest, FindTextTakesAnyCharacterAndFindsTheExactNameWithoutRegardToCase)
+{
+    auto db = OpenDbFileData(folder.file("names.mdb"));
+    const QString withNul = QString("ab") + QChar(0) + QString("cd");
+    for (const QString &n : {QString("ab"), withNul, QString("Passo 'dei' Giovi")})
+        db->Execute("INSERT INTO [Dati Salite] ([IDPercorso], [Lunghezza]) VALUES (?, ?)", {n, 10});
+    auto rs = db->OpenRecordset("Dati Salite", dao::dbOpenDynaset);
+    // A name added through the recordset is found by a search on its clone.
+    rs->AddNew();
+    rs->Fields("IDPercorso").setValue("Nuova");
+    rs->Update();
+    struct Case { QString value; bool found; };
+    const Case cases[] = {
+        {withNul, true},
+        {QString("AB") + QChar(0) + QString("CD"), true},
+        {QString("ab") + QChar(0), false},
+        {QString("ab") + QChar(0) + QString("cde"), false},
+        {"Passo 'dei' Giovi", true},
+        {"nuova", true},
+        {"abc", false},
+    };
+    for (const Case &c : cases) {
+        auto clone = rs->Clone();
+        EXPECT_EQ(FindText(*clone, "IDPercorso", c.value), c.found) << c.value.toStdString();
+        EXPECT_FALSE(clone->IsOpen());
+        EXPECT_EQ(TextFound(*rs->Clone(), "IDPercorso", c.value), c.found) << c.value.toStdString();
+    }
+    EXPECT_EQ(dialogs->shown().size(), 0) << "no error box";
+
+    // Queries that take a name as a literal find it too, a NUL and all.
+    EXPECT_EQ(TextLiteral(withNul), "(\"ab\" & char(0) & \"cd\")");
+    for (const QString &n : {withNul, QString("\"") + QChar(0)}) {
+        auto lit = db->OpenRecordset("SELECT [IDPercorso] FROM [Dati Salite] WHERE [IDPercorso] = " + TextLiteral(n),
+                                     dao::dbOpenSnapshot);
+        EXPECT_EQ(lit->EOF() ? QString("-") : lit->Fields(0).Value().toString(), n == withNul ? withNul : "-");
+    }
+
+    // A failed search: FindText tells it and answers no, TextFound leaves it to its caller.
+    dialogs->msgBox(forms::vbOK);
+    EXPECT_FALSE(FindText(*rs->Clone(), "Nessuno", "ab"));
+    EXPECT_EQ(dialogs->shown().size(), 1);
+    EXPECT_THROW(TextFound(*rs->Clone(), "Nessuno", "ab"), vb::Error);
+    rs->Close();
+    db->Close();
+}
+
 TEST_F(ShellTest, StatusTextAndErrorBox)
 {
     loadWindow();

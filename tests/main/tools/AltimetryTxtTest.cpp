@@ -48,6 +48,8 @@ TEST(AltimetryTxtReader, ALineThatIsNotASampleOrAMissingLineIsAnError)
         {"1,alto,\"\"\r\n", 1, vb::errTypeMismatch},
         {"1,100\r\n", 1, vb::errTypeMismatch},
         {"1,40000,\"\"\r\n", 1, vb::errOverflow},
+        {"nan,100,\"\"\r\n", 1, vb::errTypeMismatch},   // not a number, whatever strtod says
+        {"1,-inf,\"\"\r\n", 1, vb::errTypeMismatch},
         {"[Prog]\r\nName=Veloxia\r\n", 1, vb::errTypeMismatch},   // the sections are never samples
     };
     testenv::Scratch dir;
@@ -67,7 +69,9 @@ TEST(AltimetryTxtReader, LinesEndedByLineFeedAloneAndBlankLinesAreRead)
     testenv::Scratch dir;
     tools::AltimetryTxtReader r(write(dir, "1,100,\"a\"\n\n2,200,\"b\"\n"));
     EXPECT_EQ(r.Next().Note, "a");
+    EXPECT_EQ(r.Line(), 1);
     EXPECT_EQ(r.Next().Altezza, 200);
+    EXPECT_EQ(r.Line(), 3);   // the blank line counts
 }
 
 } // namespace

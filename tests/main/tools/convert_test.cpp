@@ -180,10 +180,6 @@ TEST_F(ConvertTest, AFailureMidJobRollsBackAndLeavesTheOldFileByteForByte)
          "INSERT INTO \"Dati Salite\" VALUES ('Stelvio', 24.3, 1205, 2758);"
          "INSERT INTO \"Dati Salite\" VALUES (NULL, 1, 1, 1);",
          "Null"},
-        {"a time of an athlete that does not exist",
-         "INSERT INTO \"Dati Salite\" VALUES ('Stelvio', 24.3, 1205, 2758);"
-         "INSERT INTO \"Tempi Salita\" VALUES ('NESSUNO', 'Stelvio', 44013, 0.0625, 39, 25);",
-         "manca il record correlato"},
         {"more climbs than a 16-bit count holds",
          "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 32768) "
          "INSERT INTO \"Dati Salite\" (IDPercorso) SELECT 'S' || x FROM c;",
@@ -207,4 +203,69 @@ TEST_F(ConvertTest, AFailureMidJobRollsBackAndLeavesTheOldFileByteForByte)
         EXPECT_EQ(bytes(path), before);
         EXPECT_EQ(filesIn(d.path()), QStringList({"Vecchio.mdb"}));
     }
+}
+
+TEST_F(ConvertTest, TimesOfAnAthleteOrAClimbThatIsNotThereAreLeftOutAndNamed)
+{
+    testenv::Scratch d;
+    const QString path = d.file("Vecchio.mdb");
+    // After the fixture's rows: twelve climb times of an athlete never entered,
+    // one on a climb never entered, one training of an unknown athlete.
+    testenv::MakeV10Database(
+        path, testenv::V10Rows()
+                  + "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 12) "
+                    "INSERT INTO \"Tempi Salita\" SELECT 'GIALLI', 'Stelvio', 44100 + x, 0.06, 39, 25 FROM c;"
+                    "INSERT INTO \"Tempi Salita\" VALUES ('ROSSI', 'Gavia', 44200, 0.07, 39, 25);"
+                    "INSERT INTO \"Tempi Allenamento\" VALUES ('NESSUNO', 'Collina', 43990, 0.01, 10);");
+    const QByteArray old = bytes(path);
+    auto *f = ready(path);
+    QStringList told;
+    dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+        EXPECT_EQ(b.style, forms::vbExclamation);
+        told = b.prompt.split('\n');
+        return int(forms::vbOK);
+    });
+    dialogs.msgBox(forms::vbYes, "Desideri mantenere una copia di backup del file?");
+    f->cmd2Converti->click();
+    EXPECT_TRUE(f->Picture1[2]->isVisibleTo(f));
+    f->cmd3Exit->click();
+
+    ASSERT_EQ(told.size(), 1 + 10 + 1 + 2);
+    EXPECT_EQ(told.at(0), "14 righe non sono state convertite perché fanno riferimento a dati che il file non contiene:");
+    const QString date = vb::CStr(QVariant::fromValue(vb::Date(44101)));
+    EXPECT_EQ(told.at(1), "Tempi Salita, riga 3 (atleta \"GIALLI\", salita \"Stelvio\", " + date + "): atleta sconosciuto");
+    EXPECT_TRUE(told.at(10).startsWith("Tempi Salita, riga 12 (atleta \"GIALLI\"")) << told.at(10).toStdString();
+    EXPECT_EQ(told.at(11), "... e altre 4.");
+    EXPECT_EQ(told.at(13), "Il file originale le contiene ancora: per conservarle, mantenere la copia di backup.");
+
+    // Everything else is in the new file; the old one is kept whole as its backup.
+    auto db = dao::OpenDatabase(path, true, false, SampleDb::connect());
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Personali]"), 2);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Salite]"), 2);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Salita]"), 2);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Allenamento]"), 3);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Percorsi]"), 2);
+    db->Close();
+    EXPECT_EQ(bytes(d.file("Vecchio.bak")), old);
+}
+
+TEST_F(ConvertTest, TheLeftOutRowsAreListedOneByOneWhenFew)
+{
+    testenv::Scratch d;
+    const QString path = d.file("Vecchio.mdb");
+    testenv::MakeV10Database(path, testenv::V10Rows()
+                                       + "INSERT INTO \"Tempi Salita\" VALUES ('ROSSI', 'Gavia', NULL, 0.07, 39, 25);"
+                                         "INSERT INTO \"Tempi Allenamento\" VALUES ('NESSUNO', 'Collina', NULL, 0.01, 10);");
+    auto *f = ready(path);
+    dialogs.msgBox(forms::vbOK, "2 righe non sono state convertite perché fanno riferimento a dati che il file non "
+                                "contiene:\n"
+                                "Tempi Salita, riga 3 (atleta \"ROSSI\", salita \"Gavia\"): salita sconosciuta\n"
+                                "Tempi Allenamento, riga 4 (atleta \"NESSUNO\", percorso \"Collina\"): atleta "
+                                "sconosciuto\n\n");
+    dialogs.msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
+    f->cmd2Converti->click();
+    f->cmd3Exit->click();
+    auto db = dao::OpenDatabase(path, true, false, SampleDb::connect());
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Salita]"), 2);
+    EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Allenamento]"), 3);
 }

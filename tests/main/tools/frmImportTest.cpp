@@ -281,6 +281,90 @@ TEST_F(ImportTest, AFailureInTheMiddleOfTheJobLeavesTheDestinationAsItWas)
     EXPECT_EQ(dump(to), before);
 }
 
+TEST_F(ImportTest, ANameHoldingANulComesInOnceAndTheSameOriginCanBeImportedAgain)
+{
+    const QString odd = QString("ab") + QChar(0) + QString("cd");
+    const QString from = makeDb("origine.mdb", [&](dao::Database &db) {
+        addClimb(db, odd, 2);
+        addRoute(db, odd, 2);
+        addClimb(db, "Dopo", 1);
+    });
+    const QString to = destination();
+    ready(from, to);
+    // Only the success box: no error box on the way.
+    dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
+    w->cmdStep2Import->click();
+    EXPECT_EQ(w->Label2->text(), "Salite importate: 2");
+    EXPECT_EQ(w->Label3->text(), "Percorsi importati: 1");
+    EXPECT_EQ(samplesOf(to, "CampioniSalite", odd), 2);
+
+    // Again from the same origin: the names are there now, their samples are
+    // left alone, and nothing is added twice.
+    const QStringList once = dump(to);
+    ASSERT_TRUE(forms::Forms::unload<frmImport>());
+    w = forms::Forms::get<frmImport>();
+    w->show();
+    ready(from, to);
+    w->mnuOption->trigger();
+    w->Option1[2]->click();
+    w->Command1->click();
+    dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
+    w->cmdStep2Import->click();
+    EXPECT_EQ(w->Label2->text(), "Salite importate: 0");
+    EXPECT_EQ(w->Label3->text(), "Percorsi importati: 0");
+    EXPECT_EQ(dump(to), once);
+}
+
+TEST_F(ImportTest, AFailureFromADamagedOriginNamesTheFileAndTheRow)
+{
+    const QString from = makeDb("origine.mdb", [](dao::Database &db) {
+        addClimb(db, "Prima", 1);
+        addClimb(db, "Seconda", 1);
+        addClimb(db, "Terza", 1);
+    });
+    // The table's only page loses its last row while the key index keeps it:
+    // the count says three, the table gives two.
+    int root = 0, pageSize = 0;
+    {
+        auto db = dao::OpenDatabase(from, true, false, testenv::SampleDb::connect());
+        sqlite3 *h = dao::native::Handle(*db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(h, "SELECT rootpage, (SELECT page_size FROM pragma_page_size) FROM sqlite_master "
+                              "WHERE name = 'Dati Salite'", -1, &st, nullptr);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        root = sqlite3_column_int(st, 0);
+        pageSize = sqlite3_column_int(st, 1);
+        sqlite3_finalize(st);
+        db->Close();
+    }
+    ASSERT_GT(root, 1);
+    {
+        QFile f(from);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        const qint64 header = qint64(root - 1) * pageSize;
+        f.seek(header);
+        const QByteArray page = f.read(8);
+        ASSERT_EQ(quint8(page.at(0)), 0x0D) << "a leaf page of a table";
+        ASSERT_EQ(quint8(page.at(4)), 3);
+        f.seek(header + 4);
+        f.write(QByteArray(1, char(2)));
+    }
+    const QString to = destination();
+    const QStringList before = dump(to);
+    ready(from, to);
+    dialogs.msgBox(forms::vbOK);
+    w->cmdStep2Import->click();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    const QString told = dialogs.shown().last().prompt;
+    EXPECT_TRUE(told.startsWith("Nessun record corrente.")) << told.toStdString();
+    EXPECT_TRUE(told.contains(QDir::toNativeSeparators(from))) << told.toStdString();
+    EXPECT_TRUE(told.contains("Dati Salite")) << told.toStdString();
+    EXPECT_TRUE(told.contains("riga 3")) << told.toStdString();
+    EXPECT_EQ(w->Label1->text(), "Attenzione. Operazione fallita!!!");
+    w->cmdStep2Exit->click();
+    EXPECT_EQ(dump(to), before);
+}
+
 TEST_F(ImportTest, TypedPathsAreCheckedBeforeAnythingOpens)
 {
     const QString db = origin();

@@ -234,14 +234,30 @@ TEST_F(TxtImportTest, ExistingNamesKeepTheirHeaderAndGetSamplesOnlyWhenEmptyOrOv
 
 // A file the job cannot read to its end fails the whole job: the files before
 // it are rolled back too.
-TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobAndNothingIsWritten)
+TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobNamingItsLineAndNothingIsWritten)
 {
-    Txt shortFile = Txt::climb("Corta", 3).set("SampleData", "Number", "5");
-    Txt badLine = Txt::climb("Storta", 3);
-    badLine.samples[1] = "abc,820,\"\"";
-    Txt tooHigh = Txt::climb("Altissima", 3);
-    tooHigh.samples[2] = "1.5,40000,\"\"";
-    for (const Txt &bad : {shortFile, badLine, tooHigh}) {
+    struct Case
+    {
+        Txt bad;
+        int error;
+        QString where;
+    };
+    auto line = [](int i, const QString &text) {
+        Txt t = Txt::climb("Storta", 3);
+        t.samples[i] = text;
+        return t;
+    };
+    const Case cases[] = {
+        // Five samples announced, three there: the fourth read meets a section.
+        {Txt::climb("Corta", 3).set("SampleData", "Number", "5"), vb::errTypeMismatch, "riga 4"},
+        {line(1, "abc,820,\"\""), vb::errTypeMismatch, "riga 2"},
+        {line(2, "1.5,40000,\"\""), vb::errOverflow, "riga 3"},
+        {line(0, "nan,820,\"\""), vb::errTypeMismatch, "riga 1"},
+        {line(1, "inf,820,\"\""), vb::errTypeMismatch, "riga 2"},
+        {Txt::climb("Lunga").set("Data", "Lunghezza", "dodici"), vb::errTypeMismatch,
+         "sezione [Data], voce \"Lunghezza\""},
+    };
+    for (const Case &c : cases) {
         QFile::remove(folder.file("destinazione.mdb"));
         if (!forms::Forms::isLoaded<frmTxtImport>()) {
             QApplication::processEvents();
@@ -250,17 +266,31 @@ TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobAndNothingIsWritten)
         }
         const QString to = destination();
         const QStringList before = dump(to);
-        ready({write("buona.txt", Txt::climb("Buona")), write("cattiva.txt", bad)}, to);
+        const QString bad = write("cattiva.txt", c.bad);
+        ready({write("buona.txt", Txt::climb("Buona")), bad, write("altra.txt", Txt::climb("Altra"))}, to);
         dialogs.msgBox(forms::vbOK);
         w->cmd3Import->click();
-        EXPECT_EQ(dialogs.shown().last().style & 0x70, forms::vbExclamation);
+        const auto &told = dialogs.shown().last();
+        EXPECT_EQ(told.style & 0x70, forms::vbExclamation);
+        // The runtime's own message first, then the file and where in it.
+        EXPECT_TRUE(told.prompt.startsWith(vb::ErrorText(c.error))) << told.prompt.toStdString();
+        EXPECT_TRUE(told.prompt.endsWith("File: " + QDir::toNativeSeparators(bad) + ", " + c.where))
+            << told.prompt.toStdString();
         EXPECT_EQ(w->Label1->text(), "Attenzione. Operazione fallita!!!");
         EXPECT_EQ(page(), 2);
         EXPECT_EQ(w->List2[0]->count(), 0);
         EXPECT_TRUE(w->cmd3Import->isEnabled());
         EXPECT_FALSE(w->cmdAnnulla->isEnabled());
-        w->cmd3Exit->click();
-        EXPECT_EQ(dump(to), before);
+
+        // The file mended, the same job runs again and brings all three in:
+        // nothing of the failed run was left ("Buona" is new again).
+        write("cattiva.txt", Txt::climb("Mendata", 2));
+        dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
+        w->cmd3Import->click();
+        EXPECT_EQ(items(w->List2[0]), QStringList({"Buona", "Mendata", "Altra"}));
+        w->cmd4Exit->click();
+        EXPECT_EQ(dump(to).size(), before.size() + 3 + 3 + 2 + 3);
+        EXPECT_EQ(samplesOf(to, "CampioniSalite", "Mendata"), 2);
     }
 }
 
