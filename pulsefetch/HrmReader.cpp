@@ -13,9 +13,13 @@ namespace pulsefetch {
 
 namespace {
 
-// Longest line we look at; anything beyond it on one line is skipped unread, so
-// a binary or corrupt file never makes us hold more than this in memory.
+// Longest line of the header sections we look at; anything beyond it on one
+// line is skipped unread, so a binary or corrupt file never makes us hold more
+// than this in memory. The rows are not lines: they are read value by value.
 constexpr qint64 kMaxLine = 64 * 1024;
+// No row value a monitor writes comes near this length; a longer run of
+// characters without a separator is damage, and is not held whole.
+constexpr qsizetype kMaxValue = 256;
 
 // Streams a file line by line, without the line ends.
 class LineStream
@@ -53,6 +57,9 @@ private:
 };
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A row value ends at a blank, a tab, a comma or a line end, a CR alone included.
+bool isValueSeparator(int c) { return c == ' ' || c == '\t' || c == ',' || c == '\n' || c == '\r'; }
 
 QByteArray trimBlanks(const QByteArray &s)
 {
@@ -154,21 +161,52 @@ bool parseWhole16(const QByteArray &text, qint64 &value)
     return value >= -32768 && value <= 32767;
 }
 
+// A file's bytes read forward once through a fixed buffer, so that no line,
+// however long, is ever held whole.
+class ByteStream
+{
+public:
+    explicit ByteStream(const QString &path) : file_(path), buf_(64 * 1024, '\0')
+    {
+        open_ = file_.open(QIODevice::ReadOnly);
+    }
+    bool isOpen() const { return open_; }
+    int get() { return pos_ < len_ || fill() ? static_cast<unsigned char>(buf_[pos_++]) : -1; }
+    int peek() { return pos_ < len_ || fill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
+
+private:
+    bool fill()
+    {
+        const qint64 n = file_.read(buf_.data(), buf_.size());
+        pos_ = 0;
+        len_ = n > 0 ? n : 0;
+        return len_ > 0;
+    }
+
+    QFile file_;
+    QByteArray buf_;
+    bool open_ = false;
+    qint64 pos_ = 0;
+    qint64 len_ = 0;
+};
+
 // Items as the sequential-file reader returns them: an item ends at a comma or
-// at the line end, leading blanks are dropped, a quoted text runs to its
-// closing quote. An empty line is one empty item.
+// at the line end (CR LF, LF or a CR alone), leading blanks are dropped, a
+// quoted text runs to its closing quote. An empty line is one empty item.
+// Only the first kMaxLine bytes of a line are looked at; the rest is skipped.
 class ItemStream
 {
 public:
-    explicit ItemStream(const QString &path) : lines_(path) {}
-    bool isOpen() const { return lines_.isOpen(); }
-    LineStream &lines() { return lines_; }
+    explicit ItemStream(const QString &path) : bytes_(path) {}
+    bool isOpen() const { return bytes_.isOpen(); }
+    // The bytes after the last line read.
+    ByteStream &bytes() { return bytes_; }
 
     bool next(QByteArray &item)
     {
         while (pending_.isEmpty()) {
             QByteArray line;
-            if (!lines_.next(line))
+            if (!nextLine(line))
                 return false;
             split(line);
         }
@@ -176,7 +214,8 @@ public:
         return true;
     }
 
-    // Reads items until one equals the header, ignoring case.
+    // Reads items until one equals the header, ignoring case; what follows on
+    // the header's line is dropped.
     bool seekHeader(const QByteArray &header)
     {
         QByteArray item;
@@ -190,6 +229,20 @@ public:
     }
 
 private:
+    bool nextLine(QByteArray &line)
+    {
+        line.clear();
+        int c = bytes_.get();
+        if (c < 0)
+            return false;
+        for (; c >= 0 && c != '\n' && c != '\r'; c = bytes_.get())
+            if (line.size() < kMaxLine)
+                line.append(static_cast<char>(c));
+        if (c == '\r' && bytes_.peek() == '\n')
+            bytes_.get();
+        return true;
+    }
+
     void split(const QByteArray &line)
     {
         const qsizetype n = line.size();
@@ -219,7 +272,7 @@ private:
         }
     }
 
-    LineStream lines_;
+    ByteStream bytes_;
     QList<QByteArray> pending_;
 };
 
@@ -360,10 +413,10 @@ qint32 HrmReader::GetSampleNumber(const QString &section, const QString &file)
 bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &samples, qint32 &count,
                           qint16 altFactor, const QString &file)
 {
-    ItemStream in(file);
-    if (!in.isOpen())
+    ItemStream items(file);
+    if (!items.isOpen())
         return false;
-    if (!in.seekHeader("[" + section.toLatin1() + "]"))
+    if (!items.seekHeader("[" + section.toLatin1() + "]"))
         return false;
     const qint64 capacity = static_cast<qint64>(count) + 10;
     samples.clear();
@@ -371,24 +424,26 @@ bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &sample
     samples.reserve(static_cast<size_t>(std::clamp<qint64>(capacity, 0, 1 << 17)));
 
     // Values run on whatever the line structure: some monitors write a row a
-    // line, others one value a line. An incomplete last row is dropped.
-    QByteArray line;
+    // line, others one value a line, and a row may sit on one line of any
+    // length. An incomplete last row is dropped.
+    ByteStream &in = items.bytes();
+    QByteArray value;
+    value.reserve(kMaxValue);
     qint64 values[3];
     int have = 0;
-    while (in.lines().next(line)) {
-        qsizetype i = 0;
-        const qsizetype n = line.size();
-        while (i < n) {
-            while (i < n && (isBlank(line[i]) || line[i] == ','))
-                ++i;
-            if (i >= n)
-                break;
-            qsizetype j = i;
-            while (j < n && !isBlank(line[j]) && line[j] != ',')
-                ++j;
-            qint64 v = 0;
-            if (!parseWhole16(line.mid(i, j - i), v))
+    for (;;) {
+        const int c = in.get();
+        if (c >= 0 && !isValueSeparator(c)) {
+            if (value.size() == kMaxValue)
                 return false;
+            value.append(static_cast<char>(c));
+            continue;
+        }
+        if (!value.isEmpty()) {
+            qint64 v = 0;
+            if (!parseWhole16(value, v))
+                return false;
+            value.truncate(0);
             values[have++] = v;
             if (have == 3) {
                 have = 0;
@@ -402,8 +457,9 @@ bool HrmReader::GetHRData(const QString &section, std::vector<HrmSample> &sample
                 samples.push_back({static_cast<qint16>(values[0]), static_cast<float>(values[1]),
                                    static_cast<qint16>(alt)});
             }
-            i = j;
         }
+        if (c < 0)
+            break;
     }
     count = static_cast<qint32>(samples.size());
     return true;

@@ -3,9 +3,6 @@
 #include "platform/dao/password.h"
 
 #include <QFileInfo>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 namespace pulsefetch {
 
@@ -28,38 +25,7 @@ vb::Date dayFirstDate(const QString &text)
 
 double HrmWriter::RoundThousandths(float v)
 {
-    // The same rule as the "0.##0" picture on a single: its text of 7 significant
-    // digits rounded to three decimals, an exact half away from zero as the
-    // platform's formatting does. Worked on the digits directly, as it runs for
-    // every stored sample.
-    if (v == 0 || !std::isfinite(v))
-        return 0;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6e", std::fabs(static_cast<double>(v)));
-    qint64 m = buf[0] - '0';
-    for (int i = 2; i < 8; ++i)
-        m = m * 10 + (buf[i] - '0');
-    const int e = std::atoi(buf + 9);
-    double out = 0;
-    if (e >= 6) {
-        // Seven digits with no decimal place left to round: scale in floating
-        // point, where a whole number of thousandths would overflow 64 bits.
-        out = static_cast<double>(m) * std::pow(10.0, e - 6);
-    } else if (e >= 3) {
-        qint64 n = m;
-        for (int i = 0; i < e - 3; ++i)
-            n *= 10;
-        out = static_cast<double>(n) / 1000;
-    } else if (3 - e <= 7) {
-        qint64 p = 1;
-        for (int i = 0; i < 3 - e; ++i)
-            p *= 10;
-        qint64 n = m / p;
-        if (m % p >= p / 2)
-            ++n;
-        out = static_cast<double>(n) / 1000;
-    }
-    return v < 0 ? -out : out;
+    return vb::FormatRound(v, 3);
 }
 
 HrmWriter::~HrmWriter()

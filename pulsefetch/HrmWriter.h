@@ -65,7 +65,7 @@ public:
     bool IsOpen() const { return DestDb && DestDb->IsOpen(); }
 
     static float FilterStep(int index);
-    // A sample's distance as stored: rounded to metres as the "0.##0" picture rounds it.
+    // A sample's distance as stored: the number the "0.##0" picture shows for it.
     static double RoundThousandths(float v);
 
     QString DestDbFile;

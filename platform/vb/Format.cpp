@@ -123,6 +123,31 @@ QString group(const QString &digits, QChar sep)
     return out;
 }
 
+// The digits a picture with `decimals` places shows for a value: its decimal
+// text of `significant` digits, rounded to those places with an exact half
+// away from zero at both steps.
+detail::Decimal pictureDigits(double v, int significant, int decimals, QString &whole, QString &frac)
+{
+    const detail::Decimal dec = detail::toDecimal(v, significant);
+    detail::roundDecimal(dec, decimals, whole, frac, detail::Half::AwayFromZero);
+    return dec;
+}
+
+double pictureNumber(double v, int significant, int decimals)
+{
+    if (!std::isfinite(v))
+        Raise(errOverflow);
+    QString whole, frac;
+    const detail::Decimal dec = pictureDigits(v, significant, std::max(0, decimals), whole, frac);
+    if (whole.isEmpty() && frac.count(QLatin1Char('0')) == frac.size())
+        return 0.0;   // a shown zero carries no sign
+    const QByteArray text = (dec.negative ? "-" : "") + (whole.isEmpty() ? QByteArray("0") : whole.toLatin1())
+                            + '.' + frac.toLatin1() + '0';
+    double out = 0.0;
+    detail::cDouble(text, out);
+    return out;
+}
+
 // One section applied to a value that is already non-negative or carries its sign.
 QString formatSection(double value, int significant, const QString &section, bool showSign)
 {
@@ -178,10 +203,11 @@ QString formatSection(double value, int significant, const QString &section, boo
         v /= 1000.0;
     v = Checked(v);
 
-    detail::Decimal dec = detail::toDecimal(v, significant);
+    detail::Decimal dec;
     int exponent = 0;
     QString whole, frac;
     if (expAt >= 0) {
+        dec = detail::toDecimal(v, significant);
         const int intDigits = std::max<int>(1, int(intSlots.size()));
         if (!dec.digits.isEmpty()) {
             exponent = dec.exponent - intDigits;
@@ -197,7 +223,7 @@ QString formatSection(double value, int significant, const QString &section, boo
             detail::roundDecimal(dec, decimals, whole, frac, detail::Half::AwayFromZero);
         }
     } else {
-        detail::roundDecimal(dec, decimals, whole, frac, detail::Half::AwayFromZero);
+        dec = pictureDigits(v, significant, decimals, whole, frac);
     }
     const bool allZero = whole.isEmpty() && frac.count(QLatin1Char('0')) == frac.size();
 
@@ -547,6 +573,16 @@ QString Format(const QVariant &value, const QString &pattern, int firstDayOfWeek
     }
     const double number = isDateValue(v) ? CDate(v).serial() : CDbl(v);
     return formatNumber(number, isFloat(v) ? 7 : 15, pat);
+}
+
+double FormatRound(double value, int decimals)
+{
+    return pictureNumber(value, 15, decimals);
+}
+
+double FormatRound(float value, int decimals)
+{
+    return pictureNumber(value, 7, decimals);
 }
 
 QString Format(double value, const QString &pattern)

@@ -243,11 +243,13 @@ QString Str(double v);
 // A/P a/p AMPM, / and : as the locale's separators. Named: "General Date",
 // "Long Date", "Medium Date", "Short Date", "Long Time", "Medium Time",
 // "Short Time".
-// Numbers round a half to the even neighbour on their decimal text (15
-// significant digits for a double, 7 for a single: a float QVariant formats as
-// the single it is). Text that converts to a number or a date formats as that;
-// other text comes back unchanged. Null and an empty pattern: the default text
-// (CStr), empty for Null.
+// A number is taken at its decimal text of 15 significant digits (7 for a
+// single: a float QVariant formats as the single it is), which is then rounded
+// to the pattern's places; at both steps an exact half goes away from zero
+// (2.5 with "0" shows 3, 0.125 with "0.#0" shows 0,13), unlike Round and the
+// conversions, which take the even neighbour. Text that converts to a number or
+// a date formats as that; other text comes back unchanged. Null and an empty
+// pattern: the default text (CStr), empty for Null.
 QString Format(const QVariant &value, const QString &pattern = QString(),
                int firstDayOfWeek = vbSunday, int firstWeekOfYear = vbFirstJan1);
 QString Format(double value, const QString &pattern);
@@ -257,6 +259,11 @@ QString Format(int value, const QString &pattern);
 QString Format(long value, const QString &pattern);
 QString Format(long long value, const QString &pattern);
 QString Format(bool value, const QString &pattern);   // True is -1
+// The number that a picture with `decimals` places shows ("0.##0" has three),
+// rounded exactly as Format rounds it, for a value stored as its shown number
+// without the trip through text. Infinity or NaN raises errOverflow.
+double FormatRound(double value, int decimals);
+double FormatRound(float value, int decimals);
 
 // ---- Strings (1-based positions as the runtime counts them) ---------------------------
 QString Trim(const QString &s);      // blanks (spaces) only, both ends

@@ -9,6 +9,7 @@
 
 using hrmfixture::Hrm;
 using pulsefetch::HrmReader;
+using pulsefetch::HrmSample;
 
 namespace {
 
@@ -311,4 +312,117 @@ TEST(HrmReader, AllSpeedsZeroStillLoadsWithLengthZero)
     HrmReader r;
     ASSERT_TRUE(load(r, Hrm::withRows({{{100, 0, 300}}, {{100, 0, 320}}})).ok());
     EXPECT_EQ(r.TripLength, 0.0f);
+}
+
+namespace {
+
+// Writes the bytes as they stand and loads them.
+HrmReader::Outcome loadBytes(HrmReader &r, const QByteArray &bytes)
+{
+    static testenv::Scratch scratch;
+    const QString path = scratch.file("raw.hrm");
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+    f.close();
+    return r.Load(path);
+}
+
+// The rows of h laid out otherwise: values joined by `sep`, rows ended by `end`,
+// everything after the [HRData] header line replaced.
+QByteArray relaid(const Hrm &h, const QByteArray &sep, const QByteArray &end, const QByteArray &headerEnd = "\r\n")
+{
+    QByteArray text = h.text();
+    text.truncate(text.indexOf("[HRData]\r\n"));
+    text += "[HRData]" + headerEnd;
+    for (const QString &row : h.rows)
+        text += row.toLatin1().split('\t').join(sep) + end;
+    return text;
+}
+
+} // namespace
+
+TEST(HrmReader, RowsReadAlikeOnLinesOfAnyLengthAndWithAnyLineEnd)
+{
+    // 6,003 rows ending at 1,234 m, one row a line as monitors write them, then
+    // the same values on one line far longer than any buffer, and with each row
+    // ended by a CR alone.
+    QList<std::array<int, 3>> values;
+    for (int i = 0; i < 6003; ++i)
+        values.append({100 + i % 80, i % 50 == 0 ? 0 : 300 + i % 97, i == 6002 ? 1234 : 200 + i % 900});
+    Hrm h = Hrm::withRows(values);
+    float length = 0;
+    for (const auto &v : values)
+        length = float(length + v[1] / 36000.0 * 10);
+
+    struct Layout
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    const QList<Layout> layouts = {
+        {"one row a line", h.text()},
+        {"one line, blanks", relaid(h, " ", " ")},
+        {"one line, tabs and commas", relaid(h, "\t", ",")},
+        {"one line, tabs only, then a line end", relaid(h, "\t", "\t") + "\r\n"},
+        {"rows ending in a CR alone", relaid(h, "\t", "\r")},
+        {"header and rows ending in a CR alone", relaid(h, "\t", "\r", "\r")},
+        {"rows ending in a LF alone", relaid(h, "\t", "\n")},
+    };
+    for (const Layout &l : layouts) {
+        SCOPED_TRACE(l.what);
+        HrmReader r;
+        const auto out = loadBytes(r, l.bytes);
+        EXPECT_TRUE(out.ok()) << out.message.toStdString();
+        EXPECT_EQ(r.HrmSampleCount, values.size());
+        if (!out.ok() || r.HrmSampleCount != values.size())
+            continue;
+        int firstDifferent = -1;
+        for (int i = 0; i < values.size() && firstDifferent < 0; ++i) {
+            const HrmSample &s = r.samples[i];
+            if (s.HeartRate != values[i][0] || s.Speed != float(values[i][1]) || s.Altitude != values[i][2])
+                firstDifferent = i;
+        }
+        EXPECT_EQ(firstDifferent, -1);
+        EXPECT_EQ(r.EndAltitude, 1234);
+        EXPECT_EQ(r.TripLength, length);
+    }
+    EXPECT_GT(relaid(h, " ", " ").size(), 64 * 1024);
+}
+
+TEST(HrmReader, CountLimitsHoldOnOneLongLine)
+{
+    struct Case
+    {
+        const char *what;
+        int rows;
+        QString announced;   // the last index the summary gives
+        bool loads;
+    };
+    const QList<Case> cases = {
+        {"32,767 rows", 32767, "40000000", true},
+        {"32,768 rows", 32768, "40000000", false},
+        {"V + 11 rows", 6011, "6000", true},
+        {"V + 12 rows", 6012, "6000", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Hrm h = Hrm::withRows(QList<std::array<int, 3>>(c.rows, {{120, 300, 250}}));
+        h.summaryTH = c.announced;
+        HrmReader r;
+        const auto out = loadBytes(r, relaid(h, "\t", "\t"));
+        if (c.loads) {
+            ASSERT_TRUE(out.ok()) << out.message.toStdString();
+            EXPECT_EQ(r.HrmSampleCount, c.rows);
+        } else {
+            EXPECT_EQ(out.message.toStdString(), kDamaged.toStdString());
+        }
+        EXPECT_LE(r.samples.capacity(), size_t(1 << 17));
+    }
+
+    // A run of a million digits is no row value.
+    HrmReader r;
+    Hrm h = threeRows();
+    h.rows.prepend(QString(1000000, '7'));
+    EXPECT_EQ(load(r, h).message, kDamaged);
 }

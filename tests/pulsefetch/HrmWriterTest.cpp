@@ -327,3 +327,38 @@ TEST(HrmWriterRounding, DistancesRoundLikeTheThreeDecimalPicture)
         ASSERT_EQ(HrmWriter::RoundThousandths(v), expected) << v;
     }
 }
+
+TEST(HrmWriterRounding, ExactHalvesRoundAwayFromZeroAtAnyLength)
+{
+    // Singles whose seven significant digits end on an exact half beyond them:
+    // the picture, and so the stored distance, rounds them up at every size.
+    struct Case
+    {
+        float value;
+        double stored;
+    };
+    const Case cases[] = {
+        {0.0625f, 0.063},     {1.0625f, 1.063},       {1165.5625f, 1165.563}, {2048.0625f, 2048.063},
+        {9999.9375f, 9999.938}, {12345.125f, 12345.13}, {1234566.5f, 1234567.0},  {1165.5f, 1165.5},
+    };
+    vb::LocaleScope scope(vb::Locale::italian());
+    for (const Case &c : cases) {
+        EXPECT_EQ(HrmWriter::RoundThousandths(c.value), c.stored) << c.value;
+        EXPECT_EQ(HrmWriter::RoundThousandths(c.value), vb::CDbl(vb::Format(c.value, QStringLiteral("0.##0"))))
+            << c.value;
+    }
+}
+
+TEST_F(WriterTest, LongRidesStoreTheDistancesThePictureShows)
+{
+    // A period of 2,250 s makes a sample speed / 16 km: 1,165.5625 km for the
+    // first, then 1 km each, every stored distance an exact half.
+    Hrm h = Hrm::withRows({{{1, 18649, 100}}, {{1, 16, 101}}, {{1, 16, 102}}});
+    h.interval = "2250";
+    prepare(h, HrmWriter::Route);
+    ASSERT_EQ(writer.Import(reader, in), HrmWriter::ImportResult::Committed);
+    QList<float> stored;
+    for (const auto &r : rows("SELECT [DistParz] FROM [CampioniPercorsi] ORDER BY [DistParz]"))
+        stored << r[0].toFloat();
+    EXPECT_EQ(stored, (QList<float>{1165.563f, 1166.563f, 1167.563f}));
+}

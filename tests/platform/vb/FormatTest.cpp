@@ -4,7 +4,9 @@
 // the even neighbour); single-precision values format as the single they are.
 #include "platform/vb/vb.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace vb;
 
@@ -106,6 +108,36 @@ TEST(Format, ExactHalvesBeyondFifteenDigitsRoundAwayFromZero)
     EXPECT_EQ(Format(0.125, "0.00"), "0,13");
     EXPECT_EQ(Format(2.5, "0"), "3");
     EXPECT_EQ(Format(1234.56789, "0.000"), "1234,568");
+}
+
+TEST(Format, FormatRoundGivesTheNumberThePictureShows)
+{
+    LocaleScope en(Locale::usEnglish());
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char *pattern;
+    };
+    const Case doubles[] = {
+        {0.125, 2, "0.00"}, {-0.125, 2, "0.00"}, {2.5, 0, "0"}, {-2.5, 0, "0"}, {2.675, 2, "0.00"},
+        {763287067388048.5, 0, "0"}, {1234.56789, 3, "0.000"}, {-0.0004, 3, "0.000"}, {0.0, 3, "0.000"},
+        {1e300, 3, "0.000"}, {999.9995, 3, "0.000"},
+    };
+    for (const Case &c : doubles)
+        EXPECT_EQ(FormatRound(c.value, c.decimals), Format(c.value, c.pattern).toDouble()) << c.value;
+    const Case singles[] = {
+        {1165.5625, 3, "0.##0"}, {2.675, 2, "0.00"}, {12345.125, 3, "0.##0"}, {123456.5, 3, "0.##0"},
+        {1234566.5, 3, "0.##0"}, {0.0625, 3, "0.##0"}, {-1165.5625, 3, "0.##0"}, {3.0e38, 3, "0.##0"},
+    };
+    for (const Case &c : singles) {
+        const float f = float(c.value);
+        EXPECT_EQ(FormatRound(f, c.decimals), Format(f, c.pattern).toDouble()) << c.value;
+    }
+    EXPECT_EQ(FormatRound(1165.5625f, 3), 1165.563);
+    EXPECT_EQ(Format(1165.5625f, "0.##0"), "1165.563");
+    EXPECT_FALSE(std::signbit(FormatRound(-0.0004, 3)));
+    EXPECT_THROW(FormatRound(std::numeric_limits<double>::infinity(), 3), Error);
 }
 
 TEST(Format, TextNullAndBooleans)
