@@ -378,6 +378,9 @@ bool frmGrafico::eventFilter(QObject *watched, QEvent *event)
 void frmGrafico::lblAx_DblClick()
 {
     forms::CommonDialog &dlg = cmDlg1();
+    // The dialog is shared: no title left from a file dialog.
+    forms::DialogUse use(dlg);
+    dlg.DialogTitle.clear();
     step([&] {
         const QFont f = lblAx->font();
         dlg.FontBold = f.bold();
@@ -410,6 +413,7 @@ void frmGrafico::mnuImposta_Click()
 {
     try {
         forms::CommonDialog &dlg = cmDlg1();
+        forms::DialogUse use(dlg);
         dlg.Flags = forms::cdlPDPrintSetup;
         dlg.PrinterDefault = true;
         dlg.ShowPrinter();
@@ -430,6 +434,7 @@ void frmGrafico::MyPrint()
 void frmGrafico::mnuSaveBmp_Click()
 {
     forms::CommonDialog &dlg = cmDlg1();
+    forms::DialogUse use(dlg);
     try {
         dlg.DialogTitle = QStringLiteral("Salva file con nome...");
         dlg.DefaultExt = QStringLiteral("bmp");

@@ -55,6 +55,7 @@ void SchedaPercorso::Export()
     const QString section = objectName();
     const QString exportDir = QStringLiteral("ExportDir");
     forms::CommonDialog &dlg = commonDialog();
+    forms::DialogUse use(dlg);
     try {
         dlg.CancelError = true;
         dlg.InitDir = GetIniString(IniFile, section, exportDir, ProgramFolder());

@@ -369,6 +369,9 @@ void frmDatiSal::pickColour(QLabel *label, std::int32_t &variable)
         return;
     try {
         forms::CommonDialog &dlg = *mdi->cmDlg1;
+        // The dialog is shared: no title left from a file dialog.
+        forms::DialogUse use(dlg);
+        dlg.DialogTitle.clear();
         dlg.Color = variable;
         dlg.Flags = 0;
         dlg.ShowColor();

@@ -560,6 +560,7 @@ void frmAltimetria::mnuAltiImposta_Click()
 {
     try {
         forms::CommonDialog &dlg = cmDlg1();
+        forms::DialogUse use(dlg);
         dlg.CancelError = true;
         dlg.Flags = forms::cdlPDPrintSetup;
         dlg.PrinterDefault = true;
@@ -597,6 +598,7 @@ QString frmAltimetria::SafeFileName(const QString &title)
 void frmAltimetria::mnuSaveBmp_Click()
 {
     forms::CommonDialog &dlg = cmDlg1();
+    forms::DialogUse use(dlg);
     try {
         dlg.CancelError = true;
         dlg.DialogTitle = QStringLiteral("Salva file con nome...");

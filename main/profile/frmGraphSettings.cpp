@@ -676,6 +676,9 @@ void frmGraphSettings::pickColor(QPushButton *b)
 {
     try {
         forms::CommonDialog &dlg = cmDlg1();
+        // The dialog is shared: no title left from a file dialog.
+        forms::DialogUse use(dlg);
+        dlg.DialogTitle.clear();
         dlg.CancelError = true;
         dlg.Color = ButtonColor(b);
         dlg.Flags = 0;
@@ -719,6 +722,9 @@ void frmGraphSettings::cmdTacColor_Click(int Index)
 void frmGraphSettings::pickFont(QLabel *sample, int flags)
 {
     forms::CommonDialog &dlg = cmDlg1();
+    // The dialog is shared: no title left from a file dialog.
+    forms::DialogUse use(dlg);
+    dlg.DialogTitle.clear();
     FontGroup g = samples_.value(sample);
     // Each step stands alone: a failure moves on to the next one.
     try {
@@ -762,6 +768,7 @@ void frmGraphSettings::cmdbackPic_Click()
 {
     try {
         forms::CommonDialog &dlg = cmDlg1();
+        forms::DialogUse use(dlg);
         dlg.CancelError = true;
         dlg.DialogTitle = QStringLiteral("Immagine...");
         dlg.Flags = forms::cdlOFNFileMustExist | forms::cdlOFNHideReadOnly;

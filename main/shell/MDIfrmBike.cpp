@@ -20,6 +20,7 @@
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/forms/Keys.h"
 #include "platform/vb/vb.h"
 
 #include <QAction>
@@ -149,7 +150,10 @@ void MDIfrmBike::buildMenus()
                                indexedName("mnuFileItem", i));
         if (*fileKeys[i])
             mnuFileItem[i]->setShortcut(QKeySequence(QLatin1String(fileKeys[i])));
-        connect(mnuFileItem[i], &QAction::triggered, this, [this, i] { mnuFileItem_Click(int16_t(i)); });
+        // These close windows and rebuild this menu: they run once the menu's
+        // own event has returned, never inside it.
+        connect(mnuFileItem[i], &QAction::triggered, this, [this, i] { mnuFileItem_Click(int16_t(i)); },
+                Qt::QueuedConnection);
     }
     mnuFileItem[3] = named(mnuFile->addSeparator(), indexedName("mnuFileItem", 3));
     mnuSetPrint = named(mnuFile->addAction(QStringLiteral("&Imposta Stampante...")), QStringLiteral("mnuSetPrint"));
@@ -170,12 +174,13 @@ void MDIfrmBike::buildMenus()
     for (int i = 1; i <= 4; ++i) {
         mnuRecent[i] = named(mnuFile->addAction(QString()), indexedName("mnuRecent", i));
         mnuRecent[i]->setVisible(false);
-        connect(mnuRecent[i], &QAction::triggered, this, [this, i] { mnuRecent_Click(int16_t(i)); });
+        connect(mnuRecent[i], &QAction::triggered, this, [this, i] { mnuRecent_Click(int16_t(i)); },
+                Qt::QueuedConnection);
     }
     mnuExit[0] = named(mnuFile->addSeparator(), indexedName("mnuExit", 0));
     mnuExit[1] = named(mnuFile->addAction(QStringLiteral("&Esci")), indexedName("mnuExit", 1));
     mnuExit[1]->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
-    connect(mnuExit[1], &QAction::triggered, this, [this] { mnuExit_Click(1); });
+    connect(mnuExit[1], &QAction::triggered, this, [this] { mnuExit_Click(1); }, Qt::QueuedConnection);
     // The open child windows are listed at the end of the menu.
     connect(mnuFile, &QMenu::aboutToShow, this, [this] {
         for (QAction *a : mnuFile->actions()) {
@@ -272,6 +277,11 @@ void MDIfrmBike::buildMenus()
     mnuHelp[0] = named(mnuHelpMenu->addSeparator(), indexedName("mnuHelp", 0));
     mnuHelp[1] = named(mnuHelpMenu->addAction(QStringLiteral("&About...")), indexedName("mnuHelp", 1));
     connect(mnuHelp[1], &QAction::triggered, this, [this] { mnuHelp_Click(1); });
+
+    for (QMenu *menu : {mnuFile, mnuStrums, mnuRecord, mnuHelpMenu})
+        for (QAction *a : menu->actions())
+            if (!a->shortcuts().isEmpty())
+                forms::DeferShortcuts(a);
 
     // The two chart pop-ups, never on the menu bar.
     mnuPopUp = new QMenu(QStringLiteral("Grafico"), this);
@@ -612,6 +622,8 @@ void MDIfrmBike::CloseDatabase()
 
 void MDIfrmBike::mnuFileItem_Click(int16_t Index)
 try {
+    // The dialog is every window's: its title and filter go back after this use.
+    forms::DialogUse use(*cmDlg1);
     switch (Index) {
     case 0: {
         CloseDatabase();
@@ -711,6 +723,7 @@ void MDIfrmBike::mnuExit_Click(int16_t Index)
 
 void MDIfrmBike::mnuSetPrint_Click()
 try {
+    forms::DialogUse use(*cmDlg1);
     cmDlg1->Flags = forms::cdlPDPrintSetup;
     cmDlg1->PrinterDefault = true;
     cmDlg1->ShowPrinter();
@@ -721,6 +734,7 @@ try {
 
 void MDIfrmBike::chooseToolFile(const QString &title, bool setDefaultExt)
 {
+    forms::DialogUse use(*cmDlg1);
     cmDlg1->DialogTitle = title;
     if (setDefaultExt)
         cmDlg1->DefaultExt = QStringLiteral("mdb");

@@ -238,6 +238,7 @@ void frmImport::chooseFile(QLineEdit *box, const QString &key, const QString &ti
 {
     try {
         forms::CommonDialog &dlg = tools::cmDlg1();
+        forms::DialogUse use(dlg);
         dlg.InitDir = GetIniString(IniFile, kSection, key, ProgramFolder());
         dlg.DialogTitle = title;
         dlg.DefaultExt = QStringLiteral("mdb");

@@ -188,6 +188,7 @@ bool frmTxtImport::eventFilter(QObject *watched, QEvent *event)
 void frmTxtImport::cmdOpenTxt_Click()
 try {
     forms::CommonDialog &dlg = tools::cmDlg1();
+    forms::DialogUse use(dlg);
     try {
         dlg.MaxFileSize = 4096;
         dlg.InitDir = setting(QStringLiteral("InitDir"), ProgramFolder());
@@ -228,6 +229,7 @@ void frmTxtImport::cmd1Ffw_Click()
 void frmTxtImport::cmdDest_Click()
 {
     forms::CommonDialog &dlg = tools::cmDlg1();
+    forms::DialogUse use(dlg);
     try {
         dlg.DialogTitle = QStringLiteral("Tabella di Destinazione...");
         dlg.DefaultExt = QStringLiteral("mdb");

@@ -161,6 +161,11 @@ private:
     bool tabOnward();
     void followRecordset();
     void raiseError(const std::exception &e);
+    // Leaves the cell being typed for a control outside the grid.
+    void leaveCell(QWidget *editor);
+    // The menu bar took the focus (from `editor`, or from the grid itself):
+    // the grid is left only if the focus goes on from there to another control.
+    void watchMenuBar(QWidget *editor);
 
     QPointer<DataControl> dc_;
     QList<GridColumn *> columns_;
@@ -172,6 +177,9 @@ private:
     bool allowUpdate_ = true;
     int guard_ = 0;               // the grid moves the recordset itself
     bool restoring_ = false;
+    bool menuBarHolds_ = false;
+    QPointer<QWidget> menuEditor_;
+    QMetaObject::Connection menuWatch_;
     QList<QMetaObject::Connection> dcConnections_;
 };
 

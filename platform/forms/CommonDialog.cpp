@@ -111,4 +111,19 @@ void CommonDialog::setChosenFiles(const QStringList &paths)
     FileTitle.clear();
 }
 
+DialogUse::DialogUse(CommonDialog &dlg)
+    : dlg_(dlg), title_(dlg.DialogTitle), filter_(dlg.Filter), flags_(dlg.Flags),
+      filterIndex_(dlg.FilterIndex), cancelError_(dlg.CancelError)
+{
+}
+
+DialogUse::~DialogUse()
+{
+    dlg_.DialogTitle = title_;
+    dlg_.Filter = filter_;
+    dlg_.Flags = flags_;
+    dlg_.FilterIndex = filterIndex_;
+    dlg_.CancelError = cancelError_;
+}
+
 } // namespace forms

@@ -180,4 +180,26 @@ private:
     QString lastDir_;
 };
 
+// One use of a dialog that several windows share (the main window's): the
+// title, flags, filter and its index and the cancel setting that the use sets
+// go back as they were when it ends, so the next user (the font dialog after
+// "Nuova tabella...") does not show them. The file name, the folder and the
+// default extension stay as the dialog left them: callers read them after.
+class DialogUse
+{
+public:
+    explicit DialogUse(CommonDialog &dlg);
+    ~DialogUse();
+    DialogUse(const DialogUse &) = delete;
+    DialogUse &operator=(const DialogUse &) = delete;
+
+private:
+    CommonDialog &dlg_;
+    QString title_;
+    QString filter_;
+    int flags_;
+    int filterIndex_;
+    bool cancelError_;
+};
+
 } // namespace forms

@@ -3,13 +3,97 @@
 #include "platform/forms/QtDialogs.h"
 #include "platform/vb/vb.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 namespace forms {
 
 DialogHandler::~DialogHandler() = default;
 
 namespace {
 DialogHandler *g_handler = nullptr;
+
+// Boxes and calls waiting for the event being delivered to return.
+struct Deferred
+{
+    QString prompt;
+    int style = 0;
+    QString title;
+    bool call = false;
+    bool hasContext = false;
+    QPointer<QObject> context;
+    std::function<void()> fn;
+};
+
+struct DeferState
+{
+    int depth = 0;
+    bool posted = false;
+    bool flushing = false;
+    QList<Deferred> queue;
+};
+
+DeferState &deferState()
+{
+    static DeferState s;
+    return s;
+}
+
+void flushDeferred()
+{
+    DeferState &s = deferState();
+    s.posted = false;
+    // A box shown here runs its own loop: what it queues meanwhile is taken
+    // by this loop, in order, after it.
+    if (s.flushing)
+        return;
+    s.flushing = true;
+    while (!s.queue.isEmpty()) {
+        const Deferred d = s.queue.takeFirst();
+        if (!d.call)
+            dialogHandler().msgBox(d.prompt, d.style, d.title);
+        else if (!d.hasContext || d.context)
+            d.fn();
+    }
+    s.flushing = false;
+}
+
+void postFlush()
+{
+    DeferState &s = deferState();
+    if (s.posted)
+        return;
+    s.posted = true;
+    if (QCoreApplication *app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, &flushDeferred, Qt::QueuedConnection);
+}
 } // namespace
+
+DeferBoxes::DeferBoxes()
+{
+    ++deferState().depth;
+}
+
+DeferBoxes::~DeferBoxes()
+{
+    --deferState().depth;
+}
+
+bool DeferBoxes::active()
+{
+    return deferState().depth > 0;
+}
+
+void AfterEvent(QObject *context, std::function<void()> fn)
+{
+    Deferred d;
+    d.call = true;
+    d.hasContext = context != nullptr;
+    d.context = context;
+    d.fn = std::move(fn);
+    deferState().queue << d;
+    postFlush();
+}
 
 DialogHandler &dialogHandler()
 {
@@ -50,7 +134,21 @@ int MsgBoxEscapeResult(int style)
 
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {
-    return dialogHandler().msgBox(prompt, buttons, title.isEmpty() ? App::Title() : title);
+    const QString shownTitle = title.isEmpty() ? App::Title() : title;
+    DeferState &s = deferState();
+    if (s.depth > 0 && MsgBoxButtons(buttons) == vbOKOnly && QCoreApplication::instance()) {
+        for (const Deferred &d : std::as_const(s.queue))
+            if (!d.call && d.prompt == prompt && d.style == buttons && d.title == shownTitle)
+                return vbOK;
+        Deferred d;
+        d.prompt = prompt;
+        d.style = buttons;
+        d.title = shownTitle;
+        s.queue << d;
+        postFlush();
+        return vbOK;
+    }
+    return dialogHandler().msgBox(prompt, buttons, shownTitle);
 }
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)

@@ -5,7 +5,10 @@
 // installs ScriptedDialogs, which answers from a script and never blocks.
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace forms {
 
@@ -79,6 +82,28 @@ DialogHandler &dialogHandler();
 // Installs a handler (not owned); nullptr goes back to the Qt dialogs.
 // Returns the previous one so a scope can put it back.
 DialogHandler *setDialogHandler(DialogHandler *handler);
+
+// No modal box may run while a focus change or a shortcut is being delivered:
+// its event loop would run inside Qt's handling of that event (a menu bar's
+// shortcut, say), and whatever the user closes meanwhile is used by Qt when
+// the box returns. The code that handles such an event opens a DeferBoxes
+// scope: inside it a message box that only informs (OK alone) is not shown
+// but queued, MsgBox answers vbOK at once, and the box is shown once the
+// event has returned (the same text queued twice is shown once).
+class DeferBoxes
+{
+public:
+    DeferBoxes();
+    ~DeferBoxes();
+    DeferBoxes(const DeferBoxes &) = delete;
+    DeferBoxes &operator=(const DeferBoxes &) = delete;
+    // Whether a scope is open now.
+    static bool active();
+};
+
+// Runs `fn` once the event being delivered has returned, after the boxes
+// queued before it; not at all when `context` is gone by then.
+void AfterEvent(QObject *context, std::function<void()> fn);
 
 // A message box: the chosen button. An empty title means the program's title.
 int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = QString());

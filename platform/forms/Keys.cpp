@@ -1,11 +1,15 @@
 #include "platform/forms/Keys.h"
 
+#include "platform/forms/Dialogs.h"
+
+#include <QAction>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 
 namespace forms {
 
@@ -110,6 +114,35 @@ void SendTab()
     }
 }
 
+namespace {
+class ShortcutDeferral : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::Shortcut)
+            return false;
+        auto *action = qobject_cast<QAction *>(obj);
+        if (!action || static_cast<QShortcutEvent *>(ev)->isAmbiguous())
+            return false;
+        QPointer<QAction> act(action);
+        AfterEvent(action, [act] {
+            if (act && act->isEnabled())
+                act->trigger();
+        });
+        return true;
+    }
+};
+} // namespace
+
+void DeferShortcuts(QAction *action)
+{
+    if (!action || action->findChild<ShortcutDeferral *>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    action->installEventFilter(new ShortcutDeferral(action));
+}
+
 // ---- ControlEvents -------------------------------------------------------------------------
 
 ControlEvents::ControlEvents(QWidget *control) : QObject(control), control_(control)
@@ -157,7 +190,8 @@ bool ControlEvents::eventFilter(QObject *obj, QEvent *ev)
     case QEvent::FocusIn:
         if (target == control_ || target == control_->focusProxy()) {
             const auto reason = static_cast<QFocusEvent *>(ev)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+                && reason != Qt::MenuBarFocusReason)
                 emit GotFocus();
         }
         return false;
@@ -221,22 +255,54 @@ bool ControlEvents::focusOut(QWidget *target, QFocusEvent *e)
     QWidget *now = QApplication::focusWidget();
     if (now && now != target && (now == control_ || control_->isAncestorOf(now)))
         return false;
-    {
-        bool cancel = false;
-        validating_ = true;
-        emit Validate(&cancel);
-        validating_ = false;
-        if (cancel) {
-            QPointer<QWidget> back(control_);
-            QTimer::singleShot(0, control_, [back] {
-                if (back)
-                    back->setFocus(Qt::OtherFocusReason);
-            });
-            return false;
-        }
+    if (reason == Qt::MenuBarFocusReason) {
+        // The menu bar holds the focus only while its menus are worked from
+        // the keyboard (Alt+F) and gives it back: leaving happens only if the
+        // focus goes on from there to another control of this window.
+        watchMenuBar();
+        return false;
+    }
+    leave();
+    return false;
+}
+
+void ControlEvents::leave()
+{
+    menuBarHolds_ = false;
+    // Whatever the handlers report waits until the focus change has returned.
+    DeferBoxes defer;
+    bool cancel = false;
+    validating_ = true;
+    emit Validate(&cancel);
+    validating_ = false;
+    if (cancel) {
+        QPointer<QWidget> back(control_);
+        AfterEvent(control_, [back] {
+            if (back)
+                back->setFocus(Qt::OtherFocusReason);
+        });
+        return;
     }
     emit LostFocus();
-    return false;
+}
+
+void ControlEvents::watchMenuBar()
+{
+    menuBarHolds_ = true;
+    if (menuWatch_)
+        return;
+    menuWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!menuBarHolds_)
+            return;
+        if (now && (now == control_ || control_->isAncestorOf(now))) {
+            menuBarHolds_ = false;   // back where it was: no leaving
+            return;
+        }
+        if (!now || qobject_cast<QMenuBar *>(now) || qobject_cast<QMenu *>(now)
+            || now->window() != control_->window())
+            return;
+        leave();
+    });
 }
 
 // ---- Control arrays -------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class QAction;
 class QKeyEvent;
 
 namespace forms {
@@ -79,6 +80,11 @@ int16_t KeyAsciiOf(const QKeyEvent *e);
 // cell in a grid), from the control that has the focus.
 void SendTab();
 
+// An action's shortcut triggers it once the key event has returned, never
+// from inside Qt's shortcut dispatch: a box or a window closed by its handler
+// would otherwise run or vanish while Qt still works on that key.
+void DeferShortcuts(QAction *action);
+
 class ControlEvents : public QObject
 {
     Q_OBJECT
@@ -107,9 +113,14 @@ private:
     explicit ControlEvents(QWidget *control);
     bool keyPress(QWidget *target, QKeyEvent *e);
     bool focusOut(QWidget *target, QFocusEvent *e);
+    // Validate, then LostFocus unless cancelled.
+    void leave();
+    void watchMenuBar();
     QWidget *control_;
     bool reinjecting_ = false;
     bool validating_ = false;
+    bool menuBarHolds_ = false;   // the focus went to the menu bar from here
+    QMetaObject::Connection menuWatch_;
 };
 
 // ---- Control arrays -----------------------------------------------------------------------

@@ -60,6 +60,38 @@ QMessageBox::ButtonRole buttonRole(int result)
 
 } // namespace
 
+QString QtDialogs::styleOf(const QString &family, bool bold, bool italic)
+{
+    // The dialog finds its style by the name of a weight ("Normal", and
+    // "Normale" in Italian) that few faces use, and takes the first of the
+    // list when it finds none: name one of the face's own styles instead.
+    const int wanted = bold ? QFont::Bold : QFont::Normal;
+    QString best;
+    int bestScore = 0;
+    for (const QString &style : QFontDatabase::styles(family)) {
+        const bool styleItalic = QFontDatabase::italic(family, style);
+        const int weight = QFontDatabase::weight(family, style);
+        if (weight < 0)
+            continue;
+        // Italic as asked first, then the nearest weight, then the plainest
+        // name (no "Condensed" where a "Book" will do).
+        static const QStringList plain = {QStringLiteral("regular"), QStringLiteral("normal"),
+                                          QStringLiteral("book"),    QStringLiteral("roman"),
+                                          QStringLiteral("bold"),    QStringLiteral("italic"),
+                                          QStringLiteral("oblique")};
+        int extra = 0;
+        for (const QString &word : style.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            if (!plain.contains(word.toLower()))
+                ++extra;
+        const int score = (styleItalic == italic ? 0 : 100000) + qAbs(weight - wanted) * 10 + extra;
+        if (best.isEmpty() || score < bestScore) {
+            best = style;
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
 int QtDialogs::msgBox(const QString &prompt, int style, const QString &title)
 {
     QMessageBox box(parentWindow());
@@ -223,6 +255,7 @@ bool QtDialogs::commonDialog(CommonDialog &dlg, CommonDialogAction action)
         // The dialog lists installed families only: name the one that really
         // draws (Liberation Serif for Times New Roman) so OK keeps the font.
         f.setFamily(QFontInfo(f).family());
+        f.setStyleName(styleOf(f.family(), dlg.FontBold, dlg.FontItalic));
         QFontDialog fd(f, parentWindow());
         fd.setWindowTitle(dlg.DialogTitle.isEmpty() ? QStringLiteral("Carattere") : dlg.DialogTitle);
         restrictFonts(fd, dlg.Flags);

@@ -23,6 +23,9 @@ public:
     // Latin text (no symbol fonts). Every installed face can be printed here,
     // so the printer-fonts flag lists them all.
     static void restrictFonts(QFontDialog &fd, int flags);
+    // The face's own style that is bold and italic as asked (the nearest
+    // weight; empty when the face has no styles).
+    static QString styleOf(const QString &family, bool bold, bool italic);
 };
 
 } // namespace forms

@@ -6,6 +6,8 @@
 #include "platform/forms/BoundGrid.h"
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
 
 using namespace bikeroutine;
 
@@ -382,4 +384,123 @@ TEST_F(SamplesPanel, ClosingTheDatabaseSettlesAPendingSampleEditWithItsRules)
     datawindows::UnloadDataForms();
     EXPECT_EQ(scalar("SELECT [Altezza] FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
                      {"Salita Test"}).toInt(), 455);
+}
+
+namespace {
+// How deep the program is inside Qt's delivery of a shortcut or a focus
+// change: a box asked for while it is above 0 would run its loop inside Qt's
+// own handling of that event.
+struct DeliveryDepth : QObject
+{
+    DeliveryDepth() { qApp->installEventFilter(this); }
+    ~DeliveryDepth() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        const auto t = ev->type();
+        if (t != QEvent::Shortcut && t != QEvent::FocusIn && t != QEvent::FocusOut)
+            return false;
+        if (passing == ev) {
+            passing = nullptr;
+            return false;
+        }
+        ++depth;
+        QEvent *outer = passing;
+        passing = ev;
+        QCoreApplication::sendEvent(obj, ev);
+        passing = outer;
+        --depth;
+        return true;
+    }
+    int depth = 0;
+    QEvent *passing = nullptr;
+};
+} // namespace
+
+// Alt+F while a cell holds a distance another sample has: the File menu opens
+// and the cell stays open with what was typed; no box runs inside the menu
+// bar's shortcut or a focus change. The warning comes once the cell is left
+// from the keyboard, or after the focus moved elsewhere, and then the cell
+// still holds the typed value and has the focus back.
+TEST_F(SamplesPanel, AltFOverADuplicateDistanceOpensTheMenuAndKeepsTheEdit)
+{
+    openPanel();
+    QApplication::setActiveWindow(w.get());
+    DeliveryDepth delivery;
+    QList<int> depths;
+    auto warning = [&](const forms::ScriptedDialogs::Shown &shown) {
+        depths << delivery.depth;
+        EXPECT_EQ(shown.prompt, QString::fromUtf8("Attenzione! Non è possibile immettere valori duplicati."));
+        return int(forms::vbOK);
+    };
+    go(1, 0);
+    type("10");   // another sample already lies at 10 km
+    QPointer<QWidget> editor = target();
+    ASSERT_NE(editor.data(), grid);
+
+    QTest::keyClick(editor, Qt::Key_F, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    EXPECT_TRUE(w->mnuFile->isVisible());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->property("text").toString(), "10");
+
+    // Escape twice: the menu closes and the focus is back in the cell.
+    for (int i = 0; i < 2; ++i) {
+        QWidget *f = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                        : QApplication::focusWidget();
+        QTest::keyClick(f, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(w->mnuFile->isVisible());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(QApplication::focusWidget(), editor.data());
+    EXPECT_EQ(editor->property("text").toString(), "10");
+
+    // The focus moves to another control: the warning waits for the change to
+    // return, and the cell keeps the typed value and takes the focus back.
+    dialogs->msgBox(warning);
+    ctl(card, "cmdShowAlti")->setFocus(Qt::MouseFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->shown().size(), 1);
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(editor->property("text").toString(), "10");
+    EXPECT_EQ(QApplication::focusWidget(), editor.data());
+
+    // Left from the keyboard the cell is refused as always: warning, old value.
+    dialogs->msgBox(warning);
+    key(Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->shown().size(), 2);
+    EXPECT_EQ(cell(1, 0), "5");
+    EXPECT_EQ(depths, QList<int>({0, 0}));
+    EXPECT_EQ(scalar("SELECT Count(*) FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
+                     {"Salita Test"}).toInt(), 1);
+}
+
+// The reproduction to its end: Alt+F, then "A" for "Apri...". The command runs
+// once the menu has returned: the card closes with the cell's rule (its
+// warning outside any event), then the file dialog; nothing is used after it
+// is gone.
+TEST_F(SamplesPanel, OpenFromTheMenuOverAPendingDuplicateClosesTheCardAfterTheMenu)
+{
+    openPanel();
+    QApplication::setActiveWindow(w.get());
+    DeliveryDepth delivery;
+    QList<int> depths;
+    go(1, 0);
+    type("10");
+    QTest::keyClick(target(), Qt::Key_F, Qt::AltModifier);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->mnuFile->isVisible());
+    dialogs->msgBox([&](const forms::ScriptedDialogs::Shown &) {
+        depths << delivery.depth;
+        return int(forms::vbOK);
+    });
+    dialogs->cancel(forms::ScriptedDialogs::Kind::Open);
+    QTest::keyClick(w->mnuFile, Qt::Key_A);
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->remaining(), 0);
+    EXPECT_EQ(depths, QList<int>({0}));
+    EXPECT_FALSE(forms::Forms::isLoaded<frmDatiSal>());
 }

@@ -431,6 +431,35 @@ TEST_F(ProfileWindow, ACancelledFontDialogLeavesTheSharedDialogAsItWas)
     forms::Forms::unload<frmGraphSettings>();
 }
 
+// The shared dialog keeps what its last user set: the font and colour
+// dialogs of the settings must not show a file dialog's title or take its
+// flags, and give the dialog back as they found it.
+TEST_F(ProfileWindow, FontAndColourDialogsTakeNoTitleLeftByAFileDialog)
+{
+    QWidget owner;
+    auto *shared = new forms::CommonDialog(&owner);
+    shared->setObjectName("cmDlg1");
+    shared->CancelError = true;
+    shared->DialogTitle = "Nome della nuova tabella...";
+    shared->Flags = forms::cdlOFNOverwritePrompt | forms::cdlOFNHideReadOnly;
+    shared->Filter = "Veloxdb file (*.mdb)|*.mdb|";
+    open();
+    auto *g = forms::Forms::get<frmGraphSettings>();
+    dialogs.font("Arial", 12);
+    g->lblAx_DblClick();
+    dialogs.color(gdi::RGB(1, 2, 3));
+    g->cmdBkgColor_Click();
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown().at(0).kind, forms::ScriptedDialogs::Kind::Font);
+    EXPECT_EQ(dialogs.shown().at(0).title, "");
+    EXPECT_EQ(dialogs.shown().at(0).style, 257);
+    EXPECT_EQ(dialogs.shown().at(1).title, "");
+    EXPECT_EQ(shared->DialogTitle, "Nome della nuova tabella...");
+    EXPECT_EQ(shared->Flags, forms::cdlOFNOverwritePrompt | forms::cdlOFNHideReadOnly);
+    EXPECT_EQ(shared->Filter, "Veloxdb file (*.mdb)|*.mdb|");
+    forms::Forms::unload<frmGraphSettings>();
+}
+
 TEST_F(ProfileWindow, ALowWindowKeepsTheViewportAndAMinimizedCloseKeepsThePosition)
 {
     store("frmAltimetriatop", "999");

@@ -18,7 +18,10 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace forms;
@@ -272,6 +275,45 @@ TEST(CommonDialog, QtFontDialogAcceptedUnchangedKeepsTheFaceThatDraws)
     EXPECT_EQ(QFontInfo(QFont(dlg.FontName)).family(), drawn);
     EXPECT_DOUBLE_EQ(dlg.FontSize, 10);
     setDialogHandler(old);
+}
+
+// With the Italian dialogs the font dialog used to select the first style of
+// the face (Bold, Italic...) whatever the font was, so OK without a change
+// made a regular font bold or italic.
+TEST(CommonDialog, QtFontDialogAcceptedUnchangedKeepsBoldAndItalic)
+{
+    QTranslator italian;
+    ASSERT_TRUE(italian.load(QLocale(QLocale::Italian, QLocale::Italy), "qtbase", "_",
+                             QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QApplication::installTranslator(&italian);
+    QtDialogs qt;
+    DialogHandler *old = setDialogHandler(&qt);
+    CommonDialog dlg;
+    dlg.CancelError = true;
+    dlg.Flags = cdlCFScreenFonts | cdlCFEffects;
+    for (const char *face : {"Arial", "Times New Roman", "Liberation Sans", "DejaVu Sans"}) {
+        for (int style = 0; style < 4; ++style) {
+            dlg.FontName = face;
+            dlg.FontSize = 10;
+            dlg.FontBold = style & 1;
+            dlg.FontItalic = style & 2;
+            bool shownBold = !dlg.FontBold, shownItalic = !dlg.FontItalic;
+            QTimer::singleShot(0, [&] {
+                auto *fd = qobject_cast<QFontDialog *>(QApplication::activeModalWidget());
+                ASSERT_NE(fd, nullptr);
+                shownBold = fd->currentFont().bold();
+                shownItalic = fd->currentFont().italic();
+                QMetaObject::invokeMethod(fd, "accept");
+            });
+            dlg.ShowFont();
+            EXPECT_EQ(shownBold, bool(style & 1)) << face << " " << style;
+            EXPECT_EQ(shownItalic, bool(style & 2)) << face << " " << style;
+            EXPECT_EQ(dlg.FontBold, bool(style & 1)) << face << " " << style;
+            EXPECT_EQ(dlg.FontItalic, bool(style & 2)) << face << " " << style;
+        }
+    }
+    setDialogHandler(old);
+    QApplication::removeTranslator(&italian);
 }
 
 TEST(CommonDialog, QtFileDialogTakesTheSetUpAndGivesBackTheChoice)
