@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <initializer_list>
@@ -403,6 +404,7 @@ void frmAltimetria::Form_Load()
         step([&] { setTop(vb::CLng(QVariant(ini(key + QStringLiteral("top"), QStringLiteral("2025"))))); });
     });
     Tag.clear();
+    step([&] { keepInView(); });
     step([&] { growToShowAxes(); });
     step([&] { setCaption(AltiTitle); });
     loaded_ = true;
@@ -434,6 +436,26 @@ void frmAltimetria::growToShowAxes()
     else if (QScreen *screen = outer->screen())
         room = screen->availableGeometry().bottom() - outer->y();
     setHeight(std::min(needed, std::max(Height(), forms::PixelsToTwipsY(room))));
+}
+
+void frmAltimetria::keepInView()
+{
+    // A stored position far outside the room (a damaged or hand-edited setting)
+    // would open the window where it cannot be seen or reached, at every start.
+    QWidget *outer = forms::frameOf(this);
+    QRect room;
+    if (QWidget *area = outer->parentWidget())
+        room = area->rect();
+    else if (QScreen *screen = outer->screen())
+        room = screen->availableGeometry();
+    if (room.isEmpty())
+        return;
+    const QSize size = outer->frameGeometry().size();
+    const QPoint at = outer->pos();
+    const int x = std::clamp(at.x(), room.left(), std::max(room.left(), room.right() + 1 - size.width()));
+    const int y = std::clamp(at.y(), room.top(), std::max(room.top(), room.bottom() + 1 - size.height()));
+    if (QPoint(x, y) != at)
+        outer->move(x, y);
 }
 
 void frmAltimetria::Form_Unload(bool &cancel)

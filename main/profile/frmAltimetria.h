@@ -92,6 +92,7 @@ protected:
 
 private:
     void growToShowAxes();
+    void keepInView();
     // AltiCanvas
     void setAutoRedraw(bool on) override;
     void setBackgroundPicture(const QString &path) override;

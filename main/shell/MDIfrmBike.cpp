@@ -564,7 +564,7 @@ void MDIfrmBike::MDIForm_Load(const QString &commandLine)
     step([this] { setWindowState(windowState() | Qt::WindowMaximized); });
     step([] { SetStatus(QString()); });
     step([&commandLine] {
-        if (!commandLine.isEmpty() && QFileInfo(commandLine).isFile())
+        if (!commandLine.isEmpty() && DbPathIsText(commandLine) && QFileInfo(commandLine).isFile())
             OpenDbFile(commandLine);
     });
 }
@@ -686,6 +686,8 @@ try {
     if (Index < 1 || Index > 4)
         return;
     const QString path = mnuRecent[Index]->data().toString();
+    if (!DbPathIsText(path))
+        return;
     if (!QFileInfo(path).isFile()) {
         forms::MsgBox(QString::fromUtf8("La tabella selezionata è inesistente."), forms::vbExclamation);
         return;

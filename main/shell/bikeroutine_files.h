@@ -23,8 +23,14 @@ QString SettingsFilePath();
 // Opens (or, when no file is there, creates from the template) the database at
 // path and makes it the open database: 1 on success. Every failure is reported
 // here with its message and leaves the caption, the panel and the recent list
-// as they were: 0.
+// as they were: 0. A recent-file list that cannot be saved does not fail the
+// open: the user is told once where the settings cannot be saved.
 int32_t OpenDbFile(const QString &path);
+
+// False, after telling the user why, for a path that holds U+FFFD (a file name
+// whose bytes are not UTF-8 reaches the program so) and names no file: no such
+// path can be opened, nor a database created under it.
+bool DbPathIsText(const QString &path);
 
 // The recent-file list in the per-user settings ("Recent": "MRUList" and slots
 // "1".."4"), most recent first. A list that is not a text of distinct slot

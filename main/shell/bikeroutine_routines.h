@@ -19,10 +19,17 @@ namespace bikeroutine {
 
 // ---- Settings file (profile format) -----------------------------------------
 // GetIniString(file, section, key, def): the stored value, or def when the key is
-// missing or stored empty; the whole value comes back. WriteIniString(file,
-// section, key, value): creates what is missing; silent on failure.
-using profile::GetIniString;
-using profile::WriteIniString;
+// missing or stored empty; the whole value comes back. For the program's
+// settings file kept in the per-user folder because the program folder cannot be
+// written, a key it lacks is read from the program folder's file when that exists.
+QString GetIniString(const QString &file, const QString &section, const QString &key, const QString &def);
+// WriteIniString(file, section, key, value): creates what is missing; the value
+// reads back as it was written. A write that fails never stops the caller's work:
+// the user is told once per file that the settings cannot be saved there, and a
+// value the file cannot hold (a line break) is refused with a message.
+void WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value);
+// Tells the user, once per file in a run, that settings cannot be saved in file.
+void SettingsNotSaved(const QString &file);
 
 // ---- Key filters --------------------------------------------------------------
 // KeyAscii is the character code of the key press; a refused key beeps and is

@@ -354,11 +354,19 @@ QString GetIniString(const QString &file, const QString &section, const QString 
     return v.isEmpty() ? def : v;
 }
 
-void WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value,
+bool WriteIniString(const QString &file, const QString &section, const QString &key, const QString &value,
                     Encoding encoding)
 {
     // An empty text is a value to keep, never a deletion.
-    WritePrivateProfileString(section, key, value.isNull() ? QStringLiteral("") : value, file, encoding);
+    QString stored = value.isNull() ? QStringLiteral("") : value;
+    // Reading trims the value and takes off one pair of surrounding quotes; a
+    // folder named with a blank at its end must still come back as it was.
+    const bool quotedAlready = stored.size() >= 2
+                               && (stored.front() == QLatin1Char('"') || stored.front() == QLatin1Char('\''))
+                               && stored.back() == stored.front();
+    if (stored != stored.trimmed() || quotedAlready)
+        stored = QLatin1Char('"') + stored + QLatin1Char('"');
+    return WritePrivateProfileString(section, key, stored, file, encoding);
 }
 
 } // namespace profile

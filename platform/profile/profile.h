@@ -47,10 +47,13 @@ bool WritePrivateProfileString(const QString &section, const QString &key, const
 
 // The program's own settings access. GetIniString: the stored value, or def when
 // the key is missing or stored empty. WriteIniString: writes the value (an empty
-// text stays an empty value, never a deletion); failures are silent.
+// text stays an empty value, never a deletion) so that it reads back as it was:
+// a value with blanks at either end, or between a pair of quotes, is stored
+// between quotes, which reading takes off again. False when the file cannot be
+// written or the value holds a line break, which no profile line can hold.
 QString GetIniString(const QString &file, const QString &section, const QString &key,
                      const QString &def, Encoding encoding = Encoding::Utf8);
-void WriteIniString(const QString &file, const QString &section, const QString &key,
+bool WriteIniString(const QString &file, const QString &section, const QString &key,
                     const QString &value, Encoding encoding = Encoding::Utf8);
 
 } // namespace profile

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <gtest/gtest.h>
@@ -524,4 +525,28 @@ TEST_F(ProfileWindow, MeasuringCaptionsAreShownWhole)
         EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
     }
     EXPECT_EQ(seen, 8);
+}
+
+// Positions far outside the screen (a damaged or hand-edited settings file) are
+// brought back onto it; an ordinary position stays as stored.
+TEST_F(ProfileWindow, StoredPositionsFarOffTheScreenAreBroughtBack)
+{
+    for (const char *far : {"99999999", "-99999999"}) {
+        store("frmAltimetrialeft", far);
+        store("frmAltimetriatop", far);
+        frmAltimetria *f = open();
+        QWidget *outer = forms::frameOf(f);
+        const QRect screen = outer->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(outer->pos())) << far << " " << outer->pos().x() << "," << outer->pos().y();
+        const QRect g(outer->pos(), outer->frameGeometry().size());
+        if (g.width() <= screen.width())
+            EXPECT_LE(g.right(), screen.right()) << far;
+        forms::Forms::unload<frmAltimetria>();
+        EXPECT_LT(std::abs(stored("frmAltimetrialeft").toDouble()), 99999999.0) << far;
+    }
+    store("frmAltimetrialeft", "300");
+    store("frmAltimetriatop", "450");
+    frmAltimetria *f = open();
+    EXPECT_NEAR(f->Left(), 300, 15);
+    EXPECT_NEAR(f->Top(), 450, 15);
 }
