@@ -1,6 +1,7 @@
 #pragma once
 // What every benchmark program shares: the widget application it runs in, the
 // medians it quotes, and the raw SQLite helpers of the comparisons.
+#include "platform/forms/ScriptedDialogs.h"
 #include "platform/vb/vb.h"
 
 #include <QApplication>
@@ -11,10 +12,23 @@
 #include <cstdio>
 #undef EOF   // the C library's macro would hide Recordset::EOF
 #include <functional>
+#include <memory>
 #include <sqlite3.h>
 #include <vector>
 
 namespace bench {
+
+// A benchmark or a job has no user to answer a question: for as long as it
+// lives, every dialog is written to the error output and answered as Escape
+// (or the last button) answers it, never waited on.
+inline std::unique_ptr<forms::ScriptedDialogs> NoUserDialogs()
+{
+    auto dialogs = std::make_unique<forms::ScriptedDialogs>();
+    dialogs->setOnUnexpected([](const QString &what) {
+        std::fprintf(stderr, "dialog with no user to answer it: %s\n", qPrintable(what));
+    });
+    return dialogs;
+}
 
 // Runs the registered benchmarks in a headless widget application with the
 // Italian locale; `cleanup` lets go of what they left open before Qt ends.
@@ -24,6 +38,7 @@ inline int RunWidgetBenchmarks(int argc, char **argv, const std::function<void()
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vb::setCurrentLocale(vb::Locale::italian());
+    const auto dialogs = NoUserDialogs();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -8,6 +8,7 @@
 // record, replay to a PDF file; LibreOffice converts a CSV of the rows), the
 // runs alternate between the two, and each side's median wall time and peak
 // memory (GNU time's figure for the process and its children) are reported.
+#include "BenchSupport.h"
 #include "gridpress/Superficie.h"
 #include "gridpress/clsImpaginatore.h"
 #include "gridpress/clsSQLTab.h"
@@ -60,14 +61,19 @@ QString CreaTabella(int righe, const QString &nome = QStringLiteral("t"))
     const QString path = cartella->filePath(QStringLiteral("%1%2.mdb").arg(nome).arg(righe));
     if (QFileInfo::exists(path))
         return path;
+    // GRIDPRESS_BENCH_LONG_SALITA=<n> makes the first climb's name n characters
+    // long: a column wider than any sheet, which the layout warns about.
+    const int lunga = qEnvironmentVariableIntValue("GRIDPRESS_BENCH_LONG_SALITA");
     auto db = dao::DBEngine::Workspaces(0).CreateDatabase(path);
-    db->Execute(QStringLiteral("CREATE TABLE [Tempi] ([Atleta] TEXT(50), [Salita] TEXT(100), [Data] DATETIME, "
-                               "[Tempo] LONG, [Lunghezza] DOUBLE, [Pendenza] SINGLE, [Note] TEXT(100))"));
+    db->Execute(QStringLiteral("CREATE TABLE [Tempi] ([Atleta] TEXT(50), [Salita] %1, [Data] DATETIME, "
+                               "[Tempo] LONG, [Lunghezza] DOUBLE, [Pendenza] SINGLE, [Note] TEXT(100))")
+                    .arg(lunga > 100 ? QStringLiteral("MEMO") : QStringLiteral("TEXT(100)")));
     auto &ws = dao::DBEngine::Workspaces(0);
     ws.BeginTrans();
     for (int i = 0; i < righe; ++i)
         db->Execute(QStringLiteral("INSERT INTO [Tempi] VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                    {QStringLiteral("ATLETA%1").arg(i % 97), QStringLiteral("Salita numero %1").arg(i),
+                    {QStringLiteral("ATLETA%1").arg(i % 97),
+                     i == 0 && lunga > 0 ? QString(lunga, QLatin1Char('S')) : QStringLiteral("Salita numero %1").arg(i),
                      QVariant::fromValue(vb::Date(40000.0 + i % 3000)), 1800 + i % 5000, 3.5 + (i % 400) * 0.25,
                      4.0f + (i % 90) * 0.1f, i % 7 == 0 ? QStringLiteral("con vento") : QString()});
     ws.CommitTrans();
@@ -407,6 +413,7 @@ int main(int argc, char **argv)
     if (!lavoro)
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     QApplication app(argc, argv);
+    const auto dialogs = bench::NoUserDialogs();
     if (lavoro)
         return Lavoro(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     if (tabella) {

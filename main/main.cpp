@@ -67,11 +67,18 @@ int main(int argc, char **argv)
     static forms::QtDialogs dialogs;
     forms::setDialogHandler(&dialogs);
 
-    // With no printer a page becomes a PDF file the user did not name: say where.
-    gdi::Printer::SetPdfNotice([](const QString &file) {
-        forms::MsgBox(QString::fromUtf8("Nessuna stampante disponibile: la stampa è stata salvata nel file\n")
-                          + QDir::toNativeSeparators(file),
-                      forms::vbInformation);
+    // With no printer a page becomes a PDF file the user did not name, and a
+    // second page for a file that was named goes beside it: say where.
+    gdi::Printer::SetPdfNotice([](const QString &file, const QString &requested) {
+        if (requested.isEmpty())
+            forms::MsgBox(QString::fromUtf8("Nessuna stampante disponibile: la stampa è stata salvata nel file\n")
+                              + QDir::toNativeSeparators(file),
+                          forms::vbInformation);
+        else
+            forms::MsgBox(QStringLiteral("Il file ") + QDir::toNativeSeparators(requested)
+                              + QString::fromUtf8(" esiste già: la stampa è stata salvata nel file\n")
+                              + QDir::toNativeSeparators(file),
+                          forms::vbInformation);
     });
 
     // The whole command line after the program's name is one database path.

@@ -5,6 +5,7 @@
 // the window ActiveDataForm names) and raise on failure; their callers end
 // silently.
 #include <QString>
+#include <QVariant>
 
 namespace recordtools {
 
@@ -12,6 +13,13 @@ namespace recordtools {
 QString SortSQL(const QString &base, const QString &field, bool IsAsc);
 // The condition a selection filter appends: " AND ([field] =  "value") ".
 QString FilterClause(const QString &field, const QString &value);
+// The condition a selection filter appends for a cell of the grid: the rows
+// whose cell in that column shows what this one shows. A text compares as
+// FilterClause; a date or time by the parts the grid prints; a number by its
+// value as the grid converts it (a single through csng, a real through the
+// text it prints); an empty cell keeps the empty cells. Only numbers written
+// here and text literals reach the SQL.
+QString SelectionClause(const QString &field, const QVariant &value);
 
 void Sort(bool IsAsc);
 void Filter();

@@ -123,6 +123,8 @@ void Printer::SetOutputFileName(const QString &path)
     if (active_)
         return;   // the open document keeps its file
     autoName_.clear();
+    redirected_.clear();
+    namedWritten_.clear();   // a file named now takes the next document as it is
     forgetDpi();
     printer_->setOutputFileName(path);
     if (!path.isEmpty())
@@ -131,7 +133,32 @@ void Printer::SetOutputFileName(const QString &path)
         reset();
 }
 
-QString Printer::defaultPdfName() const
+namespace {
+
+// Creates the first of `first`, then stem-2.pdf, stem-3.pdf... that does not
+// exist yet, and returns its name: creating it claims the name, so another
+// document or another instance of the program printing in the same second
+// never takes the same file. Empty when the folder cannot be written.
+QString claimFreeName(const QString &first)
+{
+    const QFileInfo fi(first);
+    const QString stem = fi.dir().filePath(fi.completeBaseName());
+    const QString suffix = fi.suffix().isEmpty() ? QString() : QLatin1Char('.') + fi.suffix();
+    QString name = first;
+    for (int n = 2; n < 100000; ++n) {
+        QFile f(name);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return name;
+        if (!QFileInfo::exists(name))
+            return QString();
+        name = stem + QLatin1Char('-') + QString::number(n) + suffix;
+    }
+    return QString();
+}
+
+} // namespace
+
+QString Printer::defaultPdfName(bool claim) const
 {
     QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (dir.isEmpty())
@@ -142,11 +169,15 @@ QString Printer::defaultPdfName() const
         program = QCoreApplication::applicationName();
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString name = QDir(dir).filePath(program + QLatin1Char('-') + stamp + QStringLiteral(".pdf"));
-    // Two documents in the same second keep both files.
-    for (int n = 2; QFileInfo::exists(name); ++n)
-        name = QDir(dir).filePath(program + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n) +
-                                  QStringLiteral(".pdf"));
-    return name;
+    if (!claim) {
+        for (int n = 2; QFileInfo::exists(name); ++n)
+            name = QDir(dir).filePath(program + QLatin1Char('-') + stamp + QLatin1Char('-') + QString::number(n)
+                                      + QStringLiteral(".pdf"));
+        return name;
+    }
+    const QString claimed = claimFreeName(name);
+    // A folder that cannot be written: the name is kept, and the device says why it fails.
+    return claimed.isEmpty() ? name : claimed;
 }
 
 void Printer::pdfWhenNoPrinter()
@@ -163,16 +194,30 @@ void Printer::dropAutoName()
     if (!autoName_.isEmpty() && printer_->outputFileName() == autoName_)
         printer_->setOutputFileName(QString());
     autoName_.clear();
+    // After a document that went to another name, the next one starts again
+    // from the file that was named.
+    if (!redirected_.isEmpty() && printer_->outputFileName() == redirected_)
+        printer_->setOutputFileName(namedWritten_);
+    redirected_.clear();
     pdfWhenNoPrinter();
 }
 
 void Printer::prepareDocument()
 {
-    // A file named by the set-up dialog (or SetOutputFileName) is kept;
-    // otherwise each document gets a fresh name in the documents folder.
+    // A file named by the set-up dialog (or SetOutputFileName) takes the next
+    // document; otherwise each document gets a fresh name in the documents folder.
     if (IsPdf() && printer_->outputFileName().isEmpty()) {
-        autoName_ = defaultPdfName();
+        autoName_ = defaultPdfName(true);
         printer_->setOutputFileName(autoName_);
+    } else if (IsPdf() && !namedWritten_.isEmpty() && printer_->outputFileName() == namedWritten_
+               && QFileInfo::exists(namedWritten_)) {
+        // A later document would overwrite the earlier one: it takes the next
+        // free name beside it, and the program is told where it went.
+        const QString free = claimFreeName(namedWritten_);
+        if (!free.isEmpty()) {
+            redirected_ = free;
+            printer_->setOutputFileName(free);
+        }
     }
     if (!docName_.isEmpty())
         printer_->setDocName(docName_);
@@ -183,8 +228,14 @@ bool Printer::begin()
     if (active_)
         return true;
     prepareDocument();
-    if (!painter_.begin(printer_.get()))
-        printerError(IsPdf() ? printer_->outputFileName() : printer_->printerName());
+    if (!painter_.begin(printer_.get())) {
+        const QString what = IsPdf() ? printer_->outputFileName() : printer_->printerName();
+        // A name this printer claimed for the document is given back.
+        if (!autoName_.isEmpty() || !redirected_.isEmpty())
+            QFile::remove(printer_->outputFileName());
+        dropAutoName();
+        printerError(what);
+    }
     active_ = true;
     return true;
 }
@@ -240,22 +291,26 @@ void Printer::EndDoc()
     external_ = false;
     lastOutput_ = IsPdf() ? printer_->outputFileName() : QString();
     const bool ownName = !lastOutput_.isEmpty() && lastOutput_ == autoName_;
+    const bool moved = !lastOutput_.isEmpty() && lastOutput_ == redirected_;
+    const QString requested = moved ? namedWritten_ : QString();
+    if (!lastOutput_.isEmpty() && !ownName && !moved)
+        namedWritten_ = lastOutput_;
     dropAutoName();
     CurrentX(ScaleLeft());
     CurrentY(ScaleTop());
     if (!ok || failed)
         printerError(QString());
-    if (ownName && pdfNotice())
-        pdfNotice()(lastOutput_);
+    if ((ownName || moved) && pdfNotice())
+        pdfNotice()(lastOutput_, requested);
 }
 
-std::function<void(const QString &)> &Printer::pdfNotice()
+std::function<void(const QString &, const QString &)> &Printer::pdfNotice()
 {
-    static std::function<void(const QString &)> notice;
+    static std::function<void(const QString &, const QString &)> notice;
     return notice;
 }
 
-void Printer::SetPdfNotice(std::function<void(const QString &file)> notice)
+void Printer::SetPdfNotice(std::function<void(const QString &file, const QString &requested)> notice)
 {
     pdfNotice() = std::move(notice);
 }
@@ -291,7 +346,7 @@ bool Printer::SetupDialog(QWidget *parent)
     // when it comes back unchanged let each document keep choosing its own.
     QString proposal;
     if (IsPdf() && printer_->outputFileName().isEmpty()) {
-        proposal = defaultPdfName();
+        proposal = defaultPdfName(false);
         printer_->setOutputFileName(proposal);
     }
     QPrintDialog dlg(printer_.get(), parent);
@@ -304,6 +359,10 @@ bool Printer::SetupDialog(QWidget *parent)
         return false;
     }
     autoName_.clear();
+    redirected_.clear();
+    // A file chosen here (the dialog asked before an existing one is replaced)
+    // takes the next document as it is.
+    namedWritten_.clear();
     pdfWhenNoPrinter();
     printer_->setResolution(kResolution);
     forgetDpi();

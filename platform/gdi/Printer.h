@@ -10,6 +10,8 @@
 // With no printer installed, the current printer is a PDF printer writing to
 // <documents folder>/<program>-<yyyyMMdd-hhmmss>.pdf, a new name for each
 // document, unless the set-up dialog (or SetOutputFileName) names a file.
+// A named file takes the next document; a later document never overwrites
+// it but goes to the next free name beside it (mio-2.pdf, mio-3.pdf...).
 #include "platform/gdi/Surface.h"
 
 #include <QPainter>
@@ -74,8 +76,10 @@ public:
     bool IsFileDocument() const { return active_ && external_; }
 
     // Called after a PDF document went to a file the printer named itself, so
-    // the program can tell the user where to find it (none by default).
-    static void SetPdfNotice(std::function<void(const QString &file)> notice);
+    // the program can tell the user where to find it (none by default):
+    // `requested` is the named file that the document would have replaced,
+    // empty when no file was named.
+    static void SetPdfNotice(std::function<void(const QString &file, const QString &requested)> notice);
 
     // The printer set-up dialog (QPrintDialog) on this printer; false when the
     // user cancels. The chosen printer and settings serve the next documents.
@@ -104,8 +108,10 @@ private:
     void reset();
     void pdfWhenNoPrinter();
     void dropAutoName();
-    QString defaultPdfName() const;
-    static std::function<void(const QString &)> &pdfNotice();
+    // A fresh name in the documents folder; `claim` creates the file so that no
+    // other document takes it.
+    QString defaultPdfName(bool claim) const;
+    static std::function<void(const QString &, const QString &)> &pdfNotice();
 
     std::unique_ptr<QPrinter> printer_;
     QPainter painter_;
@@ -115,6 +121,8 @@ private:
     mutable double dpiX_ = 0;
     mutable double dpiY_ = 0;
     QString autoName_;   // the documents-folder name this printer chose itself
+    QString namedWritten_;   // the named file that a document of this printer already went to
+    QString redirected_;     // the free name the open document takes in its place
     QString lastOutput_;
     QString docName_;
 };

@@ -87,6 +87,41 @@ QString Testo(const QString &pdf)
     return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Who wrote a PDF file, from its document information: the library's own
+// writer signs "Veloxia", the printer's painter Qt's name. A literal or hex
+// string, plain or UTF-16 with its byte-order mark.
+QString Produttore(const QString &pdf)
+{
+    QFile f(pdf);
+    if (!f.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray dati = f.readAll();
+    qsizetype i = dati.lastIndexOf("/Producer");
+    if (i < 0)
+        return QString();
+    i += 9;
+    while (i < dati.size() && (dati[i] == ' ' || dati[i] == '\n' || dati[i] == '\r'))
+        ++i;
+    QByteArray grezzo;
+    if (i < dati.size() && dati[i] == '<') {
+        const qsizetype fine = dati.indexOf('>', i);
+        grezzo = QByteArray::fromHex(dati.mid(i + 1, fine - i - 1));
+    } else if (i < dati.size() && dati[i] == '(') {
+        for (++i; i < dati.size() && dati[i] != ')'; ++i) {
+            if (dati[i] == '\\' && i + 1 < dati.size())
+                ++i;
+            grezzo += dati[i];
+        }
+    }
+    if (grezzo.startsWith("\xFE\xFF")) {
+        QString testo;
+        for (qsizetype k = 2; k + 1 < grezzo.size(); k += 2)
+            testo += QChar(char16_t((uchar(grezzo[k]) << 8) | uchar(grezzo[k + 1])));
+        return testo;
+    }
+    return QString::fromLatin1(grezzo);
+}
+
 struct Scrittura
 {
     explicit Scrittura(bool diretta) { SuperficieGdi::ScritturaPdfDiretta(diretta); }
@@ -107,11 +142,20 @@ TEST(Pdf, OwnWriterDrawsThePagesThePainterDraws)
     Riempi(db);
     const QString nostro = cartella.file(QStringLiteral("nostro.pdf"));
     const QString pittore = cartella.file(QStringLiteral("pittore.pdf"));
-    ASSERT_TRUE(Stampa(db, nostro));
+    // Each job is told which writer to take, and each file says which one it
+    // went through: a job that took the other path fails here, by name.
+    ASSERT_FALSE(gdi::CurrentPrinter().HasDocument());
+    {
+        Scrittura nostra(true);
+        ASSERT_TRUE(Stampa(db, nostro));
+    }
     {
         Scrittura qt(false);
         ASSERT_TRUE(Stampa(db, pittore));
     }
+    ASSERT_EQ(Produttore(nostro), QStringLiteral("Veloxia")) << "the own writer did not write nostro.pdf";
+    ASSERT_FALSE(Produttore(pittore).isEmpty());
+    ASSERT_NE(Produttore(pittore), QStringLiteral("Veloxia")) << "the painter did not write pittore.pdf";
     const QList<QImage> a = Pagine(nostro, cartella.file(QStringLiteral("a")));
     const QList<QImage> b = Pagine(pittore, cartella.file(QStringLiteral("b")));
     ASSERT_EQ(a.size(), b.size());

@@ -379,7 +379,10 @@ TEST(Printer, WithoutANamedFileEachDocumentGoesToTheDocumentsFolder)
     p.SetOutputFileName(QString());
     // The program is told where each of these documents went.
     QStringList told;
-    Printer::SetPdfNotice([&told](const QString &f) { told << f; });
+    Printer::SetPdfNotice([&told](const QString &f, const QString &requested) {
+        EXPECT_TRUE(requested.isEmpty());
+        told << f;
+    });
     QStringList files;
     for (int i = 0; i < 2; ++i) {
         p.Print("pagina");
@@ -434,4 +437,66 @@ TEST(Printer, SetUpAcceptedUnchangedKeepsAFreshFileForEachDocument)
     qputenv("HOME", savedHome);
     EXPECT_NE(files[0], files[1]);
     EXPECT_FALSE(files[0].endsWith("/print.pdf"));
+}
+
+// A file named for the printer takes the next document; a later document
+// never overwrites it: it goes to the next free name beside it, and the
+// program is told where, with the file it would have replaced. Naming the
+// file again hands it to the next document as it is.
+TEST(Printer, ALaterDocumentNeverOverwritesTheNamedFile)
+{
+    Printer &p = CurrentPrinter();
+    if (!p.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    testenv::Scratch dir;
+    const QString mio = dir.file("mio.pdf");
+    QList<QStringList> told;
+    Printer::SetPdfNotice([&told](const QString &f, const QString &requested) { told << QStringList{f, requested}; });
+    auto print = [&p](const char *text) {
+        p.Print(text);
+        p.EndDoc();
+        return p.LastOutputFile();
+    };
+    auto bytes = [](const QString &f) {
+        QFile file(f);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    p.SetOutputFileName(mio);
+    EXPECT_EQ(print("uno"), mio);
+    EXPECT_TRUE(told.isEmpty());   // the file the user named: nothing to tell
+    const QByteArray first = bytes(mio);
+    ASSERT_TRUE(first.startsWith("%PDF"));
+    EXPECT_EQ(print("due"), dir.file("mio-2.pdf"));
+    EXPECT_EQ(print("tre"), dir.file("mio-3.pdf"));
+    EXPECT_EQ(bytes(mio), first);
+    EXPECT_EQ(told, (QList<QStringList>{{dir.file("mio-2.pdf"), mio}, {dir.file("mio-3.pdf"), mio}}));
+    EXPECT_TRUE(bytes(dir.file("mio-3.pdf")).startsWith("%PDF"));
+    EXPECT_EQ(p.OutputFileName(), mio);
+
+    // A document dropped takes only its own file away.
+    p.Print("quattro");
+    p.KillDoc();
+    EXPECT_FALSE(QFile::exists(dir.file("mio-4.pdf")));
+    EXPECT_EQ(bytes(mio), first);
+    // A document its caller writes itself goes to the free name as well.
+    const QString own = p.BeginFileDocument();
+    EXPECT_EQ(own, dir.file("mio-4.pdf"));
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4\n");
+    }
+    p.EndDoc();
+    EXPECT_EQ(told.size(), 3);
+    EXPECT_EQ(bytes(mio), first);
+
+    // The named file gone, the next document may take it again.
+    QFile::remove(mio);
+    EXPECT_EQ(print("cinque"), mio);
+    // Named again: the caller asks for that file, and gets it.
+    p.SetOutputFileName(dir.file("mio-2.pdf"));
+    EXPECT_EQ(print("sei"), dir.file("mio-2.pdf"));
+    EXPECT_EQ(told.size(), 3);
+    p.SetOutputFileName(QString());
+    Printer::SetPdfNotice({});
 }
