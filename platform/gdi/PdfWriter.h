@@ -8,8 +8,11 @@
 //
 // Geometry is the printer's: device pixels at `dpi` from the top-left corner
 // of the printable area, which lies `originPt` from the paper's corner.
-// TrueType fonts are embedded as subsets; a font without TrueType outlines is
-// drawn as filled glyph outlines.
+// TrueType and CFF fonts are embedded as subsets made by HarfBuzz's
+// subsetter; every glyph carries its text (a ToUnicode entry where one glyph
+// stands for one character, an /ActualText span around the glyphs of a
+// cluster that does not), so the file reads back what was printed. A face
+// with neither kind of outlines is drawn as filled glyph outlines.
 #include "platform/gdi/Surface.h"
 
 #include <QByteArray>
@@ -81,12 +84,23 @@ private:
     struct Face;
     struct Size;
     Face &face(const QRawFont &raw);
+    // Glyphs with the text they stand for: `uni` (when not null) the one
+    // character of each glyph; `spans` glyph ranges whose text is `text`.
+    struct Span
+    {
+        int first = 0;
+        int count = 0;
+        QString text;
+    };
     void glyphs(Face &f, double pixelSize, QPointF baseline, const quint32 *g, const QPointF *pos, int n,
-                const QString *chars, Color color);
+                const char32_t *uni, const std::vector<Span> &spans, Color color);
+    void layoutText(const QFont &font, QPaintDevice *device, QPointF baseline, const QString &text, Color color);
     void outlineGlyphs(Face &f, double pixelSize, QPointF baseline, const quint32 *g, const QPointF *pos, int n,
                        Color color);
     // Lines may go before texts only in the texts' colour.
     void inkLikeText();
+    // Texts in `color` follow: strokes of another colour go first.
+    void flushInkFor(Color color);
     void endText();
     void flushInk();
     void endPage();
@@ -135,7 +149,13 @@ private:
     QRawFont lastRaw_;
     Face *lastFace_ = nullptr;
     QVector<QPointF> positions_;
+    std::vector<char32_t> chars_;
     std::string run_;
+    QByteArray array_;
+    bool cffFaces_ = false;
+    // A glyph the layout put this many device pixels or more from where the
+    // widths bring it is moved there.
+    static constexpr double kerningStep = 0.01;
 
     // Pages on their way to the file: the writer's thread owns the file and
     // its offsets from the first finished page until finish() or abort().
