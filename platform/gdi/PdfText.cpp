@@ -417,7 +417,7 @@ void PdfWriter::glyphs(Face &f, double size, QPointF baseline, const quint32 *g,
             moveTo(pos[i]);
         } else {
             const double d = pos[i].x() - pdfX;
-            if (std::abs(d) > kerningStep) {
+            if (std::abs(d) >= kerningStep) {
                 if (!adjusted) {
                     arr = "[";
                     adjusted = true;

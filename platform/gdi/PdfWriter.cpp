@@ -219,6 +219,19 @@ void PdfWriter::lines(const QLine *l, int n)
     path_ += "S\n";
 }
 
+void PdfWriter::box(const QLine (&l)[4])
+{
+    const bool rectangle = roundPen_ && penStyle_ == vbSolid && l[0].p1() == l[1].p1() && l[1].p2() == l[2].p1() &&
+                           l[2].p2() == l[3].p2() && l[3].p1() == l[0].p2();
+    if (!rectangle) {
+        lines(l, 4);
+        return;
+    }
+    inkLikeText();
+    nums(path_, {double(l[1].x1()), double(l[1].y1()), double(l[1].x2() - l[1].x1()), double(l[0].y2() - l[0].y1())},
+         "re S");
+}
+
 void PdfWriter::point(QPoint p)
 {
     const double w = std::max(1.0, penWidth_);
@@ -327,7 +340,7 @@ void PdfWriter::scriviPagine()
             coda_.pop_front();
             spazio_.notify_one();
         }
-        writeStream(pagina.contentId, pagina.content, 1, QByteArray(), &scritti_);
+        writeStream(pagina.contentId, pagina.content, pageLevel, QByteArray(), &scritti_);
         beginObject(pagina.pageId, &scritti_);
         write(pagina.dict);
     }

@@ -3,8 +3,9 @@
 // rectangles, circles and text, for documents of hundreds of thousands of
 // table cells. The painter's PDF engine places every glyph with its own move
 // and compresses all of it hard; here a text is one string with kerning
-// adjustments only where the font kerns, a page's lines are stroked together,
-// and pages are compressed quickly (the file is written page by page).
+// adjustments only where they move a glyph by a pixel, a box is one
+// rectangle, and pages are compressed on a thread of their own (the file is
+// written page by page).
 //
 // Geometry is the printer's: device pixels at `dpi` from the top-left corner
 // of the printable area, which lies `originPt` from the paper's corner.
@@ -61,6 +62,10 @@ public:
     void setPen(Color color, int widthPx, int drawStyle);
     void line(QPoint a, QPoint b);
     void lines(const QLine *l, int n);
+    // The four sides of a box, left, top, right, bottom: one rectangle where
+    // that paints the same (a solid pen with round ends, whose ends cover the
+    // corners as round joins do), four strokes otherwise.
+    void box(const QLine (&sides)[4]);
     // A dot as wide as the pen.
     void point(QPoint p);
     // The outline of a rectangle from its top-left pixel, w by h.
@@ -153,9 +158,15 @@ private:
     std::string run_;
     QByteArray array_;
     bool cffFaces_ = false;
-    // A glyph the layout put this many device pixels or more from where the
-    // widths bring it is moved there.
-    static constexpr double kerningStep = 0.01;
+    // A glyph is moved to where the layout put it when the widths would bring
+    // it half a device pixel or more away: a smaller move lands it on the same
+    // pixel, and would only cost bytes.
+    static constexpr double kerningStep = 0.5;
+    // Measured on a table's pages: level 4 makes them 11% smaller than level
+    // 1 for half as much time again (0.15 against 0.1 ms a page, on the
+    // writer's own thread, well inside the time a page takes to lay out);
+    // the levels above it save 1-5% more for two to four times the time.
+    static constexpr int pageLevel = 4;
 
     // Pages on their way to the file: the writer's thread owns the file and
     // its offsets from the first finished page until finish() or abort().

@@ -314,3 +314,39 @@ TEST_F(PdfText, AFontOfManyGlyphsCostsOnlyTheGlyphsUsed)
     EXPECT_LT(QFileInfo(nostro).size(), QFileInfo(pittore).size());
     EXPECT_LT(QFileInfo(nostro).size(), 16 * 1024);
 }
+
+// A table's file stays within one and a half times the size LibreOffice
+// gives the same rows (592 KB for 10,000 rows of the benchmark's table, 61
+// bytes a row): boxes are rectangles, glyphs move only where a pixel shows
+// it, pages are well compressed. And it still draws what the painter draws.
+TEST_F(PdfText, ATableOfManyRowsTakesLittleRoom)
+{
+    fixture::Db db;
+    db.Exec(QStringLiteral("CREATE TABLE [Celle] ([Atleta] TEXT(50), [Salita] TEXT(100), [Data] DATETIME, "
+                           "[Tempo] LONG, [Lunghezza] DOUBLE, [Pendenza] SINGLE, [Note] TEXT(100))"));
+    auto &ws = dao::DBEngine::Workspaces(0);
+    ws.BeginTrans();
+    const int righe = 2000;
+    for (int i = 0; i < righe; ++i)
+        db.Exec(QStringLiteral("INSERT INTO [Celle] VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {QStringLiteral("ATLETA%1").arg(i % 97), QStringLiteral("Salita numero %1").arg(i),
+                 QVariant::fromValue(vb::Date(40000.0 + i % 3000)), 1800 + i % 5000, 3.5 + (i % 400) * 0.25,
+                 4.0f + (i % 90) * 0.1f, i % 7 == 0 ? QStringLiteral("con vento") : QString()});
+    ws.CommitTrans();
+    const QString nostro = cartella.file(QStringLiteral("nostro.pdf"));
+    const QString pittore = cartella.file(QStringLiteral("pittore.pdf"));
+    ASSERT_TRUE(Stampa(db, nostro, QStringLiteral("Times New Roman")));
+    {
+        Scrittura qt(false);
+        ASSERT_TRUE(Stampa(db, pittore, QStringLiteral("Times New Roman")));
+    }
+    Controlla(nostro);
+    EXPECT_LE(QFileInfo(nostro).size(), qint64(righe) * 61 * 3 / 2);
+    // Pages 1 and 12 of 34.
+    const QList<QImage> a = Pagine(nostro, cartella.file(QStringLiteral("a")), 100);
+    const QList<QImage> b = Pagine(pittore, cartella.file(QStringLiteral("b")), 100);
+    ASSERT_EQ(a.size(), b.size());
+    for (int k : {0, 11})
+        if (k < a.size())
+            EXPECT_LE(Diversi(a[k], b[k]), qint64(a[k].width()) * a[k].height() / 2000) << "page " << k + 1;
+}
