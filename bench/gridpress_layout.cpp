@@ -382,10 +382,14 @@ void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
         if (!ok)
             continue;
         const double n = Mediana(tNostro), l = Mediana(tLoro);
+        // Sizes too: the file is read, mailed and kept, not only printed.
+        const qint64 kbNostro = QFileInfo(nostroPdf).size() / 1024, kbLoro = QFileInfo(loroPdf).size() / 1024;
         std::printf("rows=%d gridpress_s=%.3f libreoffice_s=%.3f speedup=%.2f gridpress_peak_MB=%.1f "
-                    "libreoffice_peak_MB=%.1f gridpress_pages=%d libreoffice_pages=%d gridpress_pdf_KB=%lld\n",
+                    "libreoffice_peak_MB=%.1f gridpress_pages=%d libreoffice_pages=%d gridpress_pdf_KB=%lld "
+                    "libreoffice_pdf_KB=%lld size_ratio=%.2f\n",
                     righe, n, l, n > 0 ? l / n : 0.0, mNostro, mLoro, PaginePdf(nostroPdf), PaginePdf(loroPdf),
-                    QFileInfo(nostroPdf).size() / 1024);
+                    static_cast<long long>(kbNostro), static_cast<long long>(kbLoro),
+                    kbLoro > 0 ? double(kbNostro) / double(kbLoro) : 0.0);
         std::fflush(stdout);
     }
 }

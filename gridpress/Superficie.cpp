@@ -167,7 +167,7 @@ void SuperficieGdi::Riquadro(double x1, double y1, double x2, double y2)
     }
     const QLine lati[4] = {QLine(a.x(), a.y(), a.x(), b.y()), QLine(a.x(), a.y(), b.x(), a.y()),
                            QLine(b.x(), a.y(), b.x(), b.y()), QLine(a.x(), b.y(), b.x(), b.y())};
-    w->lines(lati, 4);
+    w->box(lati);
     s_.CurrentX(x2);
     s_.CurrentY(y2);
 }

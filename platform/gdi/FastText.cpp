@@ -6,9 +6,11 @@
 namespace gdi {
 
 namespace {
+// A soft hyphen is not plain: the layout gives it no width and draws nothing
+// for it inside a line, where its glyph would be a hyphen.
 bool plainChar(char16_t c)
 {
-    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F) || (c >= 0x370 && c <= 0x3FF && c != 0x37E)
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x24F && c != 0xAD) || (c >= 0x370 && c <= 0x3FF && c != 0x37E)
            || (c >= 0x400 && c <= 0x4FF && !(c >= 0x483 && c <= 0x489)) || (c >= 0x2010 && c <= 0x2027)
            || (c >= 0x2030 && c <= 0x203A) || c == 0x20AC || c == 0x2122;
 }

@@ -3,13 +3,17 @@
 // rectangles, circles and text, for documents of hundreds of thousands of
 // table cells. The painter's PDF engine places every glyph with its own move
 // and compresses all of it hard; here a text is one string with kerning
-// adjustments only where the font kerns, a page's lines are stroked together,
-// and pages are compressed quickly (the file is written page by page).
+// adjustments only where they move a glyph by a pixel, a box is one
+// rectangle, and pages are compressed on a thread of their own (the file is
+// written page by page).
 //
 // Geometry is the printer's: device pixels at `dpi` from the top-left corner
 // of the printable area, which lies `originPt` from the paper's corner.
-// TrueType fonts are embedded as subsets; a font without TrueType outlines is
-// drawn as filled glyph outlines.
+// TrueType and CFF fonts are embedded as subsets made by HarfBuzz's
+// subsetter; every glyph carries its text (a ToUnicode entry where one glyph
+// stands for one character, an /ActualText span around the glyphs of a
+// cluster that does not), so the file reads back what was printed. A face
+// with neither kind of outlines is drawn as filled glyph outlines.
 #include "platform/gdi/Surface.h"
 
 #include <QByteArray>
@@ -58,6 +62,10 @@ public:
     void setPen(Color color, int widthPx, int drawStyle);
     void line(QPoint a, QPoint b);
     void lines(const QLine *l, int n);
+    // The four sides of a box, left, top, right, bottom: one rectangle where
+    // that paints the same (a solid pen with round ends, whose ends cover the
+    // corners as round joins do), four strokes otherwise.
+    void box(const QLine (&sides)[4]);
     // A dot as wide as the pen.
     void point(QPoint p);
     // The outline of a rectangle from its top-left pixel, w by h.
@@ -81,12 +89,23 @@ private:
     struct Face;
     struct Size;
     Face &face(const QRawFont &raw);
+    // Glyphs with the text they stand for: `uni` (when not null) the one
+    // character of each glyph; `spans` glyph ranges whose text is `text`.
+    struct Span
+    {
+        int first = 0;
+        int count = 0;
+        QString text;
+    };
     void glyphs(Face &f, double pixelSize, QPointF baseline, const quint32 *g, const QPointF *pos, int n,
-                const QString *chars, Color color);
+                const char32_t *uni, const std::vector<Span> &spans, Color color);
+    void layoutText(const QFont &font, QPaintDevice *device, QPointF baseline, const QString &text, Color color);
     void outlineGlyphs(Face &f, double pixelSize, QPointF baseline, const quint32 *g, const QPointF *pos, int n,
                        Color color);
     // Lines may go before texts only in the texts' colour.
     void inkLikeText();
+    // Texts in `color` follow: strokes of another colour go first.
+    void flushInkFor(Color color);
     void endText();
     void flushInk();
     void endPage();
@@ -135,7 +154,19 @@ private:
     QRawFont lastRaw_;
     Face *lastFace_ = nullptr;
     QVector<QPointF> positions_;
+    std::vector<char32_t> chars_;
     std::string run_;
+    QByteArray array_;
+    bool cffFaces_ = false;
+    // A glyph is moved to where the layout put it when the widths would bring
+    // it half a device pixel or more away: a smaller move lands it on the same
+    // pixel, and would only cost bytes.
+    static constexpr double kerningStep = 0.5;
+    // Measured on a table's pages: level 4 makes them 11% smaller than level
+    // 1 for half as much time again (0.15 against 0.1 ms a page, on the
+    // writer's own thread, well inside the time a page takes to lay out);
+    // the levels above it save 1-5% more for two to four times the time.
+    static constexpr int pageLevel = 4;
 
     // Pages on their way to the file: the writer's thread owns the file and
     // its offsets from the first finished page until finish() or abort().
