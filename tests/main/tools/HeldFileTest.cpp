@@ -1,6 +1,7 @@
-// The database the main window holds: every tool that fails to open it leaves
-// it held against other processes; and a file left by a commit killed in its
-// writes opens, and repairs, as it was before the job.
+// The database the main window holds: every tool that fails to open it, the
+// converter copying it as the template and the text import given it as a text
+// file all leave it held against other processes. And a file left by a commit
+// killed in its writes opens, and repairs, as it was before the job.
 #include "maint_fixture.h"
 
 #include "main/shell/bikeroutine_files.h"
