@@ -64,6 +64,9 @@ void CopyTemplate(const QString &path)
     // A copy that a killed run left beside the same name goes first.
     dao::RemoveStaleTemps(path);
     const QString tmp = dao::TempPathBeside(path);
+    // The template held open as a database here is not read behind its lock.
+    if (dao::IsOpenHere(tpl))
+        throw dao::Error(dao::errFileInUse, tpl);
     if (!QFile::copy(tpl, tmp)) {
         dao::RemoveTemp(tmp);
         throw dao::Error(dao::errReadOnlyFile, path);

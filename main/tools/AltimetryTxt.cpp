@@ -1,5 +1,6 @@
 #include "main/tools/AltimetryTxt.h"
 
+#include "platform/dao/dao.h"
 #include "platform/profile/profile.h"
 #include "platform/vb/vb.h"
 
@@ -13,6 +14,10 @@ namespace tools {
 
 QString TxtValue(const QString &file, const QString &section, const QString &key, const QString &def)
 {
+    // A database open here, chosen as a text file, reads as one that cannot be
+    // opened: a descriptor of ours on it would drop the database's lock.
+    if (dao::IsOpenHere(file))
+        return def;
     return profile::GetIniString(file, section, key, def, profile::Encoding::Windows1252);
 }
 
@@ -21,7 +26,7 @@ AltimetryTxtReader::AltimetryTxtReader(const QString &path)
     QFile f(path);
     if (!QFileInfo(path).isFile())
         throw vb::Error(vb::errFileNotFound, vb::ErrorText(vb::errFileNotFound) + QStringLiteral(": ") + path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (dao::IsOpenHere(path) || !f.open(QIODevice::ReadOnly))
         throw vb::Error(vb::errPathFileAccess, vb::ErrorText(vb::errPathFileAccess) + QStringLiteral(": ") + path);
     bytes_ = f.readAll();
 }
