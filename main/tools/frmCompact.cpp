@@ -91,7 +91,8 @@ try {
 } catch (const dao::Error &e) {
     forms::Screen::setMousePointer(forms::vbDefault);
     // A damaged file is left as it is: the repair, not a copy, is its way back.
-    if (e.Number() == dao::errCorrupt)
+    // (A copy that fails its check names the copy, and gets the plain error box.)
+    if (e.Number() == dao::errCorrupt && e.Description() == dao::ErrorText(dao::errCorrupt, tools::ChosenPath()))
         forms::MsgBox(QStringLiteral("Il file '%1' è danneggiato e non può essere compattato; non è stato modificato.\n"
                                      "Eseguire prima \"Ripara Database...\" dal menu Strumenti, "
                                      "poi compattare il file riparato.")

@@ -23,9 +23,15 @@ frmRepair::frmRepair(QWidget *parent)
 
 QString frmRepair::DamagedText(const dao::DBEngine::RepairReport &report)
 {
+    // A table lost rows when it counted more than came back, or, where it could
+    // not count them, when some of its pages could not be read.
+    bool lost = false;
+    for (const auto &t : report.tables)
+        lost = lost || (t.before >= 0 ? t.rows < t.before : !t.whole);
     QStringList lines;
-    lines << QStringLiteral("Il file era danneggiato ed è stato ricostruito con le righe ancora leggibili;")
-          << QStringLiteral("le righe che non si potevano leggere sono andate perse.")
+    lines << QStringLiteral("Il file era danneggiato ed è stato ricostruito")
+          << QStringLiteral("con le righe che si potevano ancora leggere.")
+          << (lost ? QStringLiteral("Le altre righe sono andate perse.") : QStringLiteral("Nessuna riga è andata persa."))
           << QString()
           << QStringLiteral("Righe recuperate per tabella:");
     for (const auto &t : report.tables) {

@@ -270,8 +270,9 @@ TEST_F(MaintTest, RepairBringsBackEveryRowOutsideADamagedPage)
     // The box says what came back of each table, and where the damaged file is.
     const int kept = count(*db, "SELECT count(*) FROM [CampioniSalite]");
     db->Close();
-    EXPECT_EQ(told, QStringLiteral("Il file era danneggiato ed è stato ricostruito con le righe ancora leggibili;\n"
-                                   "le righe che non si potevano leggere sono andate perse.\n"
+    EXPECT_EQ(told, QStringLiteral("Il file era danneggiato ed è stato ricostruito\n"
+                                   "con le righe che si potevano ancora leggere.\n"
+                                   "Le altre righe sono andate perse.\n"
                                    "\n"
                                    "Righe recuperate per tabella:\n"
                                    "  Dati Personali: 4 su 4\n"
@@ -316,6 +317,7 @@ TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableEndsWithWhatCouldBeRead
     EXPECT_TRUE(told.contains(QStringLiteral("  CampioniSalite: %1 su 3006\n").arg(tableCounts(s.path()).at(3))))
         << told.toStdString();
     EXPECT_TRUE(told.contains("  Tempi Salita: 3 su 3\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("\nLe altre righe sono andate perse.\n")) << told.toStdString();
 }
 
 TEST_F(MaintTest, CompactionOfADamagedFileSendsToTheRepairAndLeavesTheFileAsItWas)
@@ -344,7 +346,7 @@ TEST_F(MaintTest, CompactionOfADamagedFileSendsToTheRepairAndLeavesTheFileAsItWa
     EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
 
     // Repaired, it compacts with every row.
-    dialogs.msgBox(forms::vbOK, "Tempi Salita: 3 su 3");
+    dialogs.msgBox(forms::vbOK, "Nessuna riga è andata persa.\n\nRighe recuperate per tabella:\n  Dati Personali: 4 su 4");
     forms::Forms::get<frmRepair>()->Command1_Click();
     dialogs.msgBox(forms::vbNo, "Desideri mantenere una copia di backup del file?");
     forms::Forms::get<frmCompact>()->Command1_Click();
