@@ -291,6 +291,9 @@ TEST_F(ImportTest, ANameHoldingANulComesInOnceAndTheSameOriginCanBeImportedAgain
     });
     const QString to = destination();
     ready(from, to);
+    // Not painted: the system's font lookup for a NUL glyph keeps memory that
+    // the leak checker would count against this test.
+    w->hide();
     // Only the success box: no error box on the way.
     dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
     w->cmdStep2Import->click();
@@ -305,6 +308,7 @@ TEST_F(ImportTest, ANameHoldingANulComesInOnceAndTheSameOriginCanBeImportedAgain
     w = forms::Forms::get<frmImport>();
     w->show();
     ready(from, to);
+    w->hide();
     w->mnuOption->trigger();
     w->Option1[2]->click();
     w->Command1->click();
