@@ -272,6 +272,8 @@ Line parse(const QByteArray &raw, const QString &section)
     QString text = QString::fromUtf8(raw);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
+    if (text.endsWith(QLatin1Char('\r')))
+        text.chop(1);   // a CR LF line in a file of LF lines
     const QString t = text.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
         return l;

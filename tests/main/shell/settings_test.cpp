@@ -198,3 +198,27 @@ TEST_F(ShellTest, PathsThatAreNotUtf8StayStoredAndAreExplained)
     loadWindow(decoded);
     EXPECT_EQ(w->Caption(), kNoDb);
 }
+
+// File names that the settings syntax could mistake for its own come back from
+// the recent-file list as they were, and the item opens that very file.
+TEST_F(ShellTest, HostileFileNamesComeBackFromTheRecentList)
+{
+    const QStringList names{"trail .mdb", " lead.mdb", "\"q\".mdb", "a\\b.mdb", "a,b;c=d.mdb", "line\nbreak.mdb",
+                            "tab\t.mdb", "@at.mdb", "#hash.mdb", ";semi.mdb", "[Recent].mdb",
+                            QString::fromUtf8("Località €.mdb"), "%20%U0041.mdb", "&amp.mdb",
+                            QString::fromUtf8("\xF0\x9F\x9A\xB2.mdb"), "'single'.mdb", "x\\n.mdb", "$(touch x).mdb"};
+    for (const QString &name : names) {
+        const QString path = makeDatabase(name);
+        loadWindow();
+        dialogs->open(path);
+        action("mnuFileItem(1)")->trigger();
+        ASSERT_FALSE(RecentFiles().isEmpty());
+        EXPECT_EQ(RecentFiles().first(), path) << name.toStdString();
+        unloadWindow();
+        loadWindow();
+        action("mnuRecent(1)")->trigger();
+        EXPECT_EQ(w->Caption(), "Veloxia " + GetFileTitle(path)) << name.toStdString();
+        ASSERT_TRUE(DbBike);
+        unloadWindow();
+    }
+}

@@ -182,3 +182,22 @@ TEST(Profile, Windows1252Files)
     WriteIniString(ini, "frmImport", "ImportDir", QString::fromUtf8("D:\\Perù"));
     EXPECT_EQ(readBytes(ini), QByteArray("[frmImport]\r\nOrigDir=C:\\Citt\xE0\r\nImportDir=D:\\Per\xF9\r\n"));
 }
+
+// A settings file with bytes that are no text (a damaged or foreign file) is
+// never rewritten from what was understood of it: every other byte stays.
+TEST(Profile, WritesKeepBytesThatAreNoText)
+{
+    testenv::Scratch dir;
+    const QString ini = dir.file("veloxia.ini");
+    static const char raw[] = "[Settings]\nA=1\n\x00\x01\x81\x8D\x8F\x90\x9D\xFF garbage\n"
+                              "B=Localit\xC3\xA0\n1=\"/tmp/x.mdb\n[Other]\nC=3\n";
+    const QByteArray bytes(raw, sizeof raw - 1);
+    writeBytes(ini, bytes);
+    EXPECT_TRUE(WriteIniString(ini, "Settings", "A", "2"));
+    EXPECT_TRUE(WriteIniString(ini, "Other", "D", "4"));
+    QByteArray expected = bytes;
+    expected.replace("A=1\n", "A=2\n");
+    expected += "D=4\n";
+    EXPECT_EQ(readBytes(ini), expected);
+    EXPECT_EQ(GetIniString(ini, "Other", "C", ""), "3");
+}

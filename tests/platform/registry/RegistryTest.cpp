@@ -204,3 +204,17 @@ TEST(Registry, AStoreThatCannotBeWrittenRaises75)
     QFile::remove(dir);
     QDir().rename(saved, dir);
 }
+
+// A file copied from Windows keeps its CR LF line ends, and a stray CR LF line
+// in a file of LF lines reads without the CR.
+TEST(Registry, LineEndsOfTheFileAreKept)
+{
+    const QString file = SettingsFile("LineEnds");
+    writeAll(file, "[Recent]\r\nMRUList=1\r\n1=/tmp/uno.mdb\r\n");
+    SaveSetting("LineEnds", "Recent", "MRUList", "21");
+    SaveSetting("LineEnds", "Recent", "2", "/tmp/due.mdb");
+    EXPECT_EQ(readAll(file), "[Recent]\r\nMRUList=21\r\n1=/tmp/uno.mdb\r\n2=/tmp/due.mdb\r\n");
+
+    writeAll(file, "[Recent]\nMRUList=1\n1=/tmp/uno.mdb\r\n");
+    EXPECT_EQ(GetSetting("LineEnds", "Recent", "1"), "/tmp/uno.mdb");
+}
