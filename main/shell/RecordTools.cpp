@@ -79,6 +79,8 @@ QString numberBetween(double a, double b)
     char buf[400];
     for (int decimals = 0; decimals < 340; ++decimals) {
         const auto r = std::to_chars(buf, buf + sizeof buf, mid, std::chars_format::fixed, decimals);
+        if (r.ec != std::errc())
+            break;
         double d = 0;
         std::from_chars(buf, r.ptr, d);
         if (d > a && d < b)
