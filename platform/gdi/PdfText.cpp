@@ -288,12 +288,15 @@ void PdfWriter::layoutText(const QFont &font, QPaintDevice *device, QPointF base
         while (e < line.size() && line[e].range == line[k].range)
             ++e;
         const auto [from, to] = line[k].range;
-        const bool alone = e - k == 1 && from >= 0 && to - from <= 2 && line[k].id != 0;
+        const bool alone = e - k == 1 && from >= 0 && to - from <= 2 && line[k].id != 0 &&
+                           std::find(told.begin(), told.end(), line[k].range) == told.end();
         bool plain = false;
         if (alone) {
             const QString text = s.mid(from, to - from);
             plain = (text.size() == 1 || (text.size() == 2 && text[0].isHighSurrogate())) &&
                     !invisible(text.size() == 1 ? text[0].unicode() : QChar::surrogateToUcs4(text[0], text[1]));
+            if (plain)
+                told.push_back(line[k].range);
         }
         // A face drawn as shapes has no text to carry.
         bool shapes = false;
