@@ -56,14 +56,15 @@ public:
             auto *editor = qobject_cast<QWidget *>(obj);
             const auto reason = static_cast<QFocusEvent *>(ev)->reason();
             QWidget *now = QApplication::focusWidget();
-            if (editor && reason == Qt::MenuBarFocusReason) {
-                // The menu bar holds the focus only while its menus are worked
-                // from the keyboard (Alt+F) and gives it back: the cell stays
-                // open with what was typed, and nothing is checked now.
+            if (editor && (reason == Qt::MenuBarFocusReason || reason == Qt::PopupFocusReason)) {
+                // A menu (Alt+F opens one from inside Qt's shortcut dispatch)
+                // holds the focus only while it is worked and gives it back:
+                // the cell stays open with what was typed, nothing is checked
+                // now, and no box can run inside the menu's own event.
                 grid->watchMenuBar(editor);
                 return false;
             }
-            if (!editor || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason || !now
+            if (!editor || reason == Qt::ActiveWindowFocusReason || !now
                 || now == grid || grid->isAncestorOf(now))
                 return QStyledItemDelegate::eventFilter(obj, ev);
             // Whatever the checks report waits until the focus change has returned.

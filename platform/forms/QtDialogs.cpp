@@ -69,10 +69,10 @@ QString QtDialogs::styleOf(const QString &family, bool bold, bool italic)
     QString best;
     int bestScore = 0;
     for (const QString &style : QFontDatabase::styles(family)) {
-        const bool styleItalic = QFontDatabase::italic(family, style);
-        const int weight = QFontDatabase::weight(family, style);
-        if (weight < 0)
-            continue;
+        // Oblique counts as italic, as it does for the font the dialog returns.
+        const QFont face = QFontDatabase::font(family, style, 10);
+        const bool styleItalic = face.style() != QFont::StyleNormal;
+        const int weight = face.weight();
         // Italic as asked first, then the nearest weight, then the plainest
         // name (no "Condensed" where a "Book" will do).
         static const QStringList plain = {QStringLiteral("regular"), QStringLiteral("normal"),

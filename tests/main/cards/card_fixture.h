@@ -117,10 +117,12 @@ protected:
         QTest::keyClicks(e, keys);
     }
     // Moves the focus away from a box, so its lost-focus check runs.
+    // What its checks report is shown once the focus change has returned.
     static void leave(QWidget *e)
     {
         QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(e, &out);
+        QCoreApplication::processEvents();
     }
 
     // A value read straight from the file.

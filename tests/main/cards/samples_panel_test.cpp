@@ -504,3 +504,36 @@ TEST_F(SamplesPanel, OpenFromTheMenuOverAPendingDuplicateClosesTheCardAfterTheMe
     EXPECT_EQ(depths, QList<int>({0}));
     EXPECT_FALSE(forms::Forms::isLoaded<frmDatiSal>());
 }
+
+// Where the window system gives an opening menu the focus (X11), the popup
+// takes it from the cell inside the menu bar's shortcut: the cell stays open
+// and unchecked, and gets the focus back when the menu closes.
+TEST_F(SamplesPanel, AMenuOpeningOverACellLeavesItOpenAndUnchecked)
+{
+    openPanel();
+    QApplication::setActiveWindow(w.get());
+    go(1, 0);
+    type("10");
+    QPointer<QWidget> editor = target();
+    ASSERT_NE(editor.data(), grid);
+    ASSERT_EQ(QApplication::focusWidget(), editor.data());
+    QMenu menu;
+    menu.addAction(QStringLiteral("Apri..."));
+    QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+    menu.popup(grid->mapToGlobal(QPoint(0, 0)));
+    menu.setFocus(Qt::PopupFocusReason);
+    QApplication::sendEvent(editor, &out);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->property("text").toString(), "10");
+    menu.close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialogs->shown().isEmpty());
+    ASSERT_TRUE(editor);
+    EXPECT_EQ(QApplication::focusWidget(), editor.data());
+    EXPECT_EQ(editor->property("text").toString(), "10");
+    // Closing the card settles it with its rule, as always.
+    dialogs->msgBox(forms::vbOK, QString::fromUtf8("Attenzione! Non è possibile immettere valori duplicati."));
+}

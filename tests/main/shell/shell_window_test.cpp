@@ -44,6 +44,17 @@ QString mru()
 }
 } // namespace
 
+
+namespace {
+// The File menu's commands close windows and rebuild the menu: they run once
+// the menu's own event has returned.
+void fire(QAction *item)
+{
+    item->trigger();
+    QCoreApplication::processEvents();
+}
+} // namespace
+
 TEST_F(ShellTest, FirstStartShowsAnEmptyMaximisedWindowWithOnlyNewAndOpen)
 {
     QFile::remove(folder.file(App::EXEName().toLower() + ".ini"));
@@ -108,7 +119,14 @@ TEST_F(ShellTest, NewProposesAFreeNameAndOpensTheTemplateCopy)
     loadWindow();
     const QString path = folder.file("Veloxdb1.mdb");
     dialogs->save(path);
+    const QString title = w->cmDlg1->DialogTitle, filter = w->cmDlg1->Filter;
+    const int flags = w->cmDlg1->Flags;
     QTest::mouseClick(control<QToolButton>("New"), Qt::LeftButton);
+    // The shared dialog is given back as found: a later font dialog has no
+    // "Nome della nuova tabella..." for a title.
+    EXPECT_EQ(w->cmDlg1->DialogTitle, title);
+    EXPECT_EQ(w->cmDlg1->Filter, filter);
+    EXPECT_EQ(w->cmDlg1->Flags, flags);
 
     const auto &shown = dialogs->shown().at(0);
     EXPECT_EQ(shown.kind, Kind::Save);
@@ -125,7 +143,7 @@ TEST_F(ShellTest, NewProposesAFreeNameAndOpensTheTemplateCopy)
     EXPECT_EQ(visibleRecent(w.get()), QStringList{path});
 
     // "Chiudi tabella" brings the empty state back.
-    w->mnuFileItem[2]->trigger();
+    fire(w->mnuFileItem[2]);
     EXPECT_EQ(w->Caption(), kNoDb);
     EXPECT_TRUE(w->pctMain->isHidden());
 }
@@ -140,7 +158,7 @@ TEST_F(ShellTest, NewOverAnExistingFileReplacesItOnlyWhenTheCopyStands)
         f.write("vecchio contenuto");
     }
     dialogs->save(path);
-    action("mnuFileItem(0)")->trigger();
+    fire(action("mnuFileItem(0)"));
     EXPECT_EQ(w->Caption(), "Veloxia Veloxdb3");
     ASSERT_TRUE(DbBike);
     EXPECT_TRUE(DbBike->HasTable("Dati Salite"));
@@ -177,7 +195,7 @@ TEST_F(ShellTest, OpenReportsEachBadFileAndChangesNothing)
     for (const Case &c : cases) {
         dialogs->open(c.path).msgBox(forms::vbOK);
         const int before = dialogs->shown().size();
-        action("mnuFileItem(1)")->trigger();
+        fire(action("mnuFileItem(1)"));
         ASSERT_EQ(dialogs->shown().size(), before + 2) << c.path.toStdString();
         const auto &box = dialogs->shown().at(before + 1);
         EXPECT_EQ(box.prompt, c.message);
@@ -193,7 +211,7 @@ TEST_F(ShellTest, OpenReportsEachBadFileAndChangesNothing)
     const QString held = makeDatabase("occupato.mdb");
     auto holder = dao::DBEngine::Workspaces(0).OpenDatabase(held, true, false, DatabaseConnect());
     dialogs->open(held).msgBox(forms::vbOK);
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(forms::MsgBoxIcon(dialogs->shown().last().style), forms::vbExclamation);
     EXPECT_FALSE(dialogs->shown().last().prompt.isEmpty());
     EXPECT_EQ(w->Caption(), kNoDb);
@@ -209,7 +227,7 @@ TEST_F(ShellTest, OpenOfANewNameCreatesItAndAMissingTemplateCreatesNothing)
     loadWindow();
     const QString fresh = folder.file("nuova.mdb");
     dialogs->open(fresh);
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(dialogs->shown().last().style, 8196);
     EXPECT_EQ(w->Caption(), "Veloxia nuova");
     EXPECT_TRUE(QFileInfo(fresh).isFile());
@@ -217,7 +235,7 @@ TEST_F(ShellTest, OpenOfANewNameCreatesItAndAMissingTemplateCreatesNothing)
     QFile::remove(folder.file("DataBike.dat"));
     const QString other = folder.file("altra.mdb");
     dialogs->save(other).msgBox(forms::vbOK);
-    action("mnuFileItem(0)")->trigger();
+    fire(action("mnuFileItem(0)"));
     const auto &box = dialogs->shown().last();
     EXPECT_EQ(forms::MsgBoxIcon(box.style), forms::vbExclamation);
     EXPECT_TRUE(box.prompt.contains("DataBike.dat"));
@@ -227,7 +245,7 @@ TEST_F(ShellTest, OpenOfANewNameCreatesItAndAMissingTemplateCreatesNothing)
 
     // Agreeing to overwrite a database when the template is gone leaves the old file as it was.
     dialogs->save(fresh).msgBox(forms::vbOK);
-    action("mnuFileItem(0)")->trigger();
+    fire(action("mnuFileItem(0)"));
     EXPECT_TRUE(QFileInfo(fresh).isFile());
     EXPECT_NO_THROW(dao::DBEngine::Workspaces(0).OpenDatabase(fresh, true, false, DatabaseConnect())->Close());
     EXPECT_EQ(QDir(folder.path()).entryList({"*.mdb*"}, QDir::Files), QStringList{"nuova.mdb"});
@@ -239,7 +257,7 @@ TEST_F(ShellTest, CancelledOpenLeavesNoDatabaseOpen)
     loadWindow(db);
     EXPECT_EQ(w->Caption(), "Veloxia uno");
     dialogs->cancel(Kind::Open);
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(w->Caption(), kNoDb);
     EXPECT_FALSE(DbBike && DbBike->IsOpen());
 }
@@ -252,7 +270,7 @@ TEST_F(ShellTest, ACancelledFileChoiceNeverCreatesOrOpensAnything)
     for (const char *item : {"mnuFileItem(0)", "mnuFileItem(1)"}) {
         w->cmDlg1->CancelError = false;
         dialogs->cancel(QLatin1String(item) == QLatin1String("mnuFileItem(0)") ? Kind::Save : Kind::Open);
-        action(item)->trigger();
+        fire(action(item));
         EXPECT_EQ(w->Caption(), kNoDb) << item;
         EXPECT_EQ(dialogs->remaining(), 0) << item;
     }
@@ -276,7 +294,7 @@ TEST_F(ShellTest, RecentListFillsAndReordersAcrossFiveDatabases)
     const QStringList expected = {"1", "21", "321", "4321", "1432"};
     for (int i = 0; i < 5; ++i) {
         dialogs->open(paths[i]);
-        action("mnuFileItem(1)")->trigger();
+        fire(action("mnuFileItem(1)"));
         EXPECT_EQ(mru(), expected[i]);
     }
     EXPECT_EQ(registry::GetSetting(App::EXEName(), "Recent", "1"), paths[4]);
@@ -284,7 +302,7 @@ TEST_F(ShellTest, RecentListFillsAndReordersAcrossFiveDatabases)
     EXPECT_TRUE(w->mnuRecent[0]->isVisible());
 
     // Reopening a held path through its item moves nothing.
-    action("mnuRecent(3)")->trigger();
+    fire(action("mnuRecent(3)"));
     EXPECT_EQ(w->Caption(), "Veloxia db3");
     EXPECT_EQ(mru(), "1432");
 
@@ -300,7 +318,7 @@ TEST_F(ShellTest, RecentPathDifferingInCaseIsANewEntry)
     const QString upper = makeDatabase("Prova.mdb");
     loadWindow(lower);
     dialogs->open(upper);
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(mru(), "21");
     EXPECT_EQ(visibleRecent(w.get()), (QStringList{upper, lower}));
 }
@@ -311,11 +329,11 @@ TEST_F(ShellTest, RecentItemWhoseFileIsGoneKeepsTheOpenDatabase)
     const QString kept = makeDatabase("resta.mdb");
     loadWindow(gone);
     dialogs->open(kept);
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     QFile::remove(gone);
 
     dialogs->msgBox(forms::vbOK);
-    action("mnuRecent(2)")->trigger();
+    fire(action("mnuRecent(2)"));
     const auto &box = dialogs->shown().last();
     EXPECT_EQ(box.prompt, QString::fromUtf8("La tabella selezionata è inesistente."));
     EXPECT_EQ(forms::MsgBoxIcon(box.style), forms::vbExclamation);
@@ -332,7 +350,7 @@ TEST_F(ShellTest, NonsenseRecentListReadsAsEmpty)
     EXPECT_FALSE(w->mnuRecent[0]->isVisible());
     const QString db = makeDatabase("nuovo.mdb");
     dialogs->open(db);
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(mru(), "1");
     EXPECT_EQ(visibleRecent(w.get()), QStringList{db});
 }

@@ -204,6 +204,9 @@ TEST_F(Samples, ANewRowNeedsBothNumbersAndBelongsToTheClimb)
     type("x");
     dialogs.msgBox(vbOK, "'Distanza'");
     other->setFocus();   // leaving the grid from the cell writes its row too
+    // Its warning waits until the focus change has returned.
+    EXPECT_EQ(dialogs.remaining(), 1);
+    QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.remaining(), 0);
     EXPECT_EQ(stored().size(), 4);
     EXPECT_TRUE(DBGrid1->DataChanged());
