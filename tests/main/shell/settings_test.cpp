@@ -67,7 +67,7 @@ TEST_F(ShellTest, AStoreThatCannotBeWrittenNeverFailsTheOpen)
     BlockedFolder blocked(QFileInfo(store).absolutePath());
 
     dialogs->open(first).msgBox(forms::vbOK, QDir::toNativeSeparators(store));
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(w->Caption(), "Veloxia primo");
     EXPECT_TRUE(DbBike && DbBike->IsOpen());
     ASSERT_EQ(dialogs->prompts().size(), 1);
@@ -75,7 +75,7 @@ TEST_F(ShellTest, AStoreThatCannotBeWrittenNeverFailsTheOpen)
 
     // Once: the next open says nothing more.
     dialogs->open(second);
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(w->Caption(), "Veloxia secondo");
     EXPECT_EQ(dialogs->prompts().size(), 1);
 
@@ -175,14 +175,14 @@ TEST_F(ShellTest, PathsThatAreNotUtf8StayStoredAndAreExplained)
     ASSERT_TRUE(w->mnuRecent[1]->isVisible());
 
     dialogs->msgBox(forms::vbOK, "UTF-8");
-    action("mnuRecent(1)")->trigger();
+    fire(action("mnuRecent(1)"));
     EXPECT_EQ(forms::MsgBoxIcon(dialogs->shown().last().style), forms::vbCritical);
     EXPECT_EQ(w->Caption(), kNoDb);
 
     // Opening another database rewrites its own entry only.
     const QString db = makeDatabase("altro.mdb");
     dialogs->open(db);
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(w->Caption(), "Veloxia altro");
     EXPECT_TRUE(readAll(store).contains("1=" + latin + "\n"));
 
@@ -190,7 +190,7 @@ TEST_F(ShellTest, PathsThatAreNotUtf8StayStoredAndAreExplained)
     // opens nothing, creates nothing, and says why.
     const QString decoded = QString::fromUtf8(latin);
     dialogs->open(decoded).msgBox(forms::vbOK, "UTF-8");
-    action("mnuFileItem(1)")->trigger();
+    fire(action("mnuFileItem(1)"));
     EXPECT_EQ(w->Caption(), kNoDb);
     EXPECT_FALSE(QFileInfo::exists(decoded));
     unloadWindow();
@@ -211,12 +211,12 @@ TEST_F(ShellTest, HostileFileNamesComeBackFromTheRecentList)
         const QString path = makeDatabase(name);
         loadWindow();
         dialogs->open(path);
-        action("mnuFileItem(1)")->trigger();
+        fire(action("mnuFileItem(1)"));
         ASSERT_FALSE(RecentFiles().isEmpty());
         EXPECT_EQ(RecentFiles().first(), path) << name.toStdString();
         unloadWindow();
         loadWindow();
-        action("mnuRecent(1)")->trigger();
+        fire(action("mnuRecent(1)"));
         EXPECT_EQ(w->Caption(), "Veloxia " + GetFileTitle(path)) << name.toStdString();
         ASSERT_TRUE(DbBike);
         unloadWindow();

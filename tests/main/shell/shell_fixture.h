@@ -18,6 +18,14 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+// The File menu's commands close windows and rebuild the menu: they run once
+// the menu's own event has returned.
+inline void fire(QAction *item)
+{
+    item->trigger();
+    QCoreApplication::processEvents();
+}
+
 class ShellTest : public ::testing::Test
 {
 protected:

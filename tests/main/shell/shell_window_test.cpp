@@ -45,16 +45,6 @@ QString mru()
 } // namespace
 
 
-namespace {
-// The File menu's commands close windows and rebuild the menu: they run once
-// the menu's own event has returned.
-void fire(QAction *item)
-{
-    item->trigger();
-    QCoreApplication::processEvents();
-}
-} // namespace
-
 TEST_F(ShellTest, FirstStartShowsAnEmptyMaximisedWindowWithOnlyNewAndOpen)
 {
     QFile::remove(folder.file(App::EXEName().toLower() + ".ini"));
