@@ -9,6 +9,7 @@
 #include "platform/forms/Dialogs.h"
 
 #include <QCursor>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -69,9 +70,17 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     Grid = new forms::BoundGrid(this);
     Grid->setObjectName(setup.grid);
     Grid->setAccessibleName(setup.caption.trimmed());
+    // Each column at least as wide as its heading, in the bold face the header
+    // uses for the current column, so no heading is cut on either side.
+    QFont headFont = Grid->horizontalHeader()->font();
+    headFont.setBold(true);
+    const QFontMetrics head(headFont);
     for (const QString &c : setup.columns) {
         const QStringList hf = c.split(QLatin1Char('|'));
         forms::GridColumn *col = Grid->addColumn(hf.at(1), hf.at(0));
+        const double need = forms::PixelsToTwipsX(head.horizontalAdvance(col->Caption()) + 16);
+        if (col->Width() < need)
+            col->setWidth(need);
         // The speeds are numbers written as text: they line up as numbers do.
         if (hf.at(1) == QString::fromUtf8("Velocità") || hf.at(1) == QString::fromUtf8("Velocità media"))
             col->setAlignment(forms::dbgRight);

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -22,6 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <cmath>
@@ -87,8 +89,11 @@ void frmGrafico::buildControls()
         b->setObjectName(QStringLiteral("Option1(%1)").arg(i));
         b->setAccessibleName(QStringLiteral("Grafico ") + QString::fromUtf8(names[i]));
         b->setCheckable(true);
+        // The measure's colour only while the button can be pressed: a
+        // disabled "Vam" keeps the greyed text of any disabled button.
         QPalette pal = b->palette();
-        pal.setColor(QPalette::ButtonText, gdi::toQColor(colors[i]));
+        pal.setColor(QPalette::Active, QPalette::ButtonText, gdi::toQColor(colors[i]));
+        pal.setColor(QPalette::Inactive, QPalette::ButtonText, gdi::toQColor(colors[i]));
         b->setPalette(pal);
         group->addButton(b, i);
         Option1[size_t(i)] = b;
@@ -161,6 +166,20 @@ void frmGrafico::buildControls()
     for (const auto &p : panels)
         chartview::AddPanel(StatusBar1, panels_, QString::fromUtf8(p.key), QString::fromUtf8(p.text),
                             QString::fromUtf8(p.tip));
+    // The short readouts keep their whole text; the name, which can be long,
+    // takes what room is left instead of pushing them out of the bar.
+    panels_.value(QStringLiteral("Nome"))->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    const struct { const char *key, *widest; } readouts[] = {
+        {"Data", "Data: 00/00/0000"},   {"Lunghezza", "Lunghezza: 000,00"}, {"Tempo", "Tempo: 00:00:00"},
+        {"Velocità", "Velocità: 00,00000"}, {"power", "Potenza: 000,0000"}, {"Vam", "Vam: 0000"},
+        {"size", "Size: 0000 x 0000"},
+    };
+    for (const auto &r : readouts) {
+        QLabel *l = panels_.value(QString::fromUtf8(r.key));
+        const QFontMetrics fm = l->fontMetrics();
+        l->setMinimumWidth(fm.horizontalAdvance(QString::fromUtf8(r.widest)) + fm.horizontalAdvance(QLatin1Char('x')) / 2
+                           + 2 * l->frameWidth() + 2);
+    }
     // Names of climbs and routes come from the database: never read as markup.
     for (QLabel *l : findChildren<QLabel *>())
         l->setTextFormat(Qt::PlainText);
@@ -264,6 +283,7 @@ void frmGrafico::Form_Load()
     Depth = grafico::Depth();
     readSettings();
     step([&] { showAxisFont(); });
+    step([&] { growToShowAxes(); });
     step([&] { setCaption(GraphTitle); });
     step([&] {
         if (GraphKind == QLatin1String("ALLENAMENTI")) {
@@ -279,6 +299,32 @@ void frmGrafico::Form_Load()
     Tag.clear();
     loaded_ = true;
     step([&] { Form_Resize(); });
+}
+
+void frmGrafico::growToShowAxes()
+{
+    // Ten value labels stand on the left wall: a window too low for them piles
+    // them up. It grows until they stand apart, as far as there is room; a
+    // taller stored size stays as it is.
+    const double line = QFontMetricsF(lblAx->font()).height();
+    const grafico::Depth d;
+    const double surface = std::ceil(10 * 1.5 * line) + grafico::whole(4 * d.dy()) + std::ceil(2 * line);
+    const double frame = Height() - forms::PixelsToTwipsY(height());
+    const double needed = forms::PixelsToTwipsY(surface + 2) + 1850 + frame;
+    QWidget *outer = forms::frameOf(this);
+    QRect room;
+    if (QWidget *area = outer->parentWidget())
+        room = area->rect();
+    else if (QScreen *screen = outer->screen())
+        room = screen->availableGeometry();
+    if (Height() < needed)
+        setHeight(std::min(needed, std::max(Height(), forms::PixelsToTwipsY(room.bottom() - outer->y()))));
+    // The same for the readouts under the chart: wide enough for them all and
+    // a short name beside them.
+    const double frameW = Width() - forms::PixelsToTwipsX(width());
+    const double neededW = forms::PixelsToTwipsX(StatusBar1->minimumSizeHint().width() + px(1500)) + frameW;
+    if (Width() < neededW)
+        setWidth(std::min(neededW, std::max(Width(), forms::PixelsToTwipsX(room.right() - outer->x()))));
 }
 
 void frmGrafico::Form_Unload(bool &cancel)

@@ -82,6 +82,7 @@ private:
     void buildControls();
     void layoutTop();
     void showAxisFont();
+    void growToShowAxes();
     void readSettings();
     void writeSettings();
 

@@ -53,6 +53,10 @@ frmHitGrimpeur::frmHitGrimpeur(QWidget *parent) : forms::Form(parent)
         const double need = forms::PixelsToTwipsX(head.horizontalAdvance(col->Caption()) + 16);
         if (col->Width() < need)
             col->setWidth(need);
+        // The speed is a number stored as text: it lines up as numbers do, as in
+        // the performance grids.
+        if (col->DataField() == QString::fromUtf8("Velocità"))
+            col->setAlignment(forms::dbgRight);
     }
     DBGrid1->setDataSource(Data2);
 

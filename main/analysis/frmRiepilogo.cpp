@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QStyle>
 #include <exception>
 
 using namespace bikeroutine;
@@ -130,7 +131,14 @@ frmRiepilogo::frmRiepilogo(QWidget *parent) : forms::Form(parent)
 
     // Headings, then one column of personal data, two of climbs, one of
     // trainings; each column of labels as wide as its longest label.
-    const int gap = px(60), rowH = py(285), step = py(330), boxW = px(1020);
+    const int gap = px(60), rowH = py(285), step = py(330);
+    // The values come unformatted, as the data control converts them: a mean
+    // shows its fifteen digits, so a value box is at least as wide as such a
+    // value in the boxes' own font.
+    const QFontMetrics valueFont(txtfields[0]->font());
+    const int frame = txtfields[0]->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, txtfields[0]);
+    const int valueW = valueFont.horizontalAdvance(vb::CStr(QVariant(1244.94023904382))) + 2 * (frame + 2) + 2;
+    const int boxW = std::max(px(1020), valueW);
     auto labelWidth = [this](int from, int to) {
         int w = 0;
         for (int i = from; i <= to; ++i)
@@ -152,7 +160,7 @@ frmRiepilogo::frmRiepilogo(QWidget *parent) : forms::Form(parent)
     const int middle = column(3, 8, left, py(1740), boxW);
     right = std::max(right, column(9, 14, middle + gap * 2, py(1740), boxW));
     Label1[2]->setGeometry(left, py(3810), px(3000), py(255));
-    right = std::max(right, column(15, 19, left, py(4110), px(1500)));
+    right = std::max(right, column(15, 19, left, py(4110), std::max(px(1500), valueW)));
     const int navY = py(5940);
     Label2->setGeometry(px(60), navY, Label2->sizeHint().width(), rowH);
     dataAtleta->setGeometry(Label2->geometry().right() + gap, navY - py(30), px(2400), py(345));

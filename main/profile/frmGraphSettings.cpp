@@ -92,7 +92,13 @@ gdi::Color frmGraphSettings::ButtonColor(const QPushButton *b)
 void frmGraphSettings::SetButtonColor(QPushButton *b, gdi::Color c)
 {
     b->setProperty("vbColor", int(c));
-    b->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray;").arg(gdi::toQColor(c).name()));
+    // A switched-off swatch shows its colour washed out behind a light border,
+    // so it reads as off like the other disabled controls.
+    const QColor colour = gdi::toQColor(c);
+    const QColor washed((colour.red() + 2 * 240) / 3, (colour.green() + 2 * 240) / 3, (colour.blue() + 2 * 240) / 3);
+    b->setStyleSheet(QStringLiteral("QPushButton { background-color: %1; border: 1px solid gray; }"
+                                    "QPushButton:disabled { background-color: %2; border: 1px dotted #c0c0c0; }")
+                         .arg(colour.name(), washed.name()));
 }
 
 void frmGraphSettings::SetSampleFont(QLabel *sample, const FontGroup &g)

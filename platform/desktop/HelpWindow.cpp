@@ -10,11 +10,14 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace desktop {
 
@@ -67,6 +70,16 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
 
     loadPages();
     showTopics(pages_);
+    // The topic list as wide as its longest title, so none is cut short.
+    int widest = 0;
+    for (const Page &p : pages_)
+        widest = std::max(widest, lstTopics->fontMetrics().horizontalAdvance(p.title));
+    const int listW = widest + 2 * lstTopics->frameWidth() + lstTopics->verticalScrollBar()->sizeHint().width()
+                      + 2 * (lstTopics->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, lstTopics) + 1)
+                      + 8;
+    const int leftW = std::max(220, listW);
+    split->setSizes({leftW, 540});
+    resize(std::max(760, leftW + 540 + 12 + split->handleWidth()), 520);
 
     connect(txtSearch, &QLineEdit::textChanged, this, [this](const QString &t) {
         if (t.trimmed().isEmpty())
