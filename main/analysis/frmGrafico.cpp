@@ -283,7 +283,6 @@ void frmGrafico::Form_Load()
     Depth = grafico::Depth();
     readSettings();
     step([&] { showAxisFont(); });
-    step([&] { growToShowAxes(); });
     step([&] { setCaption(GraphTitle); });
     step([&] {
         if (GraphKind == QLatin1String("ALLENAMENTI")) {
@@ -291,6 +290,7 @@ void frmGrafico::Form_Load()
             Option1[2]->setEnabled(false);
         }
     });
+    step([&] { growToBeRead(); });
     n = GraphCount - 1;
     step([&] {
         Option1[0]->setChecked(true);
@@ -301,7 +301,7 @@ void frmGrafico::Form_Load()
     step([&] { Form_Resize(); });
 }
 
-void frmGrafico::growToShowAxes()
+void frmGrafico::growToBeRead()
 {
     // Ten value labels stand on the left wall: a window too low for them piles
     // them up. It grows until they stand apart, as far as there is room; a

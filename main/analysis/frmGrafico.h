@@ -82,7 +82,7 @@ private:
     void buildControls();
     void layoutTop();
     void showAxisFont();
-    void growToShowAxes();
+    void growToBeRead();
     void readSettings();
     void writeSettings();
 
