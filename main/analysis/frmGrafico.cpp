@@ -320,9 +320,13 @@ void frmGrafico::growToBeRead()
     if (Height() < needed)
         setHeight(std::min(needed, std::max(Height(), forms::PixelsToTwipsY(room.bottom() - outer->y()))));
     // The same for the readouts under the chart: wide enough for them all and
-    // a short name beside them.
+    // a name beside them.
     const double frameW = Width() - forms::PixelsToTwipsX(width());
-    const double neededW = forms::PixelsToTwipsX(StatusBar1->minimumSizeHint().width() + px(1500)) + frameW;
+    int bar = px(2400);
+    for (QLabel *l : std::as_const(panels_))
+        if (!l->isHidden())
+            bar += l->minimumWidth() + 8;   // with the bar's spacing between panels
+    const double neededW = forms::PixelsToTwipsX(bar) + frameW;
     if (Width() < neededW)
         setWidth(std::min(neededW, std::max(Width(), forms::PixelsToTwipsX(room.right() - outer->x()))));
 }
