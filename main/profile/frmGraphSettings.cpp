@@ -1,4 +1,5 @@
 #include "main/profile/frmGraphSettings.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/profile/frmAltimetria.h"
 #include "platform/forms/CommonDialog.h"
@@ -72,6 +73,7 @@ Qt::BrushStyle brushOf(int fillStyle)
 frmGraphSettings::frmGraphSettings(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("frmGraphSettings"));
+    forms::AnnounceAsDialog(this);
     setWindowTitle(QStringLiteral("Impostazioni Grafico"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     build();

@@ -1,0 +1,220 @@
+#include <cstdio>
+#undef EOF   // the C library's macro would hide Recordset::EOF
+// Every window the program opens, walked as a screen reader walks it: each
+// control a user can reach must carry a name that says what it is for, not
+// nothing, not a glyph, and not the title of the frame it sits in.
+#include "main/analysis/frmGrafico.h"
+#include "main/analysis/frmPrint.h"
+#include "main/profile/frmAltimetria.h"
+#include "main/profile/frmGraphSettings.h"
+#include "main/shell/DataWindows.h"
+#include "main/shell/MDIfrmBike.h"
+#include "main/shell/bikeroutine.h"
+#include "main/shell/frmFind.h"
+#include "platform/desktop/HelpWindow.h"
+#include "platform/forms/Forms.h"
+#include "platform/forms/ScriptedDialogs.h"
+#include "platform/vb/vb.h"
+#include "support/SampleDb.h"
+#include "support/testenv.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QGroupBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+bool interactive(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::ScrollBar:
+    case QAccessible::List:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString plain(QString s)
+{
+    return s.remove(QLatin1Char('&')).simplified();
+}
+
+bool reachable(QWidget *w)
+{
+    if (!w->isVisible())
+        return false;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface && interactive(iface->role());
+}
+
+// A frame that captions a single control names it; a frame around several
+// names none of them.
+bool holdsSeveral(QGroupBox *g)
+{
+    int n = 0;
+    for (QWidget *c : g->findChildren<QWidget *>())
+        if (reachable(c) && ++n > 1)
+            return true;
+    return false;
+}
+
+// What a screen reader would get wrong in one window: "objectName: why".
+QStringList Faults(QWidget *window)
+{
+    QStringList out;
+    QList<QWidget *> all = window->findChildren<QWidget *>();
+    all.prepend(window);
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]"));
+    for (QWidget *w : all) {
+        if (!reachable(w))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QString name = iface->text(QAccessible::Name).simplified();
+        const QString who = w->objectName().isEmpty()
+            ? QStringLiteral("%1 in %2").arg(QLatin1String(w->metaObject()->className()),
+                                             w->parentWidget() ? w->parentWidget()->objectName() : QString())
+            : w->objectName();
+        if (name.isEmpty()) {
+            out << who + QStringLiteral(": no name");
+            continue;
+        }
+        if (!name.contains(word)) {
+            out << who + QStringLiteral(": only glyphs \"%1\"").arg(name);
+            continue;
+        }
+        for (QWidget *p = w->parentWidget(); p && p != window->parentWidget(); p = p->parentWidget()) {
+            auto *g = qobject_cast<QGroupBox *>(p);
+            if (g && !plain(g->title()).isEmpty() && plain(g->title()) == plain(name) && holdsSeveral(g)) {
+                out << who + QStringLiteral(": named after its group \"%1\"").arg(name);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+class AccessibilityTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        bikeroutine::setProgramFolder(folder.path());
+        dialogs = std::make_unique<forms::ScriptedDialogs>();
+        dialogs->setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+        w = std::make_unique<MDIfrmBike>();
+        w->MDIForm_Load();
+        w->show();
+        db = std::make_unique<testenv::SampleDb>(testenv::SampleDb::Filled);
+        bikeroutine::DbBike = db->shared();
+        w->pctMain->show();
+        QAccessible::setActive(true);
+    }
+
+    void TearDown() override
+    {
+        forms::Forms::unload<frmGraphSettings>();
+        datawindows::UnloadDataForms();
+        bikeroutine::DbBike.reset();
+        w->MDIForm_Unload();
+        w.reset();
+        db.reset();
+        dialogs.reset();
+        bikeroutine::setProgramFolder(QString());
+    }
+
+    void expectNamed(QWidget *window, const QString &what)
+    {
+        ASSERT_NE(window, nullptr) << what.toStdString();
+        QCoreApplication::processEvents();
+        const QStringList faults = Faults(window);
+        EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
+    }
+
+    QWidget *openData(const QString &name)
+    {
+        datawindows::OpenDataWindow(name);
+        QMdiSubWindow *sw = w->mdiArea->activeSubWindow();
+        return sw ? sw->widget() : nullptr;
+    }
+
+    testenv::Scratch folder;
+    std::unique_ptr<forms::ScriptedDialogs> dialogs;
+    std::unique_ptr<MDIfrmBike> w;
+    std::unique_ptr<testenv::SampleDb> db;
+    vb::LocaleScope italian{vb::Locale::italian()};
+};
+
+} // namespace
+
+TEST_F(AccessibilityTest, TheMainWindowNamesEveryControl)
+{
+    expectNamed(w.get(), "MDIfrmBike");
+}
+
+TEST_F(AccessibilityTest, EveryDataWindowNamesEveryControl)
+{
+    for (const char *form : {"frmDatiPers", "frmDatiSal", "frmDatiPerc", "frmTempiSal", "frmTempiAll",
+                             "frmAngolo", "frmPrestAll", "frmHitGrimpeur", "frmRiepilogo"}) {
+        expectNamed(openData(QLatin1String(form)), QLatin1String(form));
+    }
+}
+
+TEST_F(AccessibilityTest, TheProfileAndItsSettingsNameEveryControl)
+{
+    QWidget *card = openData(QStringLiteral("frmDatiSal"));
+    ASSERT_NE(card, nullptr);
+    // The samples panel, then the profile drawn from its samples.
+    auto *samples = card->findChild<QPushButton *>(QStringLiteral("cmdAltim"));
+    ASSERT_NE(samples, nullptr);
+    samples->click();
+    QCoreApplication::processEvents();
+    expectNamed(card, "frmDatiSal con i campioni");
+    auto *show = card->findChild<QPushButton *>(QStringLiteral("cmdShowAlti"));
+    ASSERT_NE(show, nullptr);
+    show->click();
+    QCoreApplication::processEvents();
+    auto *profile = forms::Forms::find<frmAltimetria>();
+    expectNamed(profile, "frmAltimetria");
+    // The settings show one tab at a time: each is walked on its own.
+    auto *settings = forms::Forms::get<frmGraphSettings>();
+    forms::Show(settings);
+    auto *tabs = settings->findChild<QTabBar *>();
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        expectNamed(settings, QStringLiteral("frmGraphSettings, ") + tabs->tabText(i));
+    }
+}
+
+TEST_F(AccessibilityTest, FindAndHelpNameEveryControl)
+{
+    openData(QStringLiteral("frmDatiPers"));
+    auto *find = forms::Forms::get<frmFind>();
+    forms::Show(find);
+    expectNamed(find, "frmFind");
+    forms::Forms::unload<frmFind>();
+
+    ASSERT_TRUE(desktop::ShowHelp(testenv::sourceDir() + QStringLiteral("/resources/Veloxia.hlp"),
+                                  desktop::HelpPartialKey));
+    expectNamed(desktop::CurrentHelpWindow(), "HelpWindow");
+}
