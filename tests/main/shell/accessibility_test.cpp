@@ -19,6 +19,7 @@
 #include "support/testenv.h"
 
 #include <QAccessible>
+#include <QComboBox>
 #include <QApplication>
 #include <QGroupBox>
 #include <QMdiArea>
@@ -96,6 +97,11 @@ QStringList Faults(QWidget *window)
             : w->objectName();
         if (name.isEmpty()) {
             out << who + QStringLiteral(": no name");
+            continue;
+        }
+        // A list box read by the entry it shows says nothing of what it is for.
+        if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable() && w->accessibleName().isEmpty()) {
+            out << who + QStringLiteral(": named by its value \"%1\"").arg(name);
             continue;
         }
         if (!name.contains(word)) {
