@@ -10,7 +10,14 @@
 #include "main/shell/DataWindows.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
+#include "main/shell/DataFilter.h"
+#include "main/shell/frmAbout.h"
 #include "main/shell/frmFind.h"
+#include "main/shell/frmPassword.h"
+#include "main/tools/frmCompact.h"
+#include "main/tools/frmConvert.h"
+#include "main/tools/frmImport.h"
+#include "main/tools/frmTxtImport.h"
 #include "platform/desktop/HelpWindow.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/ScriptedDialogs.h"
@@ -28,6 +35,7 @@
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -223,4 +231,85 @@ TEST_F(AccessibilityTest, FindAndHelpNameEveryControl)
     ASSERT_TRUE(desktop::ShowHelp(testenv::sourceDir() + QStringLiteral("/resources/Veloxia.hlp"),
                                   desktop::HelpPartialKey));
     expectNamed(desktop::CurrentHelpWindow(), "HelpWindow");
+}
+
+TEST_F(AccessibilityTest, TheChartNamesEveryControl)
+{
+    bikeroutine::GraphKind = QStringLiteral("SALITE");
+    bikeroutine::GraphCount = 2;
+    bikeroutine::GraphData.assign(2, bikeroutine::GraphPoint{});
+    for (int i = 0; i < 2; ++i) {
+        bikeroutine::GraphPoint &p = bikeroutine::GraphData[size_t(i)];
+        p.ID = QStringLiteral("Colle %1").arg(i + 1);
+        p.Data = QStringLiteral("0%1/07/2020").arg(i + 1);
+        p.Lunghezza = QStringLiteral("10,5");
+        p.Tempo = QStringLiteral("00:50:00");
+        p.Velocita = 12.0f;
+        p.Potenza = 200.0f;
+        p.Vam = 600;
+    }
+    auto *chart = forms::Forms::get<frmGrafico>();
+    forms::Show(chart);
+    expectNamed(chart, "frmGrafico");
+    forms::Forms::unload<frmGrafico>();
+}
+
+TEST_F(AccessibilityTest, ThePrintDialogAndItsPreviewNameEveryControl)
+{
+    auto *f = forms::Forms::get<frmPrint>();
+    forms::Show(f);
+    expectNamed(f, "frmPrint");
+    f->PrintSQL = QStringLiteral("SELECT [IDPercorso] AS [Nome Salita],[Lunghezza] FROM [Dati Salite]");
+    f->Titolo = QStringLiteral("Dati delle Salite");
+    bool walked = false;
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        QWidget *p = QApplication::activeModalWidget();
+        if (!p || p->objectName() != QStringLiteral("frmPreView") || !p->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        expectNamed(p, "frmPreView");
+        walked = true;
+        p->findChild<QPushButton *>(QStringLiteral("cmdChiudi"))->click();
+    });
+    timer->start();
+    f->findChild<QPushButton *>(QStringLiteral("cmdPrint"))->click();
+    EXPECT_TRUE(walked);
+    forms::Forms::unload<frmPrint>();
+}
+
+TEST_F(AccessibilityTest, DialogsAndWizardsNameEveryControl)
+{
+    DataFilter filter;
+    filter.show();
+    expectNamed(&filter, "DataFilter");
+    frmAbout about;
+    about.show();
+    expectNamed(&about, "frmAbout");
+    frmPassword password;
+    password.show();
+    expectNamed(&password, "frmPassword");
+
+    auto walkPages = [this](QWidget *wizard, const QString &what) {
+        wizard->show();
+        const auto pages = wizard->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^Picture1\\(\\d\\)$")));
+        for (QWidget *page : pages) {
+            for (QWidget *other : pages)
+                other->setVisible(other == page);
+            expectNamed(wizard, what + QStringLiteral(", ") + page->objectName());
+        }
+    };
+    walkPages(forms::Forms::get<frmConvert>(), QStringLiteral("frmConvert"));
+    forms::Forms::unload<frmConvert>();
+    walkPages(forms::Forms::get<frmImport>(), QStringLiteral("frmImport"));
+    forms::Forms::unload<frmImport>();
+    walkPages(forms::Forms::get<frmTxtImport>(), QStringLiteral("frmTxtImport"));
+    forms::Forms::unload<frmTxtImport>();
+
+    auto *compact = forms::Forms::get<frmCompact>();
+    compact->show();
+    expectNamed(compact, "frmCompact");
+    forms::Forms::unload<frmCompact>();
 }
