@@ -127,6 +127,17 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     return nullptr;
 }
 
+// An interface made before the property was set (a label's setText announces
+// itself as soon as the label is made) would stay in Qt's cache: drop it, so
+// the next ask makes ours.
+template <class Ours>
+void forget(QObject *object)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    if (iface && !dynamic_cast<Ours *>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
 } // namespace
 
 void InstallAccessibility()
@@ -143,12 +154,14 @@ void NameReadout(QLabel *label, const QString &caption)
     InstallAccessibility();
     label->setProperty(kCaption, caption);
     label->setAccessibleName(caption);
+    forget<ReadoutAccessible>(label);
 }
 
 void AnnounceAsDialog(QWidget *window)
 {
     InstallAccessibility();
     window->setProperty(kDialog, true);
+    forget<DialogAccessible>(window);
 }
 
 } // namespace forms

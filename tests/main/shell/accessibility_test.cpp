@@ -29,6 +29,8 @@
 #include <QComboBox>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
+#include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -312,4 +314,61 @@ TEST_F(AccessibilityTest, DialogsAndWizardsNameEveryControl)
     compact->show();
     expectNamed(compact, "frmCompact");
     forms::Forms::unload<frmCompact>();
+}
+
+// A readout is heard by its caption and, as it changes, by the value it shows.
+TEST_F(AccessibilityTest, ReadoutsGiveTheirValueAsItChanges)
+{
+    QWidget *card = openData(QStringLiteral("frmDatiPers"));
+    ASSERT_NE(card, nullptr);
+    auto *front = card->findChild<QLabel *>(QStringLiteral("Label3"));
+    auto *slider = card->findChild<QWidget *>(QStringLiteral("Slider1"));
+    ASSERT_TRUE(front && slider);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(front);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Rapporto anteriore inserito"));
+    const QString before = front->text();
+    EXPECT_EQ(iface->text(QAccessible::Description), before);
+    slider->setFocus();
+    QTest::keyClick(slider, Qt::Key_Right);
+    ASSERT_NE(front->text(), before);
+    EXPECT_EQ(iface->text(QAccessible::Description), front->text());
+    EXPECT_EQ(iface->text(QAccessible::Value), front->text());
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Rapporto anteriore inserito"));
+
+    auto *count = card->findChild<QLabel *>(QStringLiteral("lblNumero"));
+    ASSERT_NE(count, nullptr);
+    QAccessibleInterface *c = QAccessible::queryAccessibleInterface(count);
+    EXPECT_EQ(c->text(QAccessible::Name), QStringLiteral("Numero di schede"));
+    EXPECT_EQ(c->text(QAccessible::Description), count->text());
+}
+
+// Windows that act as dialogs are announced as dialogs; wizard pages by their step.
+TEST_F(AccessibilityTest, DialogsAreDialogsAndWizardPagesSayTheirStep)
+{
+    openData(QStringLiteral("frmDatiPers"));
+    QList<QWidget *> dialogs{forms::Forms::get<frmFind>(), forms::Forms::get<frmGraphSettings>(),
+                             forms::Forms::get<frmPrint>()};
+    for (QWidget *d : dialogs) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(d);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->role(), QAccessible::Dialog) << d->objectName().toStdString();
+        EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << d->objectName().toStdString();
+    }
+    forms::Forms::unload<frmFind>();
+    forms::Forms::unload<frmPrint>();
+
+    for (QWidget *wizard : QList<QWidget *>{forms::Forms::get<frmImport>(), forms::Forms::get<frmTxtImport>()}) {
+        const auto pages = wizard->findChildren<QWidget *>(QRegularExpression(QStringLiteral("^Picture1\\(\\d\\)$")));
+        ASSERT_FALSE(pages.isEmpty());
+        QSet<QString> names;
+        for (QWidget *page : pages) {
+            const QString name = QAccessible::queryAccessibleInterface(page)->text(QAccessible::Name);
+            EXPECT_FALSE(name.isEmpty() || name.startsWith(QLatin1String("Picture1"))) << name.toStdString();
+            names.insert(name);
+        }
+        EXPECT_EQ(names.size(), pages.size()) << wizard->objectName().toStdString();
+    }
+    forms::Forms::unload<frmImport>();
+    forms::Forms::unload<frmTxtImport>();
 }
