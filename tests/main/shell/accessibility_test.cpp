@@ -22,6 +22,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/vb/vb.h"
+#include "support/AccessibleWalk.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 
@@ -42,92 +43,6 @@
 #include <memory>
 
 namespace {
-
-bool interactive(QAccessible::Role role)
-{
-    switch (role) {
-    case QAccessible::PushButton:
-    case QAccessible::CheckBox:
-    case QAccessible::RadioButton:
-    case QAccessible::ComboBox:
-    case QAccessible::EditableText:
-    case QAccessible::SpinBox:
-    case QAccessible::Slider:
-    case QAccessible::ScrollBar:
-    case QAccessible::List:
-    case QAccessible::Table:
-    case QAccessible::Tree:
-    case QAccessible::ButtonMenu:
-    case QAccessible::ButtonDropDown:
-        return true;
-    default:
-        return false;
-    }
-}
-
-QString plain(QString s)
-{
-    return s.remove(QLatin1Char('&')).simplified();
-}
-
-bool reachable(QWidget *w)
-{
-    if (!w->isVisible())
-        return false;
-    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
-    return iface && interactive(iface->role());
-}
-
-// A frame that captions a single control names it; a frame around several
-// names none of them.
-bool holdsSeveral(QGroupBox *g)
-{
-    int n = 0;
-    for (QWidget *c : g->findChildren<QWidget *>())
-        if (reachable(c) && ++n > 1)
-            return true;
-    return false;
-}
-
-// What a screen reader would get wrong in one window: "objectName: why".
-QStringList Faults(QWidget *window)
-{
-    QStringList out;
-    QList<QWidget *> all = window->findChildren<QWidget *>();
-    all.prepend(window);
-    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]"));
-    for (QWidget *w : all) {
-        if (!reachable(w))
-            continue;
-        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
-        const QString name = iface->text(QAccessible::Name).simplified();
-        const QString who = w->objectName().isEmpty()
-            ? QStringLiteral("%1 in %2").arg(QLatin1String(w->metaObject()->className()),
-                                             w->parentWidget() ? w->parentWidget()->objectName() : QString())
-            : w->objectName();
-        if (name.isEmpty()) {
-            out << who + QStringLiteral(": no name");
-            continue;
-        }
-        // A list box read by the entry it shows says nothing of what it is for.
-        if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable() && w->accessibleName().isEmpty()) {
-            out << who + QStringLiteral(": named by its value \"%1\"").arg(name);
-            continue;
-        }
-        if (!name.contains(word)) {
-            out << who + QStringLiteral(": only glyphs \"%1\"").arg(name);
-            continue;
-        }
-        for (QWidget *p = w->parentWidget(); p && p != window->parentWidget(); p = p->parentWidget()) {
-            auto *g = qobject_cast<QGroupBox *>(p);
-            if (g && !plain(g->title()).isEmpty() && plain(g->title()) == plain(name) && holdsSeveral(g)) {
-                out << who + QStringLiteral(": named after its group \"%1\"").arg(name);
-                break;
-            }
-        }
-    }
-    return out;
-}
 
 class AccessibilityTest : public ::testing::Test
 {
@@ -162,7 +77,7 @@ protected:
     {
         ASSERT_NE(window, nullptr) << what.toStdString();
         QCoreApplication::processEvents();
-        const QStringList faults = Faults(window);
+        const QStringList faults = testenv::UnnamedControls(window);
         EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     }
 
@@ -192,6 +107,20 @@ TEST_F(AccessibilityTest, EveryDataWindowNamesEveryControl)
     for (const char *form : {"frmDatiPers", "frmDatiSal", "frmDatiPerc", "frmTempiSal", "frmTempiAll",
                              "frmAngolo", "frmPrestAll", "frmHitGrimpeur", "frmRiepilogo"}) {
         expectNamed(openData(QLatin1String(form)), QLatin1String(form));
+    }
+}
+
+// The Info panel takes the place of the general data on the climb and route cards.
+TEST_F(AccessibilityTest, TheInfoPanelsNameEveryBox)
+{
+    for (const char *form : {"frmDatiSal", "frmDatiPerc"}) {
+        QWidget *card = openData(QLatin1String(form));
+        ASSERT_NE(card, nullptr);
+        auto *info = card->findChild<QPushButton *>(QStringLiteral("cmdDesc"));
+        ASSERT_NE(info, nullptr);
+        info->click();
+        QCoreApplication::processEvents();
+        expectNamed(card, QLatin1String(form) + QStringLiteral(", Info"));
     }
 }
 
