@@ -182,6 +182,12 @@ TEST_F(AccessibilityTest, TheChartNamesEveryControl)
     auto *chart = forms::Forms::get<frmGrafico>();
     forms::Show(chart);
     expectNamed(chart, "frmGrafico");
+    // The status panels are read with the value they show, not their key alone.
+    const auto panels = chart->findChildren<QLabel *>(QRegularExpression(QStringLiteral("^Panel\\(")));
+    ASSERT_FALSE(panels.isEmpty());
+    for (QLabel *panel : panels)
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(panel)->text(QAccessible::Description), panel->text())
+            << panel->objectName().toStdString();
     forms::Forms::unload<frmGrafico>();
 }
 
