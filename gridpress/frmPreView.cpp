@@ -70,10 +70,12 @@ frmPreView::frmPreView(QWidget *parent) : QDialog(parent)
     cboZoom = new QComboBox(panTool);
     cboZoom->setObjectName(QStringLiteral("cboZoom"));
     cboZoom->setEditable(false);
+    cboZoom->setAccessibleName(QStringLiteral("Zoom"));
     cboZoom->setGeometry(Design(75, 15, 1308, 315));
 
     scrPagina = new QScrollBar(Qt::Horizontal, panTool);
     scrPagina->setObjectName(QStringLiteral("scrPagina"));
+    scrPagina->setAccessibleName(QStringLiteral("Pagina"));
     scrPagina->setGeometry(Design(1560, 30, 960, 288));
     scrPagina->setRange(0, 0);
     scrPagina->setSingleStep(1);
@@ -123,9 +125,11 @@ frmPreView::frmPreView(QWidget *parent) : QDialog(parent)
     lblDrag->installEventFilter(this);
     scrOriz = new QScrollBar(Qt::Horizontal, panMain);
     scrOriz->setObjectName(QStringLiteral("scrOriz"));
+    scrOriz->setAccessibleName(QStringLiteral("Scorrimento orizzontale della pagina"));
     scrOriz->hide();
     scrVert = new QScrollBar(Qt::Vertical, panMain);
     scrVert->setObjectName(QStringLiteral("scrVert"));
+    scrVert->setAccessibleName(QStringLiteral("Scorrimento verticale della pagina"));
     scrVert->hide();
 
     TimerResize = new QTimer(this);

@@ -243,6 +243,19 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     ProgressBar1->setObjectName("ProgressBar1");
     ProgressBar1->setGeometry(twRect(240, 1800, 4635, 255));
     ProgressBar1->setTextVisible(false);
+
+    // Boxes are read by their captions, small buttons by what they do.
+    txtStep2FileName->setAccessibleName(QStringLiteral("File da importare"));
+    cmdStep2ShowDlg->setAccessibleName(QStringLiteral("Scegli il file da importare"));
+    txtStep3Name->setAccessibleName(QStringLiteral("Nome"));
+    txtAnt->setAccessibleName(QStringLiteral("Rapporto Anteriore"));
+    txtPost->setAccessibleName(QStringLiteral("Rapporto Posteriore"));
+    txtStep4FileName->setAccessibleName(QStringLiteral("Destinazione"));
+    cmdStep4ShowDlg->setAccessibleName(QStringLiteral("Scegli la destinazione"));
+    cmdAdjP->setAccessibleName(QStringLiteral("Aumenta l'altezza iniziale"));
+    cmdAdjM->setAccessibleName(QStringLiteral("Diminuisci l'altezza iniziale"));
+    cmbFilter->setAccessibleName(QStringLiteral("Applica Filtro"));
+    List1->setAccessibleName(QStringLiteral("Codice Personale"));
     ProgressBar1->hide();
     cmdStep5Exit = makeButton(Picture1[4], "cmdStep5Exit", QStringLiteral("&Esci"), 120);
     cmdStep5Rew = makeButton(Picture1[4], "cmdStep5Rew", QStringLiteral("<< &Indietro"), 1920);
@@ -300,6 +313,7 @@ QWidget *frmPlimport::makePage(const QString &name, const QString &caption, QGro
     auto *page = new QWidget(this);
     page->setObjectName(name);
     page->setGeometry(twRect(0, 0, 5295, 3135));
+    page->setAccessibleName(caption);   // the step, as its title shows it
     page->hide();
     auto *f = new QGroupBox(page);
     f->setObjectName(name + "_Frame");

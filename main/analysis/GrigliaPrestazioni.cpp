@@ -1,4 +1,5 @@
 #include "main/analysis/GrigliaPrestazioni.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/analysis/frmPrint.h"
 #include "main/shell/DataWindows.h"
@@ -101,7 +102,7 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     dataAtleta->setExclusive(false);
     lblNumero = new QLabel(this);
     lblNumero->setObjectName(QStringLiteral("lblNumero"));
-    lblNumero->setAccessibleName(QStringLiteral("Numero atleti"));
+    forms::NameReadout(lblNumero, QStringLiteral("Numero atleti"));
     for (int i = 0; i < 3; ++i)
         dataAtleta->bind(txtfields(i), QLatin1String(fields[i]));
     const double label1Width = forms::PixelsToTwipsX(Label1->fontMetrics().horizontalAdvance(Label1->text()) + 4);

@@ -1,4 +1,5 @@
 #include "main/analysis/frmHitGrimpeur.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/analysis/frmPrint.h"
 #include "main/cards/TablePrint.h"
@@ -68,7 +69,7 @@ frmHitGrimpeur::frmHitGrimpeur(QWidget *parent) : forms::Form(parent)
     Data1->setReadOnly(true);
     lblNumero = new QLabel(this);
     lblNumero->setObjectName(QStringLiteral("lblNumero"));
-    lblNumero->setAccessibleName(QStringLiteral("Numero di salite"));
+    forms::NameReadout(lblNumero, QStringLiteral("Numero di salite"));
     txtFields = new QLineEdit(this);
     txtFields->setObjectName(QStringLiteral("txtFields"));
     txtFields->setAccessibleName(QStringLiteral("Nome Salita"));

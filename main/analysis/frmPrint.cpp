@@ -1,4 +1,5 @@
 #include "main/analysis/frmPrint.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/shell/bikeroutine.h"
 #include "platform/com/com.h"
@@ -56,6 +57,7 @@ QObject *CreaControllo(QWidget *parent)
 frmPrint::frmPrint(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("frmPrint"));
+    forms::AnnounceAsDialog(this);
     setCaption(QStringLiteral("Stampa..."));
     // A fixed dialog of its own, not an MDI child: no minimise or maximise button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

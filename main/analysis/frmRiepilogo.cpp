@@ -1,4 +1,5 @@
 #include "main/analysis/frmRiepilogo.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/shell/DataWindows.h"
 #include "main/shell/MDIfrmBike.h"
@@ -125,7 +126,7 @@ frmRiepilogo::frmRiepilogo(QWidget *parent) : forms::Form(parent)
     Label3->setObjectName(QStringLiteral("Label3"));
     lblNumero = new QLabel(this);
     lblNumero->setObjectName(QStringLiteral("lblNumero"));
-    lblNumero->setAccessibleName(QStringLiteral("Numero di atleti"));
+    forms::NameReadout(lblNumero, QStringLiteral("Numero di atleti"));
     for (QLabel *l : findChildren<QLabel *>())
         l->setTextFormat(Qt::PlainText);
 

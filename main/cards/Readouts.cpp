@@ -1,4 +1,5 @@
 #include "main/cards/Readouts.h"
+#include "platform/forms/Accessible.h"
 
 #include "platform/forms/Controls.h"
 
@@ -66,6 +67,7 @@ void addReadouts(QGroupBox *box, forms::ControlArray<QLabel> &labels, std::initi
             l->setMinimumWidth(l->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 2 * l->frameWidth() + 8);
         if (o.tip)
             l->setToolTip(QString::fromUtf8(o.tip));
+        forms::NameReadout(l, QString::fromUtf8(o.caption).remove(QLatin1Char(':')).trimmed());
         g->addWidget(new QLabel(QString::fromUtf8(o.caption), box), r, 0);
         g->addWidget(l, r, 1);
         ++r;

@@ -1,4 +1,5 @@
 #include "main/cards/RecordCard.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/shell/DataWindows.h"
 #include "main/shell/MDIfrmBike.h"
@@ -45,7 +46,7 @@ RecordCard::RecordCard(const Setup &setup, QWidget *parent) : forms::Form(parent
     lblDi->setObjectName(QStringLiteral("lblDi"));
     lblNumero = new QLabel(QStringLiteral("0"), this);
     lblNumero->setObjectName(QStringLiteral("lblNumero"));
-    lblNumero->setAccessibleName(QStringLiteral("Numero di schede"));
+    forms::NameReadout(lblNumero, QStringLiteral("Numero di schede"));
 }
 
 RecordCard::~RecordCard() = default;

@@ -1,4 +1,5 @@
 #include "main/cards/SchedaPercorso.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/cards/CardPrint.h"
 #include "main/cards/SchedaPercorsoCampioni.h"
@@ -82,6 +83,8 @@ QLineEdit *SchedaPercorso::addBox(QGridLayout *grid, int row, const QString &lab
 {
     auto *l = new QLabel(label, box->parentWidget());
     grid->addWidget(l, row, 0);
+    // Without a name of its own the box would be read as its frame's title.
+    box->setAccessibleName(QString(label).remove(QLatin1Char(':')).trimmed());
     grid->addWidget(box, row, 1);
     if (maxLength > 0)
         box->setMaxLength(maxLength);
@@ -142,9 +145,12 @@ void SchedaPercorso::buildCommon()
     txtLink(1)->setToolTip(QStringLiteral("Inserire l'indirizzo del sito Internet."));
     nav->bind(txtLink(0), QStringLiteral("E-mail"));
     nav->bind(txtLink(1), QStringLiteral("Url"));
+    txtLink(0)->setAccessibleName(QStringLiteral("E-mail"));
+    txtLink(1)->setAccessibleName(QStringLiteral("Url"));
     txtDesc = new QPlainTextEdit(infoFrame);
     txtDesc->setObjectName(QStringLiteral("txtDesc"));
     nav->bind(txtDesc, QStringLiteral("Descrizione"));
+    txtDesc->setAccessibleName(QStringLiteral("Descrizione - Note"));
 
     // Samples panel: the grid on Data2, the count, the profile and close buttons.
     Picture1 = new QWidget(this);
@@ -156,6 +162,7 @@ void SchedaPercorso::buildCommon()
     Label8->setObjectName(QStringLiteral("Label8"));
     Label9 = new QLabel(QStringLiteral("#"), Picture1);
     Label9->setObjectName(QStringLiteral("Label9"));
+    forms::NameReadout(Label9, QStringLiteral("Numero di Campionamenti"));
     cmdShowAlti = makeButton(Picture1, QStringLiteral("cmdShowAlti"), QStringLiteral("&Grafico"));
     cmdpct1Close = makeButton(Picture1, QStringLiteral("cmdpct1Close"), QStringLiteral("&Chiudi"));
     connect(cmdShowAlti, &QPushButton::clicked, this, [this] { cmdShowAlti_Click(); });
@@ -471,6 +478,7 @@ void SchedaPercorso::DBGrid1_AfterDelete()
 void SchedaPercorso::buildGrid()
 {
     DBGrid1 = campioni::BuildGrid(Picture1, Data2);
+    DBGrid1->setAccessibleName(QStringLiteral("Campioni altimetrici"));
     connect(DBGrid1, &forms::BoundGrid::BeforeColUpdate, this, [this](int ColIndex, QVariant OldValue, int *Cancel) {
         bool cancel = false;
         DBGrid1_BeforeColUpdate(ColIndex, OldValue, cancel);

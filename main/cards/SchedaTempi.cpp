@@ -25,6 +25,8 @@ QComboBox *makeCombo(QWidget *parent, const QString &name, const QString &access
     c->setObjectName(name);
     c->setAccessibleName(accessible);
     c->setEditable(true);
+    // The combo's edit field is a control of its own on the accessibility bus.
+    c->lineEdit()->setAccessibleName(accessible);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMaxVisibleItems(20);
     c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

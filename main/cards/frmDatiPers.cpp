@@ -1,4 +1,5 @@
 #include "main/cards/frmDatiPers.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/cards/CardPrint.h"
 
@@ -152,7 +153,7 @@ QLabel *readout(QWidget *parent, const QString &name, const QString &design, con
     auto *l = new QLabel(design, parent);
     l->setObjectName(name);
     l->setToolTip(tip);
-    l->setAccessibleName(tip);
+    forms::NameReadout(l, tip);
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, kInchiostro);
     l->setPalette(pal);

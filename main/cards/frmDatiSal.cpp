@@ -1,4 +1,5 @@
 #include "main/cards/frmDatiSal.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/cards/Indicatori.h"
 #include "main/cards/Readouts.h"
@@ -125,6 +126,7 @@ void frmDatiSal::buildIndicators(QWidget *parent)
         l->setObjectName(QLatin1String(row.name));
         l->setToolTip(QString::fromUtf8(row.tip));
         *row.label = l;
+        forms::NameReadout(l, QString::fromUtf8(row.caption).remove(QLatin1Char(':')).trimmed());
         g->addWidget(new QLabel(QString::fromUtf8(row.caption), frame), r, 0);
         g->addWidget(l, r, 1);
         ++r;

@@ -1,4 +1,5 @@
 #include "main/profile/ChartView.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine_routines.h"
@@ -54,8 +55,8 @@ QLabel *AddPanel(QStatusBar *bar, QMap<QString, QLabel *> &panels, const QString
 {
     auto *l = new QLabel(text, bar);
     l->setObjectName(QStringLiteral("Panel(%1)").arg(key));
-    l->setAccessibleName(key);
     l->setToolTip(tip);
+    forms::NameReadout(l, key);
     l->setFrameShape(QFrame::Panel);
     l->setFrameShadow(QFrame::Sunken);
     // Names of climbs and routes come from the database: never read as markup.

@@ -1,4 +1,5 @@
 #include "main/profile/frmAltimetria.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/profile/ChartView.h"
 #include "main/profile/cDIBSection.h"
@@ -114,10 +115,12 @@ void frmAltimetria::buildControls()
     HScroll2->setRange(1, 10);
     HScroll2->setValue(1);
     HScroll2->setPageStep(1);
+    HScroll2->setAccessibleName(QStringLiteral("Zoom"));
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
     HScroll1->setRange(0, 100);
     HScroll1->setPageStep(10);
+    HScroll1->setAccessibleName(QStringLiteral("Scorrimento"));
     HScroll1->hide();
     const char *zoomTexts[3] = {" x1", " x10", " Zoom"};
     for (int i = 0; i < 3; ++i) {
@@ -163,6 +166,14 @@ void frmAltimetria::buildControls()
     lblPotenza = value("lblPotenza", QStringLiteral("--"), QStringLiteral("Potenza in watt."));
     txtTime->installEventFilter(this);
     txtPeso->installEventFilter(this);
+    txtTime->setAccessibleName(QStringLiteral("Tempo"));
+    txtPeso->setAccessibleName(QStringLiteral("Peso"));
+    forms::NameReadout(lblDist, QStringLiteral("Distanza"));
+    forms::NameReadout(lblDisl, QStringLiteral("Dislivello"));
+    forms::NameReadout(lblPend, QStringLiteral("Pendenza"));
+    forms::NameReadout(lblVel, QString::fromUtf8("Velocità"));
+    forms::NameReadout(lblVam, QStringLiteral("V.A.M."));
+    forms::NameReadout(lblPotenza, QStringLiteral("Potenza"));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

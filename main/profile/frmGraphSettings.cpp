@@ -1,4 +1,5 @@
 #include "main/profile/frmGraphSettings.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/profile/frmAltimetria.h"
 #include "platform/forms/CommonDialog.h"
@@ -72,6 +73,7 @@ Qt::BrushStyle brushOf(int fillStyle)
 frmGraphSettings::frmGraphSettings(QWidget *parent) : forms::Form(parent)
 {
     setObjectName(QStringLiteral("frmGraphSettings"));
+    forms::AnnounceAsDialog(this);
     setWindowTitle(QStringLiteral("Impostazioni Grafico"));
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     build();
@@ -395,6 +397,32 @@ void frmGraphSettings::build()
         g->addWidget(frmWall, 2, 0, 1, 2);
         g->setRowStretch(3, 1);
     }
+
+    // Swatches, scroll bars and lists show a colour, a position or a value: a
+    // screen reader hears what each one sets instead.
+    cmdMarkLineColor->setAccessibleName(QStringLiteral("Colore del profilo"));
+    cmdFlagColor->setAccessibleName(QStringLiteral("Colore bandiera"));
+    {
+        const char *slopes[4] = {"Minore 4%", "4% - 7%", "7% - 10%", "Maggiore 10%"};
+        for (int i = 0; i < 4; ++i)
+            cmdGraphColor[size_t(i)]->setAccessibleName(QStringLiteral("Colore pendenza ") + QString::fromUtf8(slopes[i]));
+    }
+    cmdRifAlt->setAccessibleName(QStringLiteral("Colore riferimento altimetrico"));
+    cmdQRifColor->setAccessibleName(QStringLiteral("Colore riferimento quota"));
+    for (int i = 0; i < 2; ++i)
+        cmdTacColor[size_t(i)]->setAccessibleName(QStringLiteral("Colore tachimetro %1").arg(i + 1));
+    cmdYColor->setAccessibleName(QStringLiteral("Colore asse Y"));
+    cmdBkgColor->setAccessibleName(QStringLiteral("Colore sfondo"));
+    cmdGColor1[1]->setAccessibleName(QStringLiteral("Sfumatura colore 1"));
+    cmdGColor1[0]->setAccessibleName(QStringLiteral("Sfumatura colore 2"));
+    cmdbackPic->setAccessibleName(QStringLiteral("Scegli l'immagine di sfondo"));
+    scrollCY->setAccessibleName(QStringLiteral("Origine asse Y"));
+    scrollCX->setAccessibleName(QStringLiteral("Origine asse X"));
+    scrollY->setAccessibleName(QStringLiteral("Proporzione asse Y"));
+    scrollX->setAccessibleName(QStringLiteral("Proporzione asse X"));
+    cmbFillmode->setAccessibleName(QStringLiteral("Riempimento"));
+    cmbQInt->setAccessibleName(QStringLiteral("Intervallo Altimetrico"));
+    cmbTacInt->setAccessibleName(QStringLiteral("Intervallo Tachimetro"));
 
     auto *buttons = new QHBoxLayout;
     Command2 = new QPushButton(QStringLiteral("&OK"), this);

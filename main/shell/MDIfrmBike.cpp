@@ -2,6 +2,7 @@
 #undef EOF   // the C library's macro would hide Recordset::EOF
 
 #include "main/shell/MDIfrmBike.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/shell/ChildKeys.h"
 #include "main/shell/DataWindows.h"
@@ -74,6 +75,7 @@ MDIfrmBike::MDIfrmBike(QWidget *parent) : QMainWindow(parent)
     initShellResources();
     g_instance = this;
     setObjectName(QStringLiteral("MDIfrmBike"));
+    forms::InstallAccessibility();
     setWindowTitle(kNoDb);
     setWindowIcon(QIcon(QStringLiteral(":/shell/pictures/veloxia.svg")));
     resize(1024, 700);

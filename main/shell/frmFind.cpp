@@ -1,4 +1,5 @@
 #include "main/shell/frmFind.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
@@ -48,6 +49,7 @@ bool isCard(const QString &formName)
 frmFind::frmFind(QWidget *parent) : forms::Form(parent ? parent : MDIfrmBike::instance())
 {
     setObjectName(QStringLiteral("frmFind"));
+    forms::AnnounceAsDialog(this);
     // Over the main window, which takes no input while the search is open.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setCaption(QStringLiteral(" Ricerca Dati"));

@@ -32,6 +32,7 @@ frmPassword::frmPassword(QWidget *parent)
     Text1 = new QLineEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setEchoMode(QLineEdit::Password);
+    Text1->setAccessibleName(QStringLiteral("Password"));
     Text1->setToolTip(QStringLiteral("Digitare la Password del DataBase"));
     Text1->installEventFilter(this);
     Command1 = new QPushButton(QStringLiteral("&Ok"), this);

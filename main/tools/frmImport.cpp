@@ -74,6 +74,11 @@ frmImport::frmImport(QWidget *parent)
 
     for (int i = 0; i < 5; ++i)
         Picture1[i] = tools::MakePage(client, QStringLiteral("Picture1(%1)").arg(i), kPageW, kPageH);
+    // A page is read by its step, not by its control name.
+    const char *steps[] = {"File di origine", "File di destinazione", "Importazione", "Risultati",
+                           "Dati da importare"};
+    for (int i = 0; i < 5; ++i)
+        Picture1[i]->setAccessibleName(QString::fromUtf8(steps[i]));
 
     // Page 0: the origin.
     QWidget *p = Picture1[0];

@@ -64,6 +64,10 @@ frmTxtImport::frmTxtImport(QWidget *parent)
 
     for (int i = 0; i < 4; ++i)
         Picture1[i] = tools::MakePage(this, QStringLiteral("Picture1(%1)").arg(i), kPageW, kPageH);
+    // A page is read by its step, not by its control name.
+    const char *steps[] = {"File di origine", "File di destinazione", "Importazione", "Risultati"};
+    for (int i = 0; i < 4; ++i)
+        Picture1[i]->setAccessibleName(QString::fromUtf8(steps[i]));
 
     // Page 0: the files.
     QWidget *p = Picture1[0];

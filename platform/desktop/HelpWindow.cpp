@@ -44,10 +44,13 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
     txtSearch->setObjectName(QStringLiteral("txtSearch"));
     txtSearch->setPlaceholderText(QStringLiteral("Cerca nella guida..."));
     txtSearch->setClearButtonEnabled(true);
+    txtSearch->setAccessibleName(QStringLiteral("Cerca nella guida"));
     lstTopics = new QListWidget(this);
     lstTopics->setObjectName(QStringLiteral("lstTopics"));
+    lstTopics->setAccessibleName(QStringLiteral("Argomenti"));
     txtPage = new QTextBrowser(this);
     txtPage->setObjectName(QStringLiteral("txtPage"));
+    txtPage->setAccessibleName(QStringLiteral("Pagina della guida"));
     txtPage->setOpenLinks(false);
 
     auto *left = new QWidget(this);

@@ -77,6 +77,11 @@ DataControl::DataControl(QWidget *parent) : QWidget(parent)
     lay->addWidget(caption_, 1);
     btnNext_ = makeButton(QStringLiteral("btnNext"), QStringLiteral("▶"), QStringLiteral("Successivo"));
     btnLast_ = makeButton(QStringLiteral("btnLast"), QStringLiteral("▶|"), QStringLiteral("Ultimo"));
+    // The buttons show glyphs: a screen reader hears what each one does instead.
+    btnFirst_->setAccessibleName(QStringLiteral("Primo record"));
+    btnPrev_->setAccessibleName(QStringLiteral("Record precedente"));
+    btnNext_->setAccessibleName(QStringLiteral("Record successivo"));
+    btnLast_->setAccessibleName(QStringLiteral("Ultimo record"));
     connect(btnFirst_, &QToolButton::clicked, this, &DataControl::MoveFirst);
     connect(btnPrev_, &QToolButton::clicked, this, &DataControl::MovePrevious);
     connect(btnNext_, &QToolButton::clicked, this, &DataControl::MoveNext);

@@ -1,5 +1,6 @@
 #include "HrmFixture.h"
 #include "pulsefetch/frmPlimport.h"
+#include "support/AccessibleWalk.h"
 #include "support/testenv.h"
 
 #include "platform/dao/password.h"
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <QAccessible>
 #include <gtest/gtest.h>
 
 using hrmfixture::Hrm;
@@ -393,4 +395,22 @@ TEST_F(WizardTest, RouteTypeOptionsSitInsideTheirFrameUnderItsTitle)
     // The frame stays inside its page, under the time row.
     EXPECT_GT(frame->y(), w->lblStep3Time->geometry().bottom());
     EXPECT_LE(frame->geometry().bottom(), frame->parentWidget()->height());
+}
+
+// Each page of the wizard, as a screen reader walks it.
+TEST_F(WizardTest, EveryPageNamesEveryControl)
+{
+    QList<QWidget *> pages;
+    for (QWidget *p : w->Picture1)
+        pages << p;
+    pages << w->pctExtraData;
+    for (QWidget *shown : pages) {
+        for (QWidget *p : pages)
+            p->setVisible(p == shown);
+        const QStringList faults = testenv::UnnamedControls(w.get());
+        EXPECT_TRUE(faults.isEmpty()) << shown->objectName().toStdString() << ":\n  "
+                                      << faults.join("\n  ").toStdString();
+        const QString name = QAccessible::queryAccessibleInterface(shown)->text(QAccessible::Name);
+        EXPECT_FALSE(name.isEmpty() || name == shown->objectName()) << name.toStdString();
+    }
 }

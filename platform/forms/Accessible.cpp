@@ -1,0 +1,167 @@
+#include "platform/forms/Accessible.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollBar>
+#include <QVariant>
+
+namespace forms {
+namespace {
+
+const char *const kCaption = "vxReadoutCaption";
+const char *const kDialog = "vxAnnounceAsDialog";
+
+// Reads the label's text whenever it is asked, so the value never lags behind
+// what the label shows.
+class ReadoutAccessible : public QAccessibleWidget
+{
+public:
+    explicit ReadoutAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        auto *l = static_cast<QLabel *>(widget());
+        switch (t) {
+        case QAccessible::Name:
+            return l->property(kCaption).toString();
+        case QAccessible::Description:
+        case QAccessible::Value:
+            return l->text();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+class DialogAccessible : public QAccessibleWidget
+{
+public:
+    explicit DialogAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::Dialog) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = widget()->windowTitle();
+        return s;
+    }
+};
+
+// The scroll bars a list, grid or text box makes for itself carry no name of
+// their own: they are read by their direction.
+class ScrollBarAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+{
+public:
+    explicit ScrollBarAccessible(QScrollBar *bar) : QAccessibleWidget(bar, QAccessible::ScrollBar) {}
+
+    QScrollBar *bar() const { return static_cast<QScrollBar *>(widget()); }
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = bar()->orientation() == Qt::Horizontal ? QStringLiteral("Scorrimento orizzontale")
+                                                       : QStringLiteral("Scorrimento verticale");
+        else if (t == QAccessible::Value)
+            s = QString::number(bar()->value());
+        return s;
+    }
+    QVariant currentValue() const override { return bar()->value(); }
+    void setCurrentValue(const QVariant &value) override { bar()->setValue(value.toInt()); }
+    QVariant maximumValue() const override { return bar()->maximum(); }
+    QVariant minimumValue() const override { return bar()->minimum(); }
+    QVariant minimumStepSize() const override { return bar()->singleStep(); }
+};
+
+// The corner button of a grid selects every cell; it shows nothing to read.
+class CornerAccessible : public QAccessibleWidget
+{
+public:
+    explicit CornerAccessible(QWidget *w) : QAccessibleWidget(w, QAccessible::PushButton)
+    {
+        addControllingSignal(QStringLiteral("clicked()"));
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = QStringLiteral("Seleziona tutto");
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            static_cast<QAbstractButton *>(widget())->click();
+    }
+};
+
+bool inScrollArea(const QWidget *w)
+{
+    const QWidget *p = w->parentWidget();
+    return p && p->objectName().startsWith(QLatin1String("qt_scrollarea_"));
+}
+
+// Asked for each class of the object's hierarchy, most derived first: only the
+// first ask decides, so a class further up never gets a second interface.
+QAccessibleInterface *factory(const QString &className, QObject *object)
+{
+    if (!object || !object->isWidgetType() || className != QLatin1String(object->metaObject()->className()))
+        return nullptr;
+    auto *w = static_cast<QWidget *>(object);
+    if (w->property(kDialog).toBool())
+        return new DialogAccessible(w);
+    if (auto *label = qobject_cast<QLabel *>(w); label && label->property(kCaption).isValid())
+        return new ReadoutAccessible(label);
+    if (auto *bar = qobject_cast<QScrollBar *>(w); bar && inScrollArea(bar) && bar->accessibleName().isEmpty())
+        return new ScrollBarAccessible(bar);
+    if (className == QLatin1String("QTableCornerButton"))
+        return new CornerAccessible(w);
+    return nullptr;
+}
+
+// An interface made before the property was set (a label's setText announces
+// itself as soon as the label is made) would stay in Qt's cache: drop it, so
+// the next ask makes ours.
+template <class Ours>
+void forget(QObject *object)
+{
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(object);
+    if (iface && !dynamic_cast<Ours *>(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
+} // namespace
+
+void InstallAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    (void)installed;
+}
+
+void NameReadout(QLabel *label, const QString &caption)
+{
+    InstallAccessibility();
+    label->setProperty(kCaption, caption);
+    label->setAccessibleName(caption);
+    forget<ReadoutAccessible>(label);
+}
+
+void AnnounceAsDialog(QWidget *window)
+{
+    InstallAccessibility();
+    window->setProperty(kDialog, true);
+    forget<DialogAccessible>(window);
+}
+
+} // namespace forms

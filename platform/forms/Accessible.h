@@ -1,0 +1,22 @@
+#pragma once
+// What a screen reader hears of controls whose Qt defaults say too little.
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+namespace forms {
+
+// Names what Qt leaves unnamed (the scroll bars of lists, grids and text boxes,
+// a grid's corner button). Call once the application object exists.
+void InstallAccessibility();
+
+// A read-only readout (a label that shows a computed value): its caption is
+// the name and, always current, the value it shows is the description and value.
+void NameReadout(QLabel *label, const QString &caption);
+
+// A window that is a dialog to its user, though not a QDialog (it may live in
+// a subwindow of the main window): announced as a dialog rather than a pane.
+void AnnounceAsDialog(QWidget *window);
+
+} // namespace forms

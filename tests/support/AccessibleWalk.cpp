@@ -1,0 +1,99 @@
+#include "support/AccessibleWalk.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QRegularExpression>
+#include <QWidget>
+
+namespace testenv {
+namespace {
+
+bool interactive(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::PushButton:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::SpinBox:
+    case QAccessible::Slider:
+    case QAccessible::ScrollBar:
+    case QAccessible::List:
+    case QAccessible::Table:
+    case QAccessible::Tree:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString plain(QString s)
+{
+    return s.remove(QLatin1Char('&')).simplified();
+}
+
+bool reachable(QWidget *w)
+{
+    if (!w->isVisible())
+        return false;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    return iface && interactive(iface->role());
+}
+
+// A frame that captions a single control names it; a frame around several
+// names none of them.
+bool holdsSeveral(QGroupBox *g)
+{
+    int n = 0;
+    for (QWidget *c : g->findChildren<QWidget *>())
+        if (reachable(c) && ++n > 1)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QStringList UnnamedControls(QWidget *window)
+{
+    QStringList out;
+    QList<QWidget *> all = window->findChildren<QWidget *>();
+    all.prepend(window);
+    static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]"));
+    for (QWidget *w : all) {
+        if (!reachable(w))
+            continue;
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+        const QString name = iface->text(QAccessible::Name).simplified();
+        const QString who = w->objectName().isEmpty()
+            ? QStringLiteral("%1 in %2").arg(QLatin1String(w->metaObject()->className()),
+                                             w->parentWidget() ? w->parentWidget()->objectName() : QString())
+            : w->objectName();
+        if (name.isEmpty()) {
+            out << who + QStringLiteral(": no name");
+            continue;
+        }
+        // A list box read by the entry it shows says nothing of what it is for.
+        if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable() && w->accessibleName().isEmpty()) {
+            out << who + QStringLiteral(": named by its value \"%1\"").arg(name);
+            continue;
+        }
+        if (!name.contains(word)) {
+            out << who + QStringLiteral(": only glyphs \"%1\"").arg(name);
+            continue;
+        }
+        for (QWidget *p = w->parentWidget(); p && p != window->parentWidget(); p = p->parentWidget()) {
+            auto *g = qobject_cast<QGroupBox *>(p);
+            if (g && !plain(g->title()).isEmpty() && plain(g->title()) == plain(name) && holdsSeveral(g)) {
+                out << who + QStringLiteral(": named after its group \"%1\"").arg(name);
+                break;
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace testenv

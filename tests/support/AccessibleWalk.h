@@ -1,0 +1,14 @@
+#pragma once
+// Walks a window as a screen reader does and lists each visible control a user
+// can reach whose accessible name is empty, only glyphs, the title of the frame
+// it shares with other controls, or (a list box) just the entry it shows.
+#include <QStringList>
+
+class QWidget;
+
+namespace testenv {
+
+// One line per fault: "objectName: why".
+QStringList UnnamedControls(QWidget *window);
+
+} // namespace testenv
