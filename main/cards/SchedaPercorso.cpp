@@ -9,6 +9,7 @@
 #include "platform/forms/BoundGrid.h"
 #include "platform/forms/Dialogs.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -415,8 +416,14 @@ void SchedaPercorso::UnloadWindows()
 
 void SchedaPercorso::ShowSamplesPanel(bool on)
 {
+    // Hiding the focused button would hand the focus to the next control:
+    // typing goes to the samples, and back to "Altimetria" once they close.
+    const bool focusInside = on ? isAncestorOf(QApplication::focusWidget())
+                                : Picture1->isAncestorOf(QApplication::focusWidget());
     Picture1->setVisible(on);
     covered_->setVisible(!on);
+    if (focusInside)
+        (on ? static_cast<QWidget *>(DBGrid1) : cmdAltim)->setFocus(Qt::OtherFocusReason);
     // The grid is wider than the frames it covers: let the window grow to fit
     // rather than squeeze the simulator's labels.
     GrowToFit();

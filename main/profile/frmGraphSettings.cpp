@@ -1,6 +1,7 @@
 #include "main/profile/frmGraphSettings.h"
 
 #include "main/profile/frmAltimetria.h"
+#include "platform/forms/Keys.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/vb/vb.h"
 
@@ -409,6 +410,7 @@ void frmGraphSettings::build()
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    forms::setCancel(this, Command1);
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(chkAlt, &QCheckBox::clicked, this, [this] { chkAlt_Click(); });
     connect(chkBmp, &QCheckBox::clicked, this, [this] { chkBmp_Click(); });
