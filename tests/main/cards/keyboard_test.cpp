@@ -101,12 +101,13 @@ TEST_F(CardKeys, AfterAltimetriaTypingGoesToTheSamplesAndBackOnClose)
     QWidget *editor = QApplication::focusWidget();
     ASSERT_TRUE(grid->isAncestorOf(editor));
     EXPECT_EQ(editor->property("text").toString(), "75");
-    // Esc drops the cell's text, a second Esc the row being added.
+    // Esc drops the typed text, a second Esc the change of the row.
     press(Qt::Key_Escape);
     press(Qt::Key_Escape);
     EXPECT_EQ(grid->model()->rowCount(), 4);   // the three samples and the empty row
 
-    ctl<QPushButton>(card, "cmdpct1Close")->setFocus(Qt::TabFocusReason);
+    ctl<QPushButton>(card, "cmdpct1Close")->setFocus(Qt::OtherFocusReason);
+    QCoreApplication::processEvents();
     press(Qt::Key_Return);
     EXPECT_FALSE(card->Picture1->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), altim);
