@@ -5,6 +5,7 @@
 #include "platform/forms/BoundGrid.h"
 #include "platform/forms/DataControl.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -115,12 +116,18 @@ TEST_F(CardKeys, AfterAltimetriaTypingGoesToTheSamplesAndBackOnClose)
 
 TEST_F(CardKeys, CtrlF4ClosesTheCard)
 {
-    QPointer<frmDatiSal> guard(card);
+    // Desktops whose close key is Ctrl+W give the sub-window's own menu no Ctrl+F4.
+    const QKeySequence ctrlF4(Qt::CTRL | Qt::Key_F4);
+    for (QAction *a : forms::frameOf(card)->findChildren<QAction *>()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        keys.removeAll(ctrlF4);
+        a->setShortcuts(keys);
+    }
     box(card, "txtFields(1)")->setFocus();
     press(Qt::Key_F4, Qt::ControlModifier);
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
-    EXPECT_FALSE(forms::Forms::isLoaded<frmDatiSal>());
+    EXPECT_EQ(forms::Forms::find<frmDatiSal>(), nullptr);
 }
 
 class TimeCardKeys : public CardTest
