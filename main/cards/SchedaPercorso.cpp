@@ -10,6 +10,7 @@
 #include "platform/forms/Dialogs.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace bikeroutine;
 
@@ -220,6 +222,31 @@ void SchedaPercorso::finishLayout()
     auto *main = new QHBoxLayout(this);
     main->addLayout(leftColumn, 3);
     main->addWidget(rightColumn, 2);
+    followScreenInTabOrder();
+}
+
+void SchedaPercorso::followScreenInTabOrder()
+{
+    // Controls are made in the order the card is composed, not the order they
+    // stand on screen: the left column top to bottom (the frame's buttons
+    // below its fields), then the simulator.
+    const QList<QWidget *> areas{generalFrame, picInfo, Picture1, covered_, Navigator(), rightColumn};
+    auto rank = [this, &areas](QWidget *w) {
+        if (w == cmdDesc || w == cmdAltim)
+            return 1;
+        for (int i = 0; i < areas.size(); ++i)
+            if (areas[i]->isAncestorOf(w))
+                return i == 0 ? 0 : i + 1;
+        return int(areas.size()) + 1;
+    };
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && !qobject_cast<QComboBox *>(w->parentWidget()))
+            chain << w;
+    std::stable_sort(chain.begin(), chain.end(), [&rank](QWidget *a, QWidget *b) { return rank(a) < rank(b); });
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void SchedaPercorso::addNameAndLength()

@@ -158,3 +158,29 @@ TEST_F(TimeCardKeys, ANewTimeTypesOverThePromptAndEnterMovesOn)
     EXPECT_EQ(pers->currentText(), "BIANCHI");
     EXPECT_EQ(perc->currentText(), "Stelvio");
 }
+
+TEST_F(CardKeys, TabFollowsTheScreenTopToBottomThenTheSimulator)
+{
+    QStringList seen;
+    QWidget *start = box(card, "txtFields(0)");
+    start->setFocus(Qt::TabFocusReason);
+    for (int i = 0; i < 80; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget *now = QApplication::focusWidget();
+        if (now == start)
+            break;
+        seen << now->objectName();
+    }
+    auto at = [&seen](const char *name) {
+        const int i = int(seen.indexOf(QString::fromLatin1(name)));
+        EXPECT_GE(i, 0) << name;
+        return i;
+    };
+    EXPECT_LT(at("txtFields(3)"), at("cmdDesc"));
+    EXPECT_LT(at("cmdDesc"), at("cmdAltim"));
+    EXPECT_LT(at("cmdAltim"), at("cmdAdd"));
+    EXPECT_LT(at("cmdAdd"), at("cmdClose"));
+    EXPECT_LT(at("cmdClose"), at("btnFirst"));
+    EXPECT_LT(at("btnLast"), at("Slider1"));
+    EXPECT_LT(at("Slider3"), at("Option1(0)"));
+}
