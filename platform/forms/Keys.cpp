@@ -191,7 +191,10 @@ namespace {
 class CancelKey : public QObject
 {
 public:
-    CancelKey(QWidget *window, QAbstractButton *button) : QObject(window), button_(button) {}
+    CancelKey(QWidget *window, QAbstractButton *button)
+        : QObject(window), button_(button), closes_(button == nullptr)
+    {
+    }
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
         if (ev->type() != QEvent::KeyPress || obj != parent())
@@ -201,6 +204,14 @@ public:
             return false;
         // Closing the window while its key is still being delivered would
         // pull it away under Qt.
+        if (closes_) {
+            QPointer<QWidget> w(static_cast<QWidget *>(parent()));
+            AfterEvent(w, [w] {
+                if (w)
+                    w->close();
+            });
+            return true;
+        }
         QPointer<QAbstractButton> b(button_);
         AfterEvent(b, [b] {
             if (b && b->isVisible() && b->isEnabled())
@@ -211,6 +222,7 @@ public:
 
 private:
     QPointer<QAbstractButton> button_;
+    bool closes_;
 };
 } // namespace
 

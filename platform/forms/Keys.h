@@ -92,7 +92,8 @@ void DeferShortcuts(QAction *action);
 void EnterClicksButtons();
 
 // The window's cancel button: Esc anywhere in the window clicks it while it
-// is visible and enabled.
+// is visible and enabled. With no button, Esc closes the window as its close
+// box does.
 void setCancel(QWidget *window, QAbstractButton *button);
 
 class ControlEvents : public QObject
