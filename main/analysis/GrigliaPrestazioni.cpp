@@ -123,7 +123,7 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     connect(Grid, &forms::BoundGrid::MouseUp, this,
             [this](int Button, int Shift, float X, float Y) { Grid_MouseUp(Button, Shift, X, Y); });
 
-    // The navigator's buttons take no focus: the athlete moves from the keyboard too.
+    // The athlete moves from the keyboard without leaving the grid.
     const std::pair<QKeySequence, void (forms::DataControl::*)()> moves[] = {
         {QKeySequence(Qt::CTRL | Qt::Key_Home), &forms::DataControl::MoveFirst},
         {QKeySequence(Qt::CTRL | Qt::Key_PageUp), &forms::DataControl::MovePrevious},
@@ -133,6 +133,18 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     for (const auto &m : moves) {
         auto *sc = new QShortcut(m.first, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(sc, &QShortcut::activated, dataAtleta, m.second);
+    }
+
+    // The menu key and Shift+F10 open the grid's chart menu over the current cell.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
+        auto *sc = new QShortcut(key, Grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(sc, &QShortcut::activated, this, [this] {
+            QMenu *menu = popupMenu();
+            if (!menu)
+                return;
+            const QRect cell = Grid->visualRect(Grid->currentIndex());
+            menu->popup(Grid->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0)));
+        });
     }
 
     setTabOrder(txtfields(0), txtfields(1));

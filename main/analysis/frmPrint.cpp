@@ -4,6 +4,7 @@
 #include "main/shell/bikeroutine.h"
 #include "platform/com/com.h"
 #include "platform/com/dispatch.h"
+#include "platform/forms/Keys.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/vb/vb.h"
 
@@ -147,6 +148,8 @@ frmPrint::frmPrint(QWidget *parent) : forms::Form(parent)
     connect(cmdPrint, &QPushButton::clicked, this, [this] { cmdPrint_Click(); });
     connect(cmdCancel, &QPushButton::clicked, this, [this] { cmdCancel_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    // Esc closes the dialog as its close box does (a running job is cancelled first).
+    forms::setCancel(this, nullptr);
     connect(mnuMargini, &QAction::triggered, this, [this] { mnuMargini_Click(); });
     connect(mnuFont, &QAction::triggered, this, [this] { mnuFont_Click(); });
     connect(mnuPrint, &QAction::triggered, this, [this] { mnuPrint_Click(); });

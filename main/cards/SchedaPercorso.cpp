@@ -10,6 +10,8 @@
 #include "platform/forms/BoundGrid.h"
 #include "platform/forms/Dialogs.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 using namespace bikeroutine;
 
@@ -226,6 +229,31 @@ void SchedaPercorso::finishLayout()
     auto *main = new QHBoxLayout(this);
     main->addLayout(leftColumn, 3);
     main->addWidget(rightColumn, 2);
+    followScreenInTabOrder();
+}
+
+void SchedaPercorso::followScreenInTabOrder()
+{
+    // Controls are made in the order the card is composed, not the order they
+    // stand on screen: the left column top to bottom (the frame's buttons
+    // below its fields), then the simulator.
+    const QList<QWidget *> areas{generalFrame, picInfo, Picture1, covered_, Navigator(), rightColumn};
+    auto rank = [this, &areas](QWidget *w) {
+        if (w == cmdDesc || w == cmdAltim)
+            return 1;
+        for (int i = 0; i < areas.size(); ++i)
+            if (areas[i]->isAncestorOf(w))
+                return i == 0 ? 0 : i + 1;
+        return int(areas.size()) + 1;
+    };
+    QList<QWidget *> chain;
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain())
+        if (isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy()
+            && !qobject_cast<QComboBox *>(w->parentWidget()))
+            chain << w;
+    std::stable_sort(chain.begin(), chain.end(), [&rank](QWidget *a, QWidget *b) { return rank(a) < rank(b); });
+    for (int i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 void SchedaPercorso::addNameAndLength()
@@ -422,8 +450,14 @@ void SchedaPercorso::UnloadWindows()
 
 void SchedaPercorso::ShowSamplesPanel(bool on)
 {
+    // Hiding the focused button would hand the focus to the next control:
+    // typing goes to the samples, and back to "Altimetria" once they close.
+    const bool focusInside = on ? isAncestorOf(QApplication::focusWidget())
+                                : Picture1->isAncestorOf(QApplication::focusWidget());
     Picture1->setVisible(on);
     covered_->setVisible(!on);
+    if (focusInside)
+        (on ? static_cast<QWidget *>(DBGrid1) : cmdAltim)->setFocus(Qt::OtherFocusReason);
     // The grid is wider than the frames it covers: let the window grow to fit
     // rather than squeeze the simulator's labels.
     GrowToFit();

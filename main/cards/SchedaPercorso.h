@@ -110,6 +110,7 @@ protected:
     void RepositionCommon();
     // Runs the samples query for a name and shows it in the panel.
     void LoadSamples(const QString &name);
+    void followScreenInTabOrder();
     void ShowSamplesPanel(bool on);
 
     void BeforeAdd() override;

@@ -38,6 +38,12 @@ QComboBox *makeCombo(QWidget *parent, const QString &name, const QString &access
     return c;
 }
 
+void selectPrompt(QComboBox *c)
+{
+    if (c->lineEdit() && c->currentText() == kSelezionare)
+        c->lineEdit()->selectAll();
+}
+
 } // namespace
 
 RecordCard::Setup SchedaTempi::TimeSetup(const QString &name, const QString &caption, const QString &navigator,
@@ -100,6 +106,18 @@ SchedaTempi::SchedaTempi(const Setup &setup, const Extra &extra, QWidget *parent
             [this] { cmbIDPers_LostFocus(); });
     connect(forms::ControlEvents::of(cmbIDPercorso), &forms::ControlEvents::LostFocus, this,
             [this] { cmbIDPercorso_LostFocus(); });
+    for (QComboBox *c : {cmbIDPers, cmbIDPercorso}) {
+        forms::ControlEvents *ev = forms::ControlEvents::of(c);
+        // The list prompt is there to be typed over, and Enter moves on as in
+        // the boxes.
+        connect(ev, &forms::ControlEvents::GotFocus, c, [c] { selectPrompt(c); });
+        connect(ev, &forms::ControlEvents::KeyPress, this, [](int16_t *KeyAscii) {
+            if (*KeyAscii == forms::vbKeyReturn) {
+                *KeyAscii = 0;
+                forms::SendTab();
+            }
+        });
+    }
 
     cmdDesc = new QPushButton(QStringLiteral("No&te >>"), frame);
     cmdDesc->setObjectName(QStringLiteral("cmdDesc"));
@@ -232,6 +250,7 @@ void SchedaTempi::AfterAdd()
     cmbIDPers->setEditText(kSelezionare);
     cmbIDPers->setFocus();
     cmbIDPercorso->setEditText(kSelezionare);
+    selectPrompt(cmbIDPers);
 }
 
 QList<QWidget *> SchedaTempi::RequiredControls() const

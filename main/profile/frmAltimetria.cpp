@@ -695,7 +695,9 @@ bool frmAltimetria::eventFilter(QObject *watched, QEvent *event)
         if (box == txtPeso)
             LastKeyCode = KeyDownCode(ke);
         const QString typed = ke->text();
-        if (typed.isEmpty() || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        // Tab moves on; it types nothing the filters could refuse.
+        if (typed.isEmpty() || ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_Backtab
+            || (ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return false;
         int16_t KeyAscii = int16_t(typed.at(0).unicode());
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)

@@ -2,6 +2,7 @@
 #include "platform/forms/Accessible.h"
 
 #include "main/profile/frmAltimetria.h"
+#include "platform/forms/Keys.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/vb/vb.h"
 
@@ -443,6 +444,7 @@ void frmGraphSettings::build()
     connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    forms::setCancel(this, Command1);
     connect(cmdApply, &QPushButton::clicked, this, [this] { cmdApply_Click(); });
     connect(chkAlt, &QCheckBox::clicked, this, [this] { chkAlt_Click(); });
     connect(chkBmp, &QCheckBox::clicked, this, [this] { chkBmp_Click(); });

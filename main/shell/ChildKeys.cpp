@@ -30,13 +30,24 @@ bool ChildKeys::eventFilter(QObject *obj, QEvent *ev)
     }
     swallowKey_ = 0;
     const Qt::KeyboardModifiers mods = ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier);
-    if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) || ke->key() == 0 || ke->key() >= Qt::Key_Shift)
-        return false;
     QWidget *focus = QApplication::focusWidget();
     QMdiSubWindow *sub = nullptr;
     for (QWidget *w = focus; w && !sub; w = w->parentWidget())
         sub = qobject_cast<QMdiSubWindow *>(w);
     if (!sub || !sub->widget())
+        return false;
+    // Ctrl+F4 closes the child, as its close box does, once the key has returned.
+    if (mods == Qt::ControlModifier && ke->key() == Qt::Key_F4) {
+        QPointer<QMdiSubWindow> closing(sub);
+        QTimer::singleShot(0, sub, [closing] {
+            if (closing)
+                closing->close();
+        });
+        swallowKey_ = ke->key();
+        ke->accept();
+        return true;
+    }
+    if (!(mods & (Qt::ControlModifier | Qt::AltModifier)) || ke->key() == 0 || ke->key() >= Qt::Key_Shift)
         return false;
     const QKeySequence pressed(QKeyCombination(mods, Qt::Key(ke->key())));
     QWidget *child = sub->widget();

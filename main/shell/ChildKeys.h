@@ -3,6 +3,7 @@
 // shortcut (the profile window's Ctrl+P, Ctrl+S) or a button's access key
 // (a card's "Con&ferma Dati", Alt+F) runs the child's command instead of
 // clashing with the main menu's key, as a child's menu replaces the main one.
+// Ctrl+F4 closes the active child.
 #include <QObject>
 
 class QMdiArea;

@@ -105,6 +105,7 @@ MDIfrmBike::MDIfrmBike(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(central);
     forms::Forms::setMdiArea(mdiArea);
     new ChildKeys(mdiArea);
+    forms::EnterClicksButtons();
 }
 
 MDIfrmBike::~MDIfrmBike()

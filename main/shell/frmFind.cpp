@@ -87,6 +87,7 @@ frmFind::frmFind(QWidget *parent) : forms::Form(parent ? parent : MDIfrmBike::in
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
     connect(Command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
     connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+    forms::setCancel(this, Command3);
     connect(forms::ControlEvents::of(Text1), &forms::ControlEvents::KeyPress, this,
             [this](int16_t *KeyAscii) { text1_KeyPress(*KeyAscii); });
 

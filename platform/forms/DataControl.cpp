@@ -63,7 +63,9 @@ DataControl::DataControl(QWidget *parent) : QWidget(parent)
         b->setText(text);
         b->setToolTip(tip);
         b->setAutoRaise(false);
-        b->setFocusPolicy(Qt::NoFocus);
+        // Reached by Tab (Space or Enter presses it); a click leaves the focus
+        // in the field being edited.
+        b->setFocusPolicy(Qt::TabFocus);
         lay->addWidget(b);
         return b;
     };

@@ -9,7 +9,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QToolButton>
 
 namespace forms {
 
@@ -141,6 +143,92 @@ void DeferShortcuts(QAction *action)
     if (!action || action->findChild<ShortcutDeferral *>(QString(), Qt::FindDirectChildrenOnly))
         return;
     action->installEventFilter(new ShortcutDeferral(action));
+}
+
+namespace {
+class ButtonEnter : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(ev);
+        if ((ke->key() != Qt::Key_Return && ke->key() != Qt::Key_Enter)
+            || (ke->modifiers() & ~Qt::KeypadModifier) || obj != QApplication::focusWidget())
+            return false;
+        auto *button = qobject_cast<QAbstractButton *>(obj);
+        if (!button || !button->isEnabled()
+            || !(qobject_cast<QPushButton *>(obj) || qobject_cast<QToolButton *>(obj)))
+            return false;
+        // A dialog's own buttons already answer Enter.
+        if (auto *push = qobject_cast<QPushButton *>(obj); push && push->autoDefault())
+            return false;
+        QPointer<QAbstractButton> b(button);
+        AfterEvent(button, [b] {
+            if (b && b->isEnabled())
+                b->click();
+        });
+        return true;
+    }
+};
+} // namespace
+
+void EnterClicksButtons()
+{
+    static const QString name = QStringLiteral("ButtonEnter");
+    if (qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new ButtonEnter(qApp);
+    filter->setObjectName(name);
+    qApp->installEventFilter(filter);
+}
+
+namespace {
+// Esc that no control of the window used (a cell editor, an open list) ends
+// up at the window itself.
+class CancelKey : public QObject
+{
+public:
+    CancelKey(QWidget *window, QAbstractButton *button)
+        : QObject(window), button_(button), closes_(button == nullptr)
+    {
+    }
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress || obj != parent())
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(ev);
+        if (ke->key() != Qt::Key_Escape || (ke->modifiers() & ~Qt::KeypadModifier))
+            return false;
+        // Closing the window while its key is still being delivered would
+        // pull it away under Qt.
+        if (closes_) {
+            QPointer<QWidget> w(static_cast<QWidget *>(parent()));
+            AfterEvent(w, [w] {
+                if (w)
+                    w->close();
+            });
+            return true;
+        }
+        QPointer<QAbstractButton> b(button_);
+        AfterEvent(b, [b] {
+            if (b && b->isVisible() && b->isEnabled())
+                b->click();
+        });
+        return true;
+    }
+
+private:
+    QPointer<QAbstractButton> button_;
+    bool closes_;
+};
+} // namespace
+
+void setCancel(QWidget *window, QAbstractButton *button)
+{
+    window->installEventFilter(new CancelKey(window, button));
 }
 
 // ---- ControlEvents -------------------------------------------------------------------------

@@ -23,6 +23,7 @@
 #include <QWidget>
 #include <cstdint>
 
+class QAbstractButton;
 class QAction;
 class QKeyEvent;
 
@@ -84,6 +85,16 @@ void SendTab();
 // from inside Qt's shortcut dispatch: a box or a window closed by its handler
 // would otherwise run or vanish while Qt still works on that key.
 void DeferShortcuts(QAction *action);
+
+// Enter (or the keypad's Enter) on a focused push or tool button clicks it,
+// as Space does, also on a window that is not a dialog. Installed once for the
+// whole program; the click runs once the key event has returned.
+void EnterClicksButtons();
+
+// The window's cancel button: Esc anywhere in the window clicks it while it
+// is visible and enabled. With no button, Esc closes the window as its close
+// box does.
+void setCancel(QWidget *window, QAbstractButton *button);
 
 class ControlEvents : public QObject
 {

@@ -11,6 +11,7 @@
 #include "support/testenv.h"
 
 #include <QApplication>
+#include <QTest>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -234,4 +235,14 @@ TEST(FrmPrint, UnloadingDuringAJobCancelsItAndUnloadsAfterwards)
     QCoreApplication::processEvents();
     EXPECT_FALSE(forms::Forms::isLoaded<frmPrint>());
     EXPECT_EQ(QStringLiteral("15"), profile::GetIniString(IniFile, "frmPrint", "marg_l", "x"));
+}
+
+TEST(FrmPrint, EscClosesTheDialog)
+{
+    Ambiente a;
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->show();
+    QTest::keyClick(Button(f, "cmdPrint"), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(forms::Forms::isLoaded<frmPrint>());
 }

@@ -349,6 +349,23 @@ TEST_F(GridTest, ARightClickOnTheGridPopsUpTheChartMenu)
     QTest::mouseRelease(f->Grid->viewport(), Qt::RightButton, Qt::NoModifier, QPoint(10, 10));
 }
 
+TEST_F(GridTest, TheMenuKeyOrShiftF10PopsUpTheChartMenu)
+{
+    useDatabase();
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    ASSERT_TRUE(f);
+    f->activateWindow();
+    f->Grid->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), f->Grid);
+    QTest::keyClick(f->Grid, Qt::Key_Menu);
+    EXPECT_TRUE(w->mnuGraficoVelocita->isVisible());
+    w->mnuGraficoVelocita->hide();
+    f->Grid->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->Grid, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(w->mnuGraficoVelocita->isVisible());
+    w->mnuGraficoVelocita->hide();
+}
+
 // A database written before the speed columns became text (numbers in the
 // views) opens and gives the same figures.
 TEST_F(GridTest, FilesWithNumericSpeedViewsGiveTheSameFigures)

@@ -263,3 +263,16 @@ TEST_F(Find, AnyWindowWithANavigatorOfTheNameTakesPart)
 }
 
 #include "find_test.moc"
+
+TEST_F(Find, EscClosesItAsChiudiDoes)
+{
+    openClimbs();
+    find();
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    f->Text1->setFocus();
+    QTest::keyClick(f->Text1, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(forms::Forms::isLoaded<frmFind>());
+}
