@@ -140,9 +140,13 @@ public:
 
 void DeferShortcuts(QAction *action)
 {
-    if (!action || action->findChild<ShortcutDeferral *>(QString(), Qt::FindDirectChildrenOnly))
+    // Found by name: the filter is no Q_OBJECT, so a typed lookup would match any child.
+    static const QString kName = QStringLiteral("ShortcutDeferral");
+    if (!action || action->findChild<QObject *>(kName, Qt::FindDirectChildrenOnly))
         return;
-    action->installEventFilter(new ShortcutDeferral(action));
+    auto *filter = new ShortcutDeferral(action);
+    filter->setObjectName(kName);
+    action->installEventFilter(filter);
 }
 
 namespace {

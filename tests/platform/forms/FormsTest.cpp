@@ -6,7 +6,9 @@
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/vb/vb.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QShortcutEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -376,4 +378,22 @@ TEST(ProgressBar, RefusesAValueOutOfRange)
     } catch (const vb::Error &e) {
         EXPECT_EQ(e.Number(), 380);
     }
+}
+
+// A shortcut's command runs after the key has been delivered, also for an
+// action that already has children of its own.
+TEST(Shortcuts, ADeferredActionRunsAfterItsKeyEvenWithChildren)
+{
+    QAction action;
+    new QObject(&action);
+    int runs = 0;
+    QObject::connect(&action, &QAction::triggered, [&] { ++runs; });
+    forms::DeferShortcuts(&action);
+    forms::DeferShortcuts(&action);   // a second call installs nothing more
+
+    QShortcutEvent ev(QKeySequence(Qt::CTRL | Qt::Key_U), 0, false);
+    QCoreApplication::sendEvent(&action, &ev);
+    EXPECT_EQ(runs, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
 }
