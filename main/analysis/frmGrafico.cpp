@@ -312,11 +312,7 @@ void frmGrafico::growToBeRead()
     const double frame = Height() - forms::PixelsToTwipsY(height());
     const double needed = forms::PixelsToTwipsY(surface + 2) + 1850 + frame;
     QWidget *outer = forms::frameOf(this);
-    QRect room;
-    if (QWidget *area = outer->parentWidget())
-        room = area->rect();
-    else if (QScreen *screen = outer->screen())
-        room = screen->availableGeometry();
+    const QRect room = forms::roomOf(outer);
     if (Height() < needed)
         setHeight(std::min(needed, std::max(Height(), forms::PixelsToTwipsY(room.bottom() - outer->y()))));
     // The same for the readouts under the chart: wide enough for them all and

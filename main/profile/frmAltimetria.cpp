@@ -293,12 +293,9 @@ void frmAltimetria::growToShowAxes()
     if (Height() >= needed)
         return;
     QWidget *outer = forms::frameOf(this);
-    int room = 0;
-    if (QWidget *area = outer->parentWidget())
-        room = area->height() - outer->y();
-    else if (QScreen *screen = outer->screen())
-        room = screen->availableGeometry().bottom() - outer->y();
-    setHeight(std::min(needed, std::max(Height(), forms::PixelsToTwipsY(room))));
+    const QRect room = forms::roomOf(outer);
+    const int below = room.isEmpty() ? 0 : room.bottom() + 1 - outer->y();
+    setHeight(std::min(needed, std::max(Height(), forms::PixelsToTwipsY(below))));
 }
 
 void frmAltimetria::keepInView()
@@ -306,11 +303,7 @@ void frmAltimetria::keepInView()
     // A stored position far outside the room (a damaged or hand-edited setting)
     // would open the window where it cannot be seen or reached, at every start.
     QWidget *outer = forms::frameOf(this);
-    QRect room;
-    if (QWidget *area = outer->parentWidget())
-        room = area->rect();
-    else if (QScreen *screen = outer->screen())
-        room = screen->availableGeometry();
+    const QRect room = forms::roomOf(outer);
     if (room.isEmpty())
         return;
     const QSize size = outer->frameGeometry().size();

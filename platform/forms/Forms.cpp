@@ -12,6 +12,7 @@
 #include <QMdiSubWindow>
 #include <QMetaMethod>
 #include <QPointer>
+#include <QScreen>
 #include <map>
 
 namespace forms {
@@ -282,6 +283,15 @@ QWidget *frameOf(QWidget *form)
     if (auto *sub = qobject_cast<QMdiSubWindow *>(form->parentWidget()))
         return sub;
     return form;
+}
+
+QRect roomOf(QWidget *frame)
+{
+    if (QWidget *area = frame->parentWidget())
+        return area->rect();
+    if (QScreen *screen = frame->screen())
+        return screen->availableGeometry();
+    return {};
 }
 
 void Show(QWidget *form, int style, QWidget *owner)

@@ -120,6 +120,9 @@ void setMDIChild(QWidget *form, bool on = true);
 bool isMDIChild(QWidget *form);
 // The window that moves for a form: its MDI sub-window, or the form itself.
 QWidget *frameOf(QWidget *form);
+// The room a window's frame may take: its MDI area, or its screen's available
+// part; empty when it has neither yet.
+QRect roomOf(QWidget *frame);
 
 // A form widget with its geometry in twips and its Caption. (Closing the window
 // of any registered form unloads it through the registry.) Forms may also derive from QWidget
