@@ -1,8 +1,6 @@
 // A table printed to a PDF file goes through the library's own PDF writer;
 // through the printer's painter it must look the same, page for page.
-#include "Fixture.h"
-#include "gridpress/clsSQLTab.h"
-#include "gridpress/clsStampante.h"
+#include "PrintJob.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/gdi/Printer.h"
 #include "platform/vb/vb.h"
@@ -46,24 +44,8 @@ void Riempi(fixture::Db &db)
 // The whole job on the current printer, as the control's print button runs it.
 bool Stampa(fixture::Db &db, const QString &pdf)
 {
-    gdi::Printer &printer = gdi::CurrentPrinter();
-    printer.SetOutputFileName(pdf);
-    auto rs = db.Open(QStringLiteral("SELECT * FROM [Tempi]"));
-    clsImpaginatore ip(StampanteCorrente());
-    ip.ImpostaFont(QStringLiteral("Times New Roman"), 10, false, false, false);
-    ip.Stampante->OpenPrintProcedure();
-    ip.Stampante->PrintMarginiImposta(15, 15, 15, 15);
-    clsSQLTab tab;
-    bool ok = false;
-    try {
-        ok = tab.AttuatoreStampa_SQL(ip, *rs, QString(), QStringLiteral("Tempi di salita|Tutti"), 0) &&
-             ip.Stampante->AttuaStampaStampante();
-    } catch (...) {
-        printer.SetOutputFileName(QString());
-        throw;
-    }
-    printer.SetOutputFileName(QString());
-    return ok;
+    return fixture::StampaTabella(db, pdf, QStringLiteral("SELECT * FROM [Tempi]"), QStringLiteral("Times New Roman"),
+                                  QStringLiteral("Tempi di salita|Tutti"));
 }
 
 QList<QImage> Pagine(const QString &pdf, const QString &radice)

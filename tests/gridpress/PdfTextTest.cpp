@@ -2,9 +2,7 @@
 // printed: every cell's text comes out of the file as it went in, whatever
 // its script, with every font embedded as a subset that maps its glyphs to
 // text; and the pages look as the printer's painter draws them.
-#include "Fixture.h"
-#include "gridpress/clsSQLTab.h"
-#include "gridpress/clsStampante.h"
+#include "PrintJob.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/gdi/Printer.h"
 #include "platform/vb/vb.h"
@@ -74,24 +72,7 @@ struct Scrittura
 // The whole job on the current printer, as the control's print button runs it.
 bool Stampa(fixture::Db &db, const QString &pdf, const QString &font)
 {
-    gdi::Printer &printer = gdi::CurrentPrinter();
-    printer.SetOutputFileName(pdf);
-    auto rs = db.Open(QStringLiteral("SELECT * FROM [Celle]"));
-    clsImpaginatore ip(StampanteCorrente());
-    ip.ImpostaFont(font, 10, false, false, false);
-    ip.Stampante->OpenPrintProcedure();
-    ip.Stampante->PrintMarginiImposta(15, 15, 15, 15);
-    clsSQLTab tab;
-    bool ok = false;
-    try {
-        ok = tab.AttuatoreStampa_SQL(ip, *rs, QString(), QStringLiteral("Celle|Tutte"), 0) &&
-             ip.Stampante->AttuaStampaStampante();
-    } catch (...) {
-        printer.SetOutputFileName(QString());
-        throw;
-    }
-    printer.SetOutputFileName(QString());
-    return ok;
+    return fixture::StampaTabella(db, pdf, QStringLiteral("SELECT * FROM [Celle]"), font, QStringLiteral("Celle|Tutte"));
 }
 
 QList<QImage> Pagine(const QString &pdf, const QString &radice, int dpi)
