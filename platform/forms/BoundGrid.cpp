@@ -652,11 +652,10 @@ void BoundGrid::watchMenuBar(QWidget *editor)
     menuWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!menuBarHolds_)
             return;
-        if (now && (now == this || isAncestorOf(now))) {
+        const FocusAfterMenu where = focusAfterMenu(this, now);
+        if (where == FocusAfterMenu::Back)
             menuBarHolds_ = false;   // back where it was: no leaving
-            return;
-        }
-        if (!now || qobject_cast<QMenuBar *>(now) || qobject_cast<QMenu *>(now) || now->window() != window())
+        if (where != FocusAfterMenu::OnToAnother)
             return;
         // From the menu bar on to another control: the grid is left now.
         menuBarHolds_ = false;

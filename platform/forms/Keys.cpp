@@ -378,6 +378,15 @@ void ControlEvents::leave()
     emit LostFocus();
 }
 
+FocusAfterMenu focusAfterMenu(QWidget *control, QWidget *now)
+{
+    if (now && (now == control || control->isAncestorOf(now)))
+        return FocusAfterMenu::Back;
+    if (!now || qobject_cast<QMenuBar *>(now) || qobject_cast<QMenu *>(now) || now->window() != control->window())
+        return FocusAfterMenu::InMenu;
+    return FocusAfterMenu::OnToAnother;
+}
+
 void ControlEvents::watchMenuBar()
 {
     menuBarHolds_ = true;
@@ -386,14 +395,11 @@ void ControlEvents::watchMenuBar()
     menuWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!menuBarHolds_)
             return;
-        if (now && (now == control_ || control_->isAncestorOf(now))) {
+        const FocusAfterMenu where = focusAfterMenu(control_, now);
+        if (where == FocusAfterMenu::Back)
             menuBarHolds_ = false;   // back where it was: no leaving
-            return;
-        }
-        if (!now || qobject_cast<QMenuBar *>(now) || qobject_cast<QMenu *>(now)
-            || now->window() != control_->window())
-            return;
-        leave();
+        if (where == FocusAfterMenu::OnToAnother)
+            leave();
     });
 }
 

@@ -96,6 +96,12 @@ void EnterClicksButtons();
 // box does.
 void setCancel(QWidget *window, QAbstractButton *button);
 
+// Where the focus went after the menu bar took it from a control: back to the
+// control, still in the menus or another window, or on to another control of
+// its window (only then is the control left).
+enum class FocusAfterMenu { Back, InMenu, OnToAnother };
+FocusAfterMenu focusAfterMenu(QWidget *control, QWidget *now);
+
 class ControlEvents : public QObject
 {
     Q_OBJECT
