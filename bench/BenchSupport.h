@@ -7,9 +7,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QString>
+#include <chrono>
+#include <cmath>
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #undef EOF   // the C library's macro would hide Recordset::EOF
 #include <functional>
 #include <memory>
@@ -72,6 +75,80 @@ inline void FreshCopy(const QString &from, const QString &to)
     QFile::remove(to);
     QFile::copy(from, to);
     QFile::setPermissions(to, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+
+// The machine's one-minute load, printed beside every comparison so that a
+// ratio taken on a busy machine can be told from one taken on an idle one.
+inline double LoadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+// Times one call of `f` in milliseconds.
+template <class F>
+double TimeMs(F &&f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// Half the distance between the upper and lower quartile, as a share of the
+// median: how much one figure moved between rounds.
+inline double Spread(std::vector<double> v)
+{
+    if (v.size() < 4)
+        return 0;
+    std::sort(v.begin(), v.end());
+    const double med = v[v.size() / 2];
+    const double q1 = v[v.size() / 4], q3 = v[(v.size() * 3) / 4];
+    return med > 0 ? (q3 - q1) / 2 / med : 0;
+}
+
+// One line of the comparisons `make bench` prints: both sides timed in the same
+// run, in alternating rounds (ours, reference, ours, reference...), after one
+// warm-up call of each, so that both are equally warm and share the machine's
+// load. Either side may be a fixed figure (a frame's 16 ms) by passing `refFixedMs`.
+// Prints: compare=NAME ours=X reference=Y ratio=R spread_ours=.. spread_ref=.. rounds=N load=L
+struct Comparison
+{
+    double ours = 0, reference = 0, ratio = 0;
+};
+
+template <class Ours, class Ref>
+Comparison Compare(const char *name, int rounds, Ours &&ours, Ref &&reference)
+{
+    ours();
+    reference();
+    std::vector<double> a, b;
+    for (int i = 0; i < rounds; ++i) {
+        a.push_back(TimeMs(ours));
+        b.push_back(TimeMs(reference));
+    }
+    Comparison c{Median(a), Median(b), 0};
+    c.ratio = c.reference > 0 ? c.ours / c.reference : 0;
+    std::printf("compare=%s ours=%.3f reference=%.3f ratio=%.2f spread_ours=%.0f%% spread_ref=%.0f%% rounds=%d load=%.2f\n",
+                name, c.ours, c.reference, c.ratio, 100 * Spread(a), 100 * Spread(b), rounds, LoadAverage());
+    std::fflush(stdout);
+    return c;
+}
+
+// The same line against a fixed reference (a display frame of 16 ms).
+template <class Ours>
+Comparison CompareWithFixed(const char *name, int rounds, Ours &&ours, double refFixedMs)
+{
+    ours();
+    std::vector<double> a;
+    for (int i = 0; i < rounds; ++i)
+        a.push_back(TimeMs(ours));
+    Comparison c{Median(a), refFixedMs, 0};
+    c.ratio = c.ours / c.reference;
+    std::printf("compare=%s ours=%.3f reference=%.3f ratio=%.2f spread_ours=%.0f%% rounds=%d load=%.2f\n",
+                name, c.ours, c.reference, c.ratio, 100 * Spread(a), rounds, LoadAverage());
+    std::fflush(stdout);
+    return c;
 }
 
 } // namespace bench
