@@ -25,12 +25,14 @@ RecordCard::RecordCard(const Setup &setup, QWidget *parent) : forms::Form(parent
         b->setAccessibleName(QString(caption).remove(QLatin1Char('&')).simplified());
         return b;
     };
+    // No access key of a card is the letter of a main menu (Alt+F, Alt+S, Alt+R):
+    // those keep opening "File", "Strumenti" and "Record" while a card is open.
     cmdAdd = button(QStringLiteral("cmdAdd"), setup.addCaption);
-    cmdUpdate = button(QStringLiteral("cmdUpdate"), QStringLiteral("Con&ferma Dati"));
+    cmdUpdate = button(QStringLiteral("cmdUpdate"), QStringLiteral("C&onferma Dati"));
     if (setup.hasModify)
         cmdModify = button(QStringLiteral("cmdModify"), QStringLiteral("Conferma &Modifiche"));
     cmdDelete = button(QStringLiteral("cmdDelete"), setup.deleteCaption);
-    cmdRefresh = button(QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh"));
+    cmdRefresh = button(QStringLiteral("cmdRefresh"), QStringLiteral("R&efresh"));
     cmdClose = button(QStringLiteral("cmdClose"), QStringLiteral("&Chiudi"));
     connect(cmdAdd, &QPushButton::clicked, this, [this] { cmdAdd_Click(); });
     connect(cmdUpdate, &QPushButton::clicked, this, [this] { cmdUpdate_Click(); });

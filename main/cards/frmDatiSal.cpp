@@ -211,8 +211,9 @@ void frmDatiSal::buildSimulator(QWidget *parent)
     auto *bike = new QGroupBox(QStringLiteral("Modello Bici"), frame);
     bike->setToolTip(QStringLiteral("Seleziona il modello di bici"));
     auto *bv = new QVBoxLayout(bike);
-    Option1.add(0, new QRadioButton(QStringLiteral("&Strada"), bike));
-    Option1.add(1, new QRadioButton(QStringLiteral("&Mountain-Bike"), bike));
+    // Alt+S is the "Strumenti" menu's, Alt+M the card's "Conferma Modifiche".
+    Option1.add(0, new QRadioButton(QStringLiteral("Stra&da"), bike));
+    Option1.add(1, new QRadioButton(QStringLiteral("Mountain-&Bike"), bike));
     Option1(0)->setChecked(true);
     for (int i = 0; i < 2; ++i) {
         bv->addWidget(Option1(i));

@@ -1,6 +1,5 @@
 #include "main/shell/ChildKeys.h"
 
-#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -62,18 +61,6 @@ bool ChildKeys::eventFilter(QObject *obj, QEvent *ev)
             swallowKey_ = ke->key();
             ke->accept();
             return true;
-        }
-    }
-    if (mods == Qt::AltModifier) {
-        for (QAbstractButton *b : child->findChildren<QAbstractButton *>()) {
-            if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed) {
-                if (b->focusPolicy() != Qt::NoFocus)
-                    b->setFocus(Qt::ShortcutFocusReason);
-                b->animateClick();
-                swallowKey_ = ke->key();
-                ke->accept();
-                return true;
-            }
         }
     }
     return false;

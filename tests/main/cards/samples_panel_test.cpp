@@ -294,7 +294,7 @@ TEST_F(CardTest, ANewClimbAndItsSamplesTypedFromTheKeyboardAlone)
         typeIn(QLatin1String(field));
         press(Qt::Key_Return);
     }
-    press(Qt::Key_F, Qt::AltModifier);   // "Con&ferma Dati"
+    press(Qt::Key_O, Qt::AltModifier);   // "C&onferma Dati"
     ASSERT_FALSE(card->AddMode);
     ASSERT_EQ(text(card, "txtFields(0)"), "Colle Nuovo");
 
