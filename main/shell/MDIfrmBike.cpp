@@ -398,7 +398,9 @@ void MDIfrmBike::buildPanel()
         "#pctMain QGroupBox::title { subcontrol-origin: margin; left: 10px; padding: 0 4px; }"
         "#pctMain QToolButton { border: 1px solid transparent; border-radius: 8px; padding: 2px; }"
         "#pctMain QToolButton:hover { background: #e8f0fa; border-color: #b7cde6; }"
-        "#pctMain QToolButton:pressed { background: #d3e3f5; }"));
+        "#pctMain QToolButton:pressed { background: #d3e3f5; }"
+        // The keyboard's place must show: a thicker frame in the same box.
+        "#pctMain QToolButton:focus { border: 2px solid #2f6fc0; padding: 1px; background: #e8f0fa; }"));
     auto *h = new QHBoxLayout(pctMain);
     h->setContentsMargins(10, 4, 10, 8);
     h->setSpacing(12);

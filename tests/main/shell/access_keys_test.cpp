@@ -251,3 +251,21 @@ TEST_F(AccessKeysTest, MenuLettersOpenTheMenusAndTheCardKeysPressTheirControls)
     EXPECT_EQ(confirmed.count(), 1);
     EXPECT_EQ(dialogs->remaining(), 0);
 }
+
+// Tab reaches the big picture buttons: the one with the focus shows it.
+TEST_F(AccessKeysTest, ThePictureButtonWithTheFocusShowsIt)
+{
+    w->pctMain->show();
+    QApplication::setActiveWindow(w.get());
+    QWidget *button = w->findChild<QWidget *>(QStringLiteral("btnDatiGenerali(1)"));
+    QWidget *other = w->findChild<QWidget *>(QStringLiteral("btnDatiGenerali(0)"));
+    ASSERT_TRUE(button && other);
+    other->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(button->hasFocus());
+    const QImage plain = button->grab().toImage();
+    QTest::keyClick(other, Qt::Key_Tab);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(button->hasFocus());
+    EXPECT_NE(button->grab().toImage(), plain);
+}
