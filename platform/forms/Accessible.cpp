@@ -3,6 +3,8 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVariant>
@@ -11,6 +13,7 @@ namespace forms {
 namespace {
 
 const char *const kCaption = "vxReadoutCaption";
+const char *const kHeard = "vxReadoutHeard";
 const char *const kDialog = "vxAnnounceAsDialog";
 
 // Reads the label's text whenever it is asked, so the value never lags behind
@@ -32,6 +35,42 @@ public:
         default:
             return QAccessibleWidget::text(t);
         }
+    }
+};
+
+// A label with a name of its own tells no one when its text changes: the
+// paint that shows a new value is where it is first seen, and a screen reader
+// is told then (a label that is not shown has nothing to tell).
+class ReadoutWatch : public QObject
+{
+public:
+    static ReadoutWatch *instance()
+    {
+        static ReadoutWatch *watch = new ReadoutWatch(QCoreApplication::instance());
+        return watch;
+    }
+
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() == QEvent::Paint)
+            if (auto *label = qobject_cast<QLabel *>(obj))
+                tell(label);
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+
+    static void tell(QLabel *label)
+    {
+        const QString text = label->text();
+        if (label->property(kHeard).toString() == text)
+            return;
+        label->setProperty(kHeard, text);
+        QAccessibleEvent description(label, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&description);
+        QAccessibleValueChangeEvent value(label, text);
+        QAccessible::updateAccessibility(&value);
     }
 };
 
@@ -155,6 +194,8 @@ void NameReadout(QLabel *label, const QString &caption)
     label->setProperty(kCaption, caption);
     label->setAccessibleName(caption);
     forget<ReadoutAccessible>(label);
+    label->setProperty(kHeard, label->text());
+    label->installEventFilter(ReadoutWatch::instance());
 }
 
 void AnnounceAsDialog(QWidget *window)

@@ -5,6 +5,9 @@
 #include <QGroupBox>
 #include <QRegularExpression>
 #include <QWidget>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 namespace testenv {
 namespace {
@@ -94,6 +97,13 @@ QStringList UnnamedControls(QWidget *window)
         }
     }
     return out;
+}
+
+void ListenAsAScreenReader(bool on)
+{
+    QPlatformIntegration *platform = QGuiApplicationPrivate::platformIntegration();
+    if (QPlatformAccessibility *a = platform ? platform->accessibility() : nullptr)
+        a->setActive(on);
 }
 
 } // namespace testenv

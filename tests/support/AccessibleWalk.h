@@ -11,4 +11,8 @@ namespace testenv {
 // One line per fault: "objectName: why".
 QStringList UnnamedControls(QWidget *window);
 
+// Turns the platform's accessibility on, as a screen reader on the bus does:
+// only then are accessibility events delivered (to an update handler, too).
+void ListenAsAScreenReader(bool on = true);
+
 } // namespace testenv

@@ -264,9 +264,22 @@ TEST_F(AccessibilityTest, ReadoutsGiveTheirValueAsItChanges)
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Rapporto anteriore inserito"));
     const QString before = front->text();
     EXPECT_EQ(iface->text(QAccessible::Description), before);
+    // The screen reader is told of the new value, not only able to ask for it.
+    static QList<std::pair<QObject *, QAccessible::Event>> heard;
+    heard.clear();
+    QCoreApplication::processEvents();
+    testenv::ListenAsAScreenReader();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler([](QAccessibleEvent *e) {
+        heard.append({e->object(), e->type()});
+    });
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_Right);
+    QCoreApplication::processEvents();
+    QAccessible::installUpdateHandler(previous);
+    testenv::ListenAsAScreenReader(false);
     ASSERT_NE(front->text(), before);
+    EXPECT_TRUE(heard.contains({front, QAccessible::DescriptionChanged}));
+    EXPECT_TRUE(heard.contains({front, QAccessible::ValueChanged}));
     EXPECT_EQ(iface->text(QAccessible::Description), front->text());
     EXPECT_EQ(iface->text(QAccessible::Value), front->text());
     EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Rapporto anteriore inserito"));
