@@ -2,6 +2,7 @@
 
 #include "platform/dao/password.h"
 #include "platform/desktop/desktop.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/registry/registry.h"
@@ -55,9 +56,12 @@ QLabel *label(QWidget *parent, const QString &text, const QRect &r, const QStrin
     return l;
 }
 
-QLabel *valueLabel(QWidget *parent, const QString &name, const QRect &r, bool right)
+// A value shown in a sunken box: heard by the caption of its label, with the
+// value as its description, not as a bare number.
+QLabel *valueLabel(QWidget *parent, const QString &name, const QRect &r, bool right, const QString &caption)
 {
     auto *l = label(parent, QString(), r, name);
+    forms::NameReadout(l, caption);
     l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     l->setAlignment((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     return l;
@@ -133,13 +137,16 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     txtStep3Name->setObjectName("txtStep3Name");
     txtStep3Name->setGeometry(twRect(1140, 300, 3735, 315));
     label(frame, QStringLiteral("Lunghezza:"), twRect(240, 720, 900, 285));
-    lblStep3Lunghezza = valueLabel(frame, "lblStep3Lunghezza", twRect(1140, 690, 1095, 285), true);
+    lblStep3Lunghezza = valueLabel(frame, "lblStep3Lunghezza", twRect(1140, 690, 1095, 285), true,
+                                   QStringLiteral("Lunghezza"));
     label(frame, QStringLiteral("Tempo:"), twRect(240, 1080, 900, 285));
-    lblStep3Time = valueLabel(frame, "lblStep3Time", twRect(1140, 1050, 1095, 285), true);
+    lblStep3Time = valueLabel(frame, "lblStep3Time", twRect(1140, 1050, 1095, 285), true, QStringLiteral("Tempo"));
     lblStep3LegQini = label(frame, QStringLiteral("Quota Iniziale:"), twRect(2520, 720, 1200, 285), "lblStep3LegQini");
-    lblStep3Qini = valueLabel(frame, "lblStep3Qini", twRect(3780, 690, 1095, 285), true);
+    lblStep3Qini = valueLabel(frame, "lblStep3Qini", twRect(3780, 690, 1095, 285), true,
+                              QStringLiteral("Quota Iniziale"));
     lblStep3LegQfin = label(frame, QStringLiteral("Quota Finale:"), twRect(2520, 1080, 1200, 285), "lblStep3LegQfin");
-    lblStep3Qfin = valueLabel(frame, "lblStep3Qfin", twRect(3780, 1050, 1095, 285), true);
+    lblStep3Qfin = valueLabel(frame, "lblStep3Qfin", twRect(3780, 1050, 1095, 285), true,
+                              QStringLiteral("Quota Finale"));
     for (QWidget *w : {static_cast<QWidget *>(lblStep3LegQini), static_cast<QWidget *>(lblStep3Qini),
                        static_cast<QWidget *>(lblStep3LegQfin), static_cast<QWidget *>(lblStep3Qfin)})
         w->hide();
@@ -176,7 +183,8 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
         const int y = 300 + i * 360;
         label(frame, QString::fromUtf8(extraCaptions[i]), twRect(240, y + 30, 900, 285));
         const int w = i == 0 ? 3735 : 1095;
-        *extra[i] = valueLabel(frame, extraNames[i], twRect(1140, y, w, 285), i != 0);
+        *extra[i] = valueLabel(frame, extraNames[i], twRect(1140, y, w, 285), i != 0,
+                               QString::fromUtf8(extraCaptions[i]).remove(QLatin1Char(':')));
     }
     Frame9 = new QGroupBox(QStringLiteral("Rapporti Usati"), frame);
     Frame9->setObjectName("Frame9");
@@ -216,7 +224,7 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     // Step 5: adjustment and import.
     Picture1[4] = makePage("Picture1(4)", QStringLiteral("Import Wizard - Step 5"), &frame);
     label(frame, QStringLiteral("Altezza iniziale:"), twRect(240, 360, 1320, 285));
-    lblAdj = valueLabel(frame, "lblAdj", twRect(1620, 330, 900, 315), false);
+    lblAdj = valueLabel(frame, "lblAdj", twRect(1620, 330, 900, 315), false, QStringLiteral("Altezza iniziale"));
     lblAdj->setAlignment(Qt::AlignCenter);
     lblAdj->setToolTip(QStringLiteral("Altezza iniziale"));
     cmdAdjP = new QPushButton(QStringLiteral("+"), frame);

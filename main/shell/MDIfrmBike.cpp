@@ -499,6 +499,8 @@ void MDIfrmBike::buildStatusBar()
         StatusBar1->addWidget(l, i == 0 ? 2 : 1);
         l->setVisible(i == 0);
         panels_[i] = l;
+        if (i == 0)
+            forms::NameReadout(l, QStringLiteral("Stato"));   // " Pronto" alone says not what it is
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/forms/DataControl.h"
 
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/vb/vb.h"
 
@@ -76,6 +77,7 @@ DataControl::DataControl(QWidget *parent) : QWidget(parent)
     caption_->setAlignment(Qt::AlignCenter);
     caption_->setTextFormat(Qt::PlainText);
     caption_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    NameReadout(caption_, QStringLiteral("Record corrente"));
     lay->addWidget(caption_, 1);
     btnNext_ = makeButton(QStringLiteral("btnNext"), QStringLiteral("▶"), QStringLiteral("Successivo"));
     btnLast_ = makeButton(QStringLiteral("btnLast"), QStringLiteral("▶|"), QStringLiteral("Ultimo"));

@@ -414,3 +414,23 @@ TEST_F(WizardTest, EveryPageNamesEveryControl)
         EXPECT_FALSE(name.isEmpty() || name == shown->objectName()) << name.toStdString();
     }
 }
+
+// A readout is heard by the caption of its label, and its value as its description.
+TEST_F(WizardTest, ReadoutsAreHeardByTheirCaptionWithTheirValue)
+{
+    const struct
+    {
+        QLabel *label;
+        const char *caption;
+    } readouts[] = {{w->lblStep3Lunghezza, "Lunghezza"}, {w->lblStep3Time, "Tempo"},
+                    {w->lblStep3Qini, "Quota Iniziale"}, {w->lblStep3Qfin, "Quota Finale"},
+                    {w->lblExtraName, "Nome"},           {w->lblExtraVel, "Velocità"},
+                    {w->lblAdj, "Altezza iniziale"}};
+    for (const auto &r : readouts) {
+        r.label->setText(QStringLiteral("12,5"));
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(r.label);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(r.caption)) << r.label->objectName().toStdString();
+        EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("12,5"));
+    }
+}

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QWidget>
 #include <QtGui/private/qguiapplication_p.h>
@@ -67,6 +68,16 @@ QStringList UnnamedControls(QWidget *window)
     all.prepend(window);
     static const QRegularExpression word(QStringLiteral("[\\p{L}\\p{N}]"));
     for (QWidget *w : all) {
+        // A value in a sunken box is read by what it is, the value following
+        // (a text that carries its own caption, "km. totali: 12", says both).
+        if (auto *l = qobject_cast<QLabel *>(w);
+            l && l->isVisible() && l->frameShape() != QFrame::NoFrame && l->frameShadow() == QFrame::Sunken) {
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(l);
+            const QString name = iface ? iface->text(QAccessible::Name).simplified() : QString();
+            if (name.isEmpty() || (name == l->text().simplified() && !name.contains(QLatin1Char(':'))))
+                out << l->objectName() + QStringLiteral(": a readout heard as its bare value \"%1\"").arg(l->text());
+            continue;
+        }
         if (!reachable(w))
             continue;
         QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);

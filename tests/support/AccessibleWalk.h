@@ -1,7 +1,8 @@
 #pragma once
 // Walks a window as a screen reader does and lists each visible control a user
 // can reach whose accessible name is empty, only glyphs, the title of the frame
-// it shares with other controls, or (a list box) just the entry it shows.
+// it shares with other controls, or (a list box) just the entry it shows; and
+// each readout (a value in a sunken box) heard only as the value it shows.
 #include <QStringList>
 
 class QWidget;
