@@ -235,9 +235,10 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     cmdAdjM->setObjectName("cmdAdjM");
     cmdAdjM->setGeometry(twRect(2940, 330, 315, 315));
     cmdAdjM->setToolTip(QStringLiteral("Decremeta l'altezza iniziale"));
-    label(frame, QStringLiteral("Applica Filtro:"), twRect(240, 810, 1320, 285));
+    auto *filterCaption = label(frame, QStringLiteral("Applica Filtro:"), twRect(240, 810, 1320, 285));
     cmbFilter = new QComboBox(frame);
     cmbFilter->setObjectName("cmbFilter");
+    filterCaption->setBuddy(cmbFilter);   // a list box is read by its value: the label says what for
     cmbFilter->setGeometry(twRect(1620, 780, 1635, 315));
     cmbFilter->addItems({QStringLiteral("0- Nessun Filtro"), QStringLiteral("1- 100 m"), QStringLiteral("2- 200 m"),
                          QStringLiteral("3- 250 m"), QStringLiteral("4- 500 m"), QStringLiteral("5- 1000 m")});

@@ -209,9 +209,12 @@ void frmGraphSettings::build()
         frmAdvance = new QGroupBox(Frame1[0]);
         frmAdvance->setObjectName(QStringLiteral("frmAdvance"));
         auto *al = new QGridLayout(frmAdvance);
-        al->addWidget(new QLabel(QStringLiteral("Riempimento"), frmAdvance), 0, 0);
+        auto *fillCaption = new QLabel(QStringLiteral("Riempimento"), frmAdvance);
+        al->addWidget(fillCaption, 0, 0);
         cmbFillmode = new QComboBox(frmAdvance);
         cmbFillmode->setObjectName(QStringLiteral("cmbFillmode"));
+        // On Linux a list box is read by its value; its label says what it is for.
+        fillCaption->setBuddy(cmbFillmode);
         cmbFillmode->addItems({QStringLiteral("0 - Solid"), QStringLiteral("1 - Transparent"),
                                QStringLiteral("2 - Horizontal Line"), QStringLiteral("3 - Vertical Line"),
                                QStringLiteral("4 - Upward Diagonal"), QStringLiteral("5 - Downward Diagonal"),
@@ -291,7 +294,9 @@ void frmGraphSettings::build()
         g->addWidget(lblName, r++, 1);
         g->addWidget(chkAlt, r, 0);
         g->addWidget(cmdRifAlt, r++, 1);
-        g->addWidget(new QLabel(QStringLiteral("Intervallo Altimetrico:"), Frame1[1]), r, 0);
+        auto *qIntCaption = new QLabel(QStringLiteral("Intervallo Altimetrico:"), Frame1[1]);
+        qIntCaption->setBuddy(cmbQInt);
+        g->addWidget(qIntCaption, r, 0);
         g->addWidget(cmbQInt, r++, 1);
         g->addWidget(chkQRif, r, 0);
         g->addWidget(cmdQRifColor, r++, 1);
@@ -315,7 +320,9 @@ void frmGraphSettings::build()
         for (const auto &e : kTacInt)
             cmbTacInt->addItem(QString::fromUtf8(e.text));
         int r = 0;
-        g->addWidget(new QLabel(QStringLiteral("Intervallo Tachimetro:"), Frame1[2]), r, 0);
+        auto *tacIntCaption = new QLabel(QStringLiteral("Intervallo Tachimetro:"), Frame1[2]);
+        tacIntCaption->setBuddy(cmbTacInt);
+        g->addWidget(tacIntCaption, r, 0);
         g->addWidget(cmbTacInt, r++, 1, 1, 3);
         g->addWidget(new QLabel(QStringLiteral("Colori Tachimetro:"), Frame1[2]), r++, 0);
         for (int i = 0; i < 2; ++i) {

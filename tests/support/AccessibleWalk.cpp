@@ -90,9 +90,13 @@ QStringList UnnamedControls(QWidget *window)
             out << who + QStringLiteral(": no name");
             continue;
         }
-        // A list box read by the entry it shows says nothing of what it is for.
-        if (auto *c = qobject_cast<QComboBox *>(w); c && !c->isEditable() && w->accessibleName().isEmpty()) {
-            out << who + QStringLiteral(": named by its value \"%1\"").arg(name);
+        // A list box is read by the entry it shows (Qt gives it as the name on
+        // Linux, whatever its accessible name): a label tied to it, or an entry
+        // that names it ("ZOOM 1"), says what it is for.
+        if (auto *c = qobject_cast<QComboBox *>(w);
+            c && name == c->currentText().simplified() && iface->relations(QAccessible::Label).isEmpty()
+            && !(!w->accessibleName().isEmpty() && name.contains(w->accessibleName(), Qt::CaseInsensitive))) {
+            out << who + QStringLiteral(": named by its value \"%1\", with no label").arg(name);
             continue;
         }
         if (!name.contains(word)) {
