@@ -144,6 +144,8 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
                 return;
             const QRect cell = Grid->visualRect(Grid->currentIndex());
             menu->popup(Grid->viewport()->mapToGlobal(cell.isValid() ? cell.center() : QPoint(0, 0)));
+            // Opened from the keyboard, Enter must choose at once: the first item is lit.
+            menu->setActiveAction(menu->actions().value(0));
         });
     }
 

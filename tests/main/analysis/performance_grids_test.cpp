@@ -363,6 +363,8 @@ TEST_F(GridTest, TheMenuKeyOrShiftF10PopsUpTheChartMenu)
     f->Grid->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f->Grid, Qt::Key_F10, Qt::ShiftModifier);
     EXPECT_TRUE(w->mnuGraficoVelocita->isVisible());
+    // Opened from the keyboard, its first item is ready for Enter.
+    EXPECT_EQ(w->mnuGraficoVelocita->activeAction(), w->mnuVelocita);
     w->mnuGraficoVelocita->hide();
 }
 
