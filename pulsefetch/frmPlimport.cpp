@@ -472,7 +472,12 @@ void frmPlimport::cmdStep2Ffw_Click()
         Option1[index]->setChecked(true);
         Option1_Click(index);
         showPage(Picture1[1], Picture1[2]);
-        cmdStep3Ffw->setFocus();
+        // A recording with no name of its own waits for one: typing goes to the
+        // name box, not to "Avanti >>" (whose Space would press it).
+        if (txtStep3Name->text().isEmpty())
+            txtStep3Name->setFocus();
+        else
+            cmdStep3Ffw->setFocus();
         setBusy(false);
     } catch (const vb::Error &e) {
         setBusy(false);

@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionGroupBox>
+#include <QApplication>
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
@@ -433,4 +434,26 @@ TEST_F(WizardTest, ReadoutsAreHeardByTheirCaptionWithTheirValue)
         EXPECT_EQ(iface->text(QAccessible::Name), QString::fromUtf8(r.caption)) << r.label->objectName().toStdString();
         EXPECT_EQ(iface->text(QAccessible::Description), QStringLiteral("12,5"));
     }
+}
+
+// Step 3 takes the typing where it is meant to go: the name box when the
+// recording has no name, "Avanti >>" when it has one.
+TEST_F(WizardTest, Step3FocusesTheNameBoxWhenTheRecordingHasNoName)
+{
+    QApplication::setActiveWindow(w.get());
+    Hrm unnamed = hrmfixture::ride(100, 100, 350);
+    unnamed.note.clear();
+    loadFile(unnamed, "unnamed.hrm");
+    ASSERT_EQ(pageName(), "Picture1(2)");
+    EXPECT_TRUE(w->txtStep3Name->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), w->txtStep3Name);
+    QTest::keyClicks(QApplication::focusWidget(), "Giro del lago");
+    EXPECT_EQ(w->txtStep3Name->text(), "Giro del lago");
+    EXPECT_EQ(pageName(), "Picture1(2)");
+
+    w->cmdStep3Rew->click();
+    loadFile(hrmfixture::ride(100, 100, 350), "named.hrm");
+    ASSERT_EQ(pageName(), "Picture1(2)");
+    EXPECT_EQ(w->txtStep3Name->text(), "Passo del Ventasso");
+    EXPECT_EQ(QApplication::focusWidget(), w->cmdStep3Ffw);
 }
