@@ -250,7 +250,7 @@ void MakeDestinationPage(QWidget *page, QLineEdit *&txtDest, QPushButton *&cmdDe
               QStringLiteral("oppure effetuare la scelta aprendo la"), QStringLiteral("finestra di dialogo.")},
              1680, 360, 4200, 780, QStringLiteral("Text2"));
     txtDest = MakePathBox(page, QStringLiteral("txtDest"), 1680, 1380, 3720);
-    txtDest->setAccessibleName(QStringLiteral("File di destinazione"));
+    txtDest->setAccessibleName(QStringLiteral("Nome del file di destinazione"));   // its page is "File di destinazione"
     cmdDest = MakeButton(page, QStringLiteral("cmdDest"), QStringLiteral("..."), 5460, 1380, 435, 315);
     cmdDest->setAccessibleName(QStringLiteral("Scegli il file di destinazione"));
 }

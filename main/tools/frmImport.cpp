@@ -89,7 +89,7 @@ frmImport::frmImport(QWidget *parent)
                      QStringLiteral("aprendo la finestra di dialogo.")},
                     1680, 360, 4200, 780, QStringLiteral("Text1"));
     txtOrigin = tools::MakePathBox(p, QStringLiteral("txtOrigin"), 1680, 1380, 3720);
-    txtOrigin->setAccessibleName(QStringLiteral("File di origine"));
+    txtOrigin->setAccessibleName(QStringLiteral("Nome del file di origine"));   // its page is "File di origine"
     cmdOrigin = tools::MakeButton(p, QStringLiteral("cmdOrigin"), QStringLiteral("..."), 5460, 1380, 435, 315);
     cmdOrigin->setAccessibleName(QStringLiteral("Scegli il file di origine"));
     cmdStep0Exit = tools::MakeButton(p, QStringLiteral("cmdStep0Exit"), QStringLiteral("&Esci"), 240, kButtonY);

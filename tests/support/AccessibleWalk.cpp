@@ -50,7 +50,7 @@ bool reachable(QWidget *w)
 
 // A frame that captions a single control names it; a frame around several
 // names none of them.
-bool holdsSeveral(QGroupBox *g)
+bool holdsSeveral(QWidget *g)
 {
     int n = 0;
     for (QWidget *c : g->findChildren<QWidget *>())
@@ -104,8 +104,10 @@ QStringList UnnamedControls(QWidget *window)
             continue;
         }
         for (QWidget *p = w->parentWidget(); p && p != window->parentWidget(); p = p->parentWidget()) {
+            // A frame's title, or the name of a pane (a wizard's page, read by its step).
             auto *g = qobject_cast<QGroupBox *>(p);
-            if (g && !plain(g->title()).isEmpty() && plain(g->title()) == plain(name) && holdsSeveral(g)) {
+            const QString group = plain(g ? g->title() : p->accessibleName());
+            if (!group.isEmpty() && group == plain(name) && holdsSeveral(p)) {
                 out << who + QStringLiteral(": named after its group \"%1\"").arg(name);
                 break;
             }
