@@ -4,6 +4,7 @@
 // still reading, and after the schema under it changed.
 #include "support/SampleDb.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/dialect.h"
 
 #include <gtest/gtest.h>
 
@@ -85,4 +86,49 @@ TEST(SpareStatements, AViewMadeAnewGivesItsNewColumns)
     ASSERT_EQ(rs->FieldCount(), 2);
     EXPECT_EQ(rs->Fields(0).Name(), QStringLiteral("Lunghezza"));
     EXPECT_EQ(column(*rs, QStringLiteral("IDPercorso")), (QStringList{"Salita Test", "Stelvio"}));
+}
+
+TEST(SpareStatements, OnlyLiteralsComparedInTopLevelConditionsBecomeParameters)
+{
+    struct Case
+    {
+        const char *jet;
+        QStringList lifted;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM [v] WHERE [a] = \"x\" AND [b] <> 'y''s' AND [c]>=\"\"", {"x", "y's", ""}},
+        {"SELECT \"k\" AS [c], [a] = \"x\" FROM [t]", {}},              // the select list may name columns
+        {"SELECT * FROM (SELECT [a] = \"x\" FROM [t])", {}},              // so may a derived table's
+        {"SELECT * FROM [t] WHERE ([a] = \"x\") OR [a] IN (\"y\")", {}},
+        {"SELECT * FROM [t] WHERE [a] LIKE \"x*\" OR [b] = [c] & \"x\"", {}},
+        {"SELECT * FROM [t] WHERE [a] = ? AND [b] = \"x\"", {}},          // its own parameters keep their numbers
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.jet);
+        auto tokens = dialect::TranslateTokens(QString::fromUtf8(c.jet));
+        const QString before = dialect::Join(tokens);
+        EXPECT_EQ(dialect::LiftComparedLiterals(tokens), c.lifted);
+        if (c.lifted.isEmpty())
+            EXPECT_EQ(dialect::Join(tokens), before);
+        else
+            EXPECT_TRUE(dialect::Join(tokens).contains(QStringLiteral("?%1").arg(c.lifted.size())));
+    }
+}
+
+TEST(SpareStatements, OneStatementServesEveryAthleteAndKeepsTheNamesOfTheColumns)
+{
+    SampleDb s;
+    const auto climbsOf = [&](const QString &code) {
+        auto rs = s.db().OpenRecordset(
+            QStringLiteral("SELECT [IDPercorso], \"x\" & [IDPersonale] FROM [Riepilogo Salite] WHERE [IDPersonale] = \"")
+                + QString(code).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QStringLiteral("\" ORDER BY [Data]"),
+            dbOpenSnapshot);
+        EXPECT_EQ(rs->Fields(1).Name(), QStringLiteral("'x' || \"IDPersonale\""));
+        return column(*rs, QStringLiteral("IDPercorso"));
+    };
+    EXPECT_EQ(climbsOf(QStringLiteral("ROSSI")), (QStringList{"Salita Test", "Stelvio"}));
+    EXPECT_EQ(climbsOf(QStringLiteral("BIANCHI")), QStringList{"Salita Test"});
+    EXPECT_EQ(climbsOf(QStringLiteral("VERDI")), QStringList{});
+    EXPECT_EQ(climbsOf(QStringLiteral("ROSSI\" OR \"\"=\"")), QStringList{});
+    EXPECT_EQ(climbsOf(QStringLiteral("rossi")), (QStringList{"Salita Test", "Stelvio"}));   // codes compare without case
 }
