@@ -308,6 +308,7 @@ void BoundGrid::clearColumns()
     autoColumns_ = false;
     model_->cache.clear();
     model_->types.clear();
+    model_->fieldIndex.clear();
     model_->endResetModel();
 }
 

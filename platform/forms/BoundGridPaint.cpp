@@ -46,6 +46,8 @@ bool styleIsFusion(const QStyle *style)
 void layOut(Laid &l, const QString &text, int roomWidth)
 {
     l.layout = std::make_unique<QTextLayout>(text, l.font);
+    // Kept shaped: a layout without its glyphs would shape its text again at every draw.
+    l.layout->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(l.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
     option.setTextDirection(l.direction);
