@@ -121,9 +121,17 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
         }
     }
 
-    p->save();
-    const QRegion clip = p->hasClipping() ? (p->clipRegion() & opt.rect) : QRegion(opt.rect);
-    p->setClipRegion(clip);
+    // The painter of a view comes unclipped: the clip and the pen are put back
+    // by hand, cheaper than a saved state for every cell. A clipped painter
+    // (a region, or a path a region would only approximate) is saved whole.
+    const bool clipped = p->hasClipping();
+    const QPen pen = p->pen();
+    if (clipped) {
+        p->save();
+        p->setClipRegion(p->clipRegion() & opt.rect);
+    } else {
+        p->setClipRect(opt.rect);
+    }
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, widget);
     if (laid) {
         QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
@@ -133,7 +141,12 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
                                                                               : QPalette::Text));
         laid->layout->draw(p, QPointF(textRect.x(), textRect.y() + laid->top));
     }
-    p->restore();
+    if (clipped) {
+        p->restore();
+    } else {
+        p->setPen(pen);
+        p->setClipping(false);
+    }
     return true;
 }
 
