@@ -14,6 +14,7 @@
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace forms;
 
@@ -79,8 +80,10 @@ TEST(BoundGridPaint, PlainCellsArePaintedPixelForPixelAsTheStylePaintsThem)
         "(\"Stelvio\", 32.25, 3003, \"ÀÈÌ òù ß € fi ffl\"), "
         "(\"Stelvio\", 33, 3004, \"\")"));
 
+    // The style these cells follow, whatever the machine's default; it outlives the widgets.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     QWidget window;
-    window.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    window.setStyle(fusion.get());
     DataControl data(&window);
     data.hide();
     BoundGrid grid(&window);
