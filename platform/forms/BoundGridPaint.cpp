@@ -1,6 +1,7 @@
 #include "platform/forms/BoundGridPaint.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -28,10 +29,16 @@ struct Laid
 // The shown texts of the grids, kept while they are likely to be shown again
 // (a row scrolled back, a column sorted the other way, the next athlete's
 // climbs); dropped whole when full, which costs one layout per text again.
-constexpr size_t kKept = 4096;
+constexpr size_t kKept = 2048;
 std::unordered_map<QString, Laid> &kept()
 {
     static std::unordered_map<QString, Laid> k;
+    static const bool dropAtExit = [] {
+        // The layouts hold the application's fonts: they go before the application does.
+        qAddPostRoutine([] { kept().clear(); });
+        return true;
+    }();
+    Q_UNUSED(dropAtExit);
     return k;
 }
 
