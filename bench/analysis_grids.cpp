@@ -209,11 +209,13 @@ void BM_TrainingGridSortTempo_sqlite3capi(benchmark::State &state)
 //
 // One move and one sort of ours against the raw C API in alternating rounds,
 // on the same athlete's rows. Ours: the navigator's move (its athlete row, the
-// grid query read to its last row for the row count and the scroll range, the
-// statistics query, the status bar, the rows the grid paints) or the header
-// click (the sorted query read to its last row, the grid painted). The
-// reference runs each of those statements on its own connection, stepped to
-// its end with every column of every row read as text.
+// grid query read to its last row, every column of every row, for the row
+// count and the scroll range; the statistics query; the status bar; the rows
+// the grid paints) or the header click (the sorted query read to its last row,
+// the grid painted). The reference runs each of those statements on its own
+// connection, stepped to its end with every column of every row read as text,
+// and paints nothing. It compiles every statement each time, as the sqlite3
+// shell does; ours keeps its compiled statements between moves and sorts.
 
 // The program holds its file exclusively, so the reference reads a byte copy
 // of it, in the same locking mode.
