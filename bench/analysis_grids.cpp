@@ -112,11 +112,16 @@ void sortGrid(benchmark::State &state, int column)
 
 struct Raw
 {
-    Raw()
+    // path: the file to read; a byte copy of the sample file while the
+    // program holds that one exclusively (then the copy is held the same way).
+    explicit Raw(const QString &path = QString())
     {
         prepare();
-        sqlite3_open_v2(QFile::encodeName(dbPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const QString file = path.isEmpty() ? dbPath : path;
+        sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
         dao::dialect::RegisterFunctions(db);
+        if (!path.isEmpty())
+            bench::SqliteExec(db, "PRAGMA locking_mode = EXCLUSIVE");
     }
     ~Raw() { sqlite3_close(db); }
 
@@ -200,6 +205,93 @@ void BM_TrainingGridSortTempo_sqlite3capi(benchmark::State &state)
     rawSort(state, QStringLiteral("Riepilogo Tempi Allenamento"), QStringLiteral("Tempo"));
 }
 
+// ---- Side by side ----------------------------------------------------------------------------
+//
+// One move and one sort of ours against the raw C API in alternating rounds,
+// on the same athlete's rows. Ours: the navigator's move (its athlete row, the
+// grid query read to its last row, every column of every row, for the row
+// count and the scroll range; the statistics query; the status bar; the rows
+// the grid paints) or the header click (the sorted query read to its last row,
+// the grid painted). The reference runs each of those statements on its own
+// connection, stepped to its end with every column of every row read as text,
+// and paints nothing. It compiles every statement each time, as the sqlite3
+// shell does; ours keeps its compiled statements between moves and sorts.
+
+// The program holds its file exclusively, so the reference reads a byte copy
+// of it, in the same locking mode.
+QString rawCopy()
+{
+    prepare();
+    const QString copy = QDir(scratch->path()).filePath(QStringLiteral("Veloxdb1-raw.mdb"));
+    if (!QFile::exists(copy))
+        QFile::copy(dbPath, copy);
+    return copy;
+}
+
+void expectRows(int rows, const char *name)
+{
+    if (rows <= 0)
+        std::fprintf(stderr, "%s: the reference read no rows\n", name);
+}
+
+template <class F>
+void compareMove(const char *name, const QString &view, const QString &statSelect)
+{
+    Raw raw(rawCopy());
+    F *f = openGrid<F>();
+    bench::Compare(
+        name, 60,
+        [&] {
+            f->dataAtleta->MoveNext();
+            if (f->dataAtleta->Recordset()->EOF())
+                f->dataAtleta->MoveFirst();
+            QApplication::processEvents();
+        },
+        [&] {
+            const QString code = f->txtfields(0)->text();
+            raw.run(QStringLiteral("SELECT * FROM [Dati Personali] WHERE [IDPersonale] = ") + bikeroutine::TextLiteral(code));
+            const QString sql = athleteSQL(view, code);
+            expectRows(raw.run(sql), name);
+            raw.run(statSelect + sql.mid(9));
+        });
+    closeGrid(f);
+}
+
+template <class F>
+void compareSort(const char *name, const QString &view, int column, const QString &field)
+{
+    Raw raw(rawCopy());
+    F *f = openGrid<F>();
+    while (f->txtfields(0)->text() != kSortAthlete)
+        f->dataAtleta->MoveNext();
+    bool desc = false, rawDesc = false;
+    bench::Compare(
+        name, 60,
+        [&] {
+            f->ShiftMask = desc ? 1 : 0;
+            f->Grid_HeadClick(column);
+            QApplication::processEvents();
+            desc = !desc;
+        },
+        [&] {
+            expectRows(raw.run(athleteSQL(view, kSortAthlete)
+                               + QStringLiteral(" ORDER BY [%1] %2").arg(field, rawDesc ? "DESC" : "ASC")),
+                       name);
+            rawDesc = !rawDesc;
+        });
+    closeGrid(f);
+}
+
+void BM_Compare(benchmark::State &state)
+{
+    for (auto _ : state) {
+        compareMove<frmAngolo>("grid_move_climbs", QStringLiteral("Riepilogo Salite"), kClimbStats);
+        compareMove<frmPrestAll>("grid_move_trainings", QStringLiteral("Riepilogo Tempi Allenamento"), kTrainingStats);
+        compareSort<frmAngolo>("sort_climbs", QStringLiteral("Riepilogo Salite"), 7, QStringLiteral("Tempo"));
+        compareSort<frmPrestAll>("sort_trainings", QStringLiteral("Riepilogo Tempi Allenamento"), 3, QStringLiteral("Tempo"));
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_ClimbGridMove)->Unit(benchmark::kMillisecond);
@@ -210,6 +302,7 @@ BENCHMARK(BM_ClimbGridSortTempo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClimbGridSortTempo_sqlite3capi)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrainingGridSortTempo)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrainingGridSortTempo_sqlite3capi)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compare)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

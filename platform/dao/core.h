@@ -54,11 +54,15 @@ struct RowCache
 {
     std::vector<std::vector<QVariant>> rows;
     std::unique_ptr<Stmt> pending;
+    QString sql;                      // the text of pending, to keep it for the next open
     std::vector<int> types;
     DbCore *db = nullptr;
     bool ensure(size_t index);
     void drain();
     bool done() const { return !pending; }
+    // Lets go of the statement: kept on the connection for the next open of
+    // the same text while the connection is open.
+    void finish();
 };
 
 // A batch of a snapshot's rows by row id, read with one statement, so that a
@@ -86,6 +90,12 @@ struct DbCore : std::enable_shared_from_this<DbCore>
     unsigned long long fileId[2] = {0, 0};   // device and inode while it is open, for IsOpenHere
     unsigned long long dataVersion = 1;   // bumped by every write, commit and rollback
     QHash<QString, sqlite3_stmt *> cache;
+    // Statements of read-only queries that their recordsets let go of, by
+    // text, newest last: a grid that runs the same query again (a sort
+    // toggled, a refresh) does not compile it again. Few are kept: each holds
+    // a compiled view.
+    static constexpr size_t kSpareStatements = 8;
+    std::vector<std::pair<QString, sqlite3_stmt *>> spare;
     std::set<RsCore *> recordsets;
     std::vector<std::weak_ptr<Keyset>> pendingKeysets;
     std::vector<std::weak_ptr<RowCache>> pendingCaches;
@@ -98,6 +108,11 @@ struct DbCore : std::enable_shared_from_this<DbCore>
     // A cached statement, reset and unbound, ready for use.
     sqlite3_stmt *cached(const QString &sql);
     sqlite3_stmt *prepareOwned(const QString &sql);
+    // A statement of that text owned by the caller: a spare one when kept, else prepared.
+    sqlite3_stmt *takeSpare(const QString &sql);
+    // Keeps a statement the caller is done with (reset and unbound) as a spare.
+    void giveBack(const QString &sql, sqlite3_stmt *st);
+    void dropSpares();
     // Raises the engine error for an SQLite result code.
     [[noreturn]] void fail(int rc, const QString &context = QString()) const;
     void exec(const char *sql);

@@ -154,12 +154,28 @@ bool RowCache::ensure(size_t index)
             }
             rows.push_back(std::move(r));
         } else {
-            pending.reset();
-            if (rc != SQLITE_DONE && db)
-                RaiseSqlite(db->db, rc);
+            if (rc != SQLITE_DONE) {
+                pending.reset();
+                if (db)
+                    RaiseSqlite(db->db, rc);
+            } else {
+                finish();
+            }
         }
     }
     return index < rows.size();
+}
+
+void RowCache::finish()
+{
+    if (!pending)
+        return;
+    if (db && db->isOpen() && !sql.isEmpty()) {
+        sqlite3_stmt *st = pending->st;
+        pending->st = nullptr;
+        db->giveBack(sql, st);
+    }
+    pending.reset();
 }
 
 void RowCache::drain()
@@ -225,6 +241,44 @@ sqlite3_stmt *DbCore::cached(const QString &sql)
     sqlite3_stmt *st = prepareOwned(sql);
     cache.insert(sql, st);
     return st;
+}
+
+sqlite3_stmt *DbCore::takeSpare(const QString &sql)
+{
+    requireOpen();
+    for (auto it = spare.end(); it != spare.begin();) {
+        --it;
+        if (it->first == sql) {
+            sqlite3_stmt *st = it->second;
+            spare.erase(it);
+            return st;
+        }
+    }
+    return prepareOwned(sql);
+}
+
+void DbCore::giveBack(const QString &sql, sqlite3_stmt *st)
+{
+    if (!st)
+        return;
+    // A statement that failed or met a changed schema is not worth keeping.
+    if (!db || sqlite3_reset(st) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_clear_bindings(st);
+    if (spare.size() >= kSpareStatements) {
+        sqlite3_finalize(spare.front().second);
+        spare.erase(spare.begin());
+    }
+    spare.emplace_back(sql, st);
+}
+
+void DbCore::dropSpares()
+{
+    for (auto &s : spare)
+        sqlite3_finalize(s.second);
+    spare.clear();
 }
 
 sqlite3_stmt *DbCore::prepareOwned(const QString &sql)
@@ -354,6 +408,7 @@ void DbCore::close()
     for (sqlite3_stmt *st : std::as_const(cache))
         sqlite3_finalize(st);
     cache.clear();
+    dropSpares();
     if (transLevel > 0)
         sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
     transLevel = 0;
@@ -891,6 +946,7 @@ void Database::Execute(const QString &sql, const QVariantList &params, int)
     if (first < tokens.size() && (tokens[first].upper == QLatin1String("CREATE") || tokens[first].upper == QLatin1String("DROP")
                                   || tokens[first].upper == QLatin1String("ALTER"))) {
         d->columnsCache.clear();
+        d->dropSpares();
         // Schema statements are not worth keeping prepared.
         auto it = d->cache.find(translated);
         if (it != d->cache.end()) {

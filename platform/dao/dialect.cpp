@@ -460,6 +460,45 @@ QString SourceName(const QString &source)
     return s;
 }
 
+QStringList LiftComparedLiterals(std::vector<Token> &t)
+{
+    for (const Token &k : t)
+        if (k.kind == Token::Param)
+            return {};
+    QStringList values;
+    int depth = 0;
+    bool afterFrom = false;
+    for (size_t i = 0; i < t.size(); ++i) {
+        Token &k = t[i];
+        if (k.kind == Token::Punct) {
+            if (k.text == QLatin1String("("))
+                ++depth;
+            else if (k.text == QLatin1String(")"))
+                --depth;
+            continue;
+        }
+        if (depth != 0)
+            continue;
+        if (k.kind == Token::Word && k.upper == QLatin1String("FROM")) {
+            afterFrom = true;
+            continue;
+        }
+        if (!afterFrom || k.kind != Token::String)
+            continue;
+        const size_t p = prevSolid(t, i);
+        if (p == size_t(-1) || t[p].kind != Token::Punct)
+            continue;
+        const QString &op = t[p].text;
+        if (op == QLatin1String("=") || op == QLatin1String("<>") || op == QLatin1String("!=")
+            || op == QLatin1String("<") || op == QLatin1String(">") || op == QLatin1String("<=")
+            || op == QLatin1String(">=")) {
+            values << k.upper;
+            k = Token{Token::Param, QStringLiteral("?%1").arg(values.size()), QString()};
+        }
+    }
+    return values;
+}
+
 SelectShape AnalyzeSelect(const std::vector<Token> &t)
 {
     SelectShape shape;

@@ -40,6 +40,13 @@ struct SelectShape
 };
 SelectShape AnalyzeSelect(const std::vector<Token> &translated);
 
+// Turns the text literals that a top-level condition after FROM compares a
+// value with ([IDPersonale] = "ROSSI") into numbered parameters, and answers
+// their values in order, so that the same query for another value is the
+// same statement. Nothing is lifted from a statement that has parameters of
+// its own, and no literal that could name a column is touched.
+QStringList LiftComparedLiterals(std::vector<Token> &translated);
+
 // Identifier quoting for SQLite: "name" with inner quotes doubled.
 QString QuoteIdent(const QString &name);
 // A source given as a name: "[Dati Salite]", "Dati Salite" -> Dati Salite;

@@ -421,7 +421,7 @@ void RsCore::closeCore()
         if (sh->keyset)
             sh->keyset->pending.reset();
         if (sh->cache)
-            sh->cache->pending.reset();
+            sh->cache->finish();
     }
 }
 
@@ -442,16 +442,26 @@ void startKeyset(DbCore &db, Shared &sh)
     db.pendingKeysets.push_back(ks);
 }
 
-void startCache(DbCore &db, Shared &sh)
+// st: the statement of sh.sql when the caller already holds one.
+void startCache(DbCore &db, Shared &sh, sqlite3_stmt *st = nullptr)
 {
     auto c = std::make_shared<RowCache>();
     c->db = &db;
-    c->pending = std::make_unique<Stmt>(db.prepareOwned(sh.sql));
+    c->pending = std::make_unique<Stmt>(st ? st : db.takeSpare(sh.sql));
+    c->sql = sh.sql;
     for (int i = 0; i < sh.params.size(); ++i)
         values::Bind(c->pending->st, i + 1, sh.params[i]);
     for (const auto &ci : sh.cols)
         c->types.push_back(ci.typeFromValue ? 0 : ci.type);
     sh.cache = c;
+    // Caches read to their end or gone need no settling before a write.
+    if (db.pendingCaches.size() >= 64)
+        db.pendingCaches.erase(std::remove_if(db.pendingCaches.begin(), db.pendingCaches.end(),
+                                              [](const std::weak_ptr<RowCache> &w) {
+                                                  const auto k = w.lock();
+                                                  return !k || k->done();
+                                              }),
+                               db.pendingCaches.end());
     db.pendingCaches.push_back(c);
 }
 
@@ -530,8 +540,19 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &source, int ty
         sh->sql = dialect::Join(tokens);
         if (shape.simple && !d->isTable(shape.table))
             shape.simple = false;   // a view, or a missing table (reported by the prepare below)
-        if (!shape.simple)
+        if (!shape.simple) {
             sh->kind = Shared::Lazy;
+            // The next athlete's or route's rows are the same statement with
+            // another value: it is compiled once and kept (see takeSpare).
+            if (params.isEmpty()) {
+                const QStringList lifted = dialect::LiftComparedLiterals(tokens);
+                if (!lifted.isEmpty()) {
+                    sh->sql = dialect::Join(tokens);
+                    for (const QString &v : lifted)
+                        sh->params << v;
+                }
+            }
+        }
     }
 
     std::unique_ptr<Recordset> rs(new Recordset(std::make_unique<RsCore>()));
@@ -563,9 +584,11 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &source, int ty
         startKeyset(*d, *sh);
     } else {
         sh->updatable = false;
-        Stmt probe(d->prepareOwned(sh->sql));
-        describe(*d, *sh, probe.st, false);
-        startCache(*d, *sh);
+        // One statement describes the columns and then reads the rows.
+        auto probe = std::make_unique<Stmt>(d->takeSpare(sh->sql));
+        describe(*d, *sh, probe->st, false);
+        startCache(*d, *sh, probe->st);
+        probe->st = nullptr;
         // Computed columns take their type from the first row's values.
         if (sh->cache->ensure(0)) {
             const auto &r0 = sh->cache->rows[0];

@@ -23,7 +23,8 @@ int DaoTypeFromDecl(const QString &declIn, int *size)
             *size = m.captured(1).toInt();
         return dbText;
     }
-    const QString word = decl.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0);
+    static const QRegularExpression wordEnd(QStringLiteral("[\\s(]"));
+    const QString word = decl.section(wordEnd, 0, 0);
     if (word == QLatin1String("MEMO") || word == QLatin1String("LONGTEXT") || word == QLatin1String("NOTE")
         || word == QLatin1String("CLOB"))
         return dbMemo;

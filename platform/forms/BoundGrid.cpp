@@ -1,4 +1,5 @@
 #include "platform/forms/BoundGrid.h"
+#include "platform/forms/BoundGridPaint.h"
 
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/GridModel.h"
@@ -38,6 +39,16 @@ class GridDelegate : public QStyledItemDelegate
 public:
     explicit GridDelegate(BoundGrid *g) : QStyledItemDelegate(g), grid(g) {}
     BoundGrid *grid;
+
+    void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        if (PaintPlainCell(p, opt))
+            return;
+        QStyle *style = opt.widget ? opt.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &opt, p, opt.widget);
+    }
 
     bool eventFilter(QObject *obj, QEvent *ev) override
     {
@@ -297,6 +308,7 @@ void BoundGrid::clearColumns()
     autoColumns_ = false;
     model_->cache.clear();
     model_->types.clear();
+    model_->fieldIndex.clear();
     model_->endResetModel();
 }
 

@@ -47,6 +47,7 @@ public:
     int listener = -1;
     int rows = 0;
     QList<int> types;                       // field type per column
+    QList<int> fieldIndex;                  // the column's field in the recordset, -1 when none
     mutable QHash<int, QVariantList> cache;
     int editRow = -1;
     bool editNew = false;
@@ -126,12 +127,19 @@ public:
     void readTypes()
     {
         types.clear();
+        fieldIndex.clear();
         for (GridColumn *c : grid->columns_) {
             int t = dao::dbText;
+            int i = -1;
             if (live())
-                if (dao::Field *f = rs->Fields().find(c->DataField()))
+                if (dao::Field *f = rs->Fields().find(c->DataField())) {
                     t = f->Type();
+                    for (int k = 0; k < rs->FieldCount(); ++k)
+                        if (&rs->Fields(k) == f)
+                            i = k;
+                }
             types << t;
+            fieldIndex << i;
         }
     }
 
@@ -155,9 +163,11 @@ public:
             QVariantList values;
             try {
                 reader->setAbsolutePosition(row);
-                for (GridColumn *c : grid->columns_) {
-                    dao::Field *f = reader->Fields().find(c->DataField());
-                    values << (f ? f->Value() : QVariant());
+                values.reserve(grid->columns_.size());
+                for (int i = 0; i < grid->columns_.size(); ++i) {
+                    // Each column's field is found once per recordset, not once per cell.
+                    const int k = fieldIndex.value(i, -1);
+                    values << (k >= 0 ? reader->Fields(k).Value() : QVariant());
                 }
             } catch (const std::exception &) {
                 values = QVariantList();

@@ -1,0 +1,160 @@
+#include "platform/forms/BoundGridPaint.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QStyle>
+#include <QTextLayout>
+#include <memory>
+#include <unordered_map>
+
+namespace forms {
+
+namespace {
+
+// A laid-out text with what its layout depends on.
+struct Laid
+{
+    QFont font;
+    int width = 0;
+    Qt::Alignment alignment;
+    Qt::LayoutDirection direction = Qt::LeftToRight;
+    bool wrap = false;
+    std::unique_ptr<QTextLayout> layout;
+    bool fits = false;      // one line no wider than the room
+    int top = 0;            // offset of the text's top in a cell of height `cellHeight`
+    int cellHeight = -1;
+};
+
+// The shown texts of the grids, kept while they are likely to be shown again
+// (a row scrolled back, a column sorted the other way, the next athlete's
+// climbs); dropped whole when full, which costs one layout per text again.
+constexpr size_t kKept = 2048;
+std::unordered_map<QString, Laid> &kept()
+{
+    static std::unordered_map<QString, Laid> k;
+    static const bool dropAtExit = [] {
+        // The layouts hold the application's fonts: they go before the application does.
+        qAddPostRoutine([] { kept().clear(); });
+        return true;
+    }();
+    Q_UNUSED(dropAtExit);
+    return k;
+}
+
+bool styleIsFusion(const QStyle *style)
+{
+    // A style sheet wraps the style in another class: its cells go to the style.
+    return style && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+}
+
+// The text laid out as the style lays out an item's text: the line width of
+// the room, lines stacked from the top.
+void layOut(Laid &l, const QString &text, int roomWidth)
+{
+    l.layout = std::make_unique<QTextLayout>(text, l.font);
+    // Kept shaped: a layout without its glyphs would shape its text again at every draw.
+    l.layout->setCacheEnabled(true);
+    QTextOption option;
+    option.setWrapMode(l.wrap ? QTextOption::WordWrap : QTextOption::ManualWrap);
+    option.setTextDirection(l.direction);
+    option.setAlignment(QStyle::visualAlignment(l.direction, l.alignment));
+    l.layout->setTextOption(option);
+    qreal height = 0;
+    int lines = 0;
+    l.layout->beginLayout();
+    for (;;) {
+        QTextLine line = l.layout->createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(roomWidth);
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+        ++lines;
+    }
+    l.layout->endLayout();
+    l.fits = lines == 1 && l.layout->lineAt(0).naturalTextWidth() <= roomWidth;
+    l.cellHeight = -1;
+}
+
+} // namespace
+
+bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
+{
+    const QWidget *widget = opt.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    if (!styleIsFusion(style) || !opt.showDecorationSelected
+        || (opt.features & (QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration))
+        || (opt.state & (QStyle::State_HasFocus | QStyle::State_Editing))
+        || opt.text.contains(QChar::LineSeparator) || opt.text.contains(QLatin1Char('\n')))
+        return false;
+
+    // Without a decoration or a check box the text has the whole cell, less
+    // the margins of the focus frame.
+    const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect textRect = opt.rect.adjusted(textMargin, 0, -textMargin, 0);
+    Laid *laid = nullptr;
+    if (!opt.text.isEmpty()) {
+        auto &k = kept();
+        auto it = k.find(opt.text);
+        const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
+        if (it == k.end()) {
+            if (k.size() >= kKept)
+                k.clear();
+            it = k.emplace(opt.text, Laid()).first;
+            it->second.width = -1;
+        }
+        laid = &it->second;
+        if (laid->width != textRect.width() || laid->alignment != opt.displayAlignment
+            || laid->direction != opt.direction || laid->wrap != wrap || !(laid->font == opt.font)
+            || laid->font.resolveMask() != opt.font.resolveMask()) {
+            laid->font = opt.font;
+            laid->width = textRect.width();
+            laid->alignment = opt.displayAlignment;
+            laid->direction = opt.direction;
+            laid->wrap = wrap;
+            layOut(*laid, opt.text, textRect.width());
+        }
+        if (!laid->fits)
+            return false;   // cut short with an ellipsis, or on several lines: the style's own way
+        if (laid->cellHeight != textRect.height()) {
+            // Only the height of the text's box counts here, so its place is
+            // found in a box at the origin.
+            const QRect box = QStyle::alignedRect(Qt::LeftToRight, opt.displayAlignment,
+                                                  laid->layout->boundingRect().size().toSize(),
+                                                  QRect(0, 0, textRect.width(), textRect.height()));
+            laid->top = box.top();
+            laid->cellHeight = textRect.height();
+        }
+    }
+
+    // The painter of a view comes unclipped: the clip and the pen are put back
+    // by hand, cheaper than a saved state for every cell. A clipped painter
+    // (a region, or a path a region would only approximate) is saved whole.
+    const bool clipped = p->hasClipping();
+    const QPen pen = p->pen();
+    if (clipped) {
+        p->save();
+        p->setClipRegion(p->clipRegion() & opt.rect);
+    } else {
+        p->setClipRect(opt.rect);
+    }
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, widget);
+    if (laid) {
+        QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
+        if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
+            cg = QPalette::Inactive;
+        p->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                              : QPalette::Text));
+        laid->layout->draw(p, QPointF(textRect.x(), textRect.y() + laid->top));
+    }
+    if (clipped) {
+        p->restore();
+    } else {
+        p->setPen(pen);
+        p->setClipping(false);
+    }
+    return true;
+}
+
+} // namespace forms

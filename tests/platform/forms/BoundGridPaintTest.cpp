@@ -1,0 +1,151 @@
+// The grid paints its plain one-line cells with text layouts of its own, kept
+// between paints: every pixel must be the one the style's item painting gives,
+// for texts that fit and texts cut short, every alignment, empty cells, the
+// current and selected cells, a bold font, a painter already clipped, and a
+// text shown again at another width.
+#include "platform/forms/BoundGrid.h"
+#include "platform/forms/BoundGridPaint.h"
+#include "platform/vb/vb.h"
+#include "tests/support/SampleDb.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace forms;
+
+namespace {
+
+// Paints every cell both ways on two images and counts the cells painted the
+// grid's own way.
+class Twin : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    mutable int plain = 0;
+    mutable int cells = 0;
+    mutable QImage *ours = nullptr, *styles = nullptr;
+    mutable QRegion clip;
+
+    void paint(QPainter *, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        ++cells;
+        QPainter a(ours);
+        QPainter b(styles);
+        if (!clip.isEmpty()) {
+            a.setClipRegion(clip);
+            b.setClipRegion(clip);
+        }
+        if (PaintPlainCell(&a, opt))
+            ++plain;
+        else
+            opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, &a, opt.widget);
+        opt.widget->style()->drawControl(QStyle::CE_ItemViewItem, &opt, &b, opt.widget);
+    }
+};
+
+QImage blank(const QSize &size)
+{
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(QColor(250, 240, 230));
+    return img;
+}
+
+// Where two images first differ, for the failure message.
+QString firstDifference(const QImage &a, const QImage &b)
+{
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("(%1,%2): %3 vs %4").arg(x).arg(y).arg(a.pixel(x, y), 0, 16).arg(b.pixel(x, y), 0, 16);
+    return QString();
+}
+
+} // namespace
+
+TEST(BoundGridPaint, PlainCellsArePaintedPixelForPixelAsTheStylePaintsThem)
+{
+    vb::LocaleScope locale{vb::Locale::italian()};
+    testenv::SampleDb sample;
+    sample.db().Execute(QStringLiteral(
+        "INSERT INTO [CampioniSalite] ([IDPercorso], [DistParz], [Altezza], [Note]) VALUES "
+        "(\"Stelvio\", 30.5, 3001, \"una nota lunga che non sta nella sua colonna stretta\"), "
+        "(\"Stelvio\", 31, 3002, \"due\" & char(10) & \"righe\"), "
+        "(\"Stelvio\", 32.25, 3003, \"ÀÈÌ òù ß € fi ffl\"), "
+        "(\"Stelvio\", 33, 3004, \"\")"));
+
+    // The style these cells follow, whatever the machine's default; it outlives the widgets.
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QWidget window;
+    window.setStyle(fusion.get());
+    DataControl data(&window);
+    data.hide();
+    BoundGrid grid(&window);
+    grid.setStyle(window.style());
+    grid.setGeometry(0, 0, 620, 300);
+    grid.addColumn("IDPercorso", "Percorso");
+    grid.addColumn("DistParz", "Distanza")->setNumberFormat("0.#0");
+    grid.addColumn("Altezza", "Altezza")->setAlignment(dbgCenter);
+    grid.addColumn("Note", "Note")->setWidth(1500);   // long notes are cut short
+    grid.addColumn("Note", "Nota a destra")->setAlignment(dbgRight);
+    grid.setAllowUpdate(false);
+    grid.setDataSource(&data);
+    data.setDatabase(sample.shared());
+    data.setReadOnly(true);
+    data.setRecordSource("SELECT * FROM [CampioniSalite] ORDER BY [Altezza]");
+    data.Refresh();
+    window.resize(640, 320);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid.setFocus();
+    ASSERT_GE(grid.model()->rowCount(), 7);
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    grid.selectionModel()->select(grid.model()->index(2, 3), QItemSelectionModel::Select);
+    QApplication::processEvents();
+
+    // The whole grid as the rider sees it, its own way and with the stock delegate.
+    const auto shot = [&] { return grid.grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); };
+    QAbstractItemDelegate *own = grid.itemDelegate();
+    QStyledItemDelegate stock;
+    const auto compareWhole = [&](const char *what) {
+        SCOPED_TRACE(what);
+        grid.setItemDelegate(own);
+        const QImage a = shot();
+        grid.setItemDelegate(&stock);
+        const QImage b = shot();
+        grid.setItemDelegate(own);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_TRUE(a == b) << qPrintable(firstDifference(a, b));
+    };
+    compareWhole("first paint");
+    compareWhole("texts kept from the first paint");
+    grid.setColumnWidth(0, 40);   // the same texts at another width, now cut short
+    grid.setColumnWidth(3, 260);  // and the long note whole
+    compareWhole("other widths");
+    QFont bold = grid.font();
+    bold.setBold(true);
+    grid.setFont(bold);
+    compareWhole("bold");
+
+    // Cell by cell, also with a painter clipped beforehand.
+    Twin twin;
+    grid.setItemDelegate(&twin);
+    for (const QRegion &clip : {QRegion(), QRegion(0, 0, 200, 90)}) {
+        QImage a = blank(grid.viewport()->size()), b = blank(grid.viewport()->size());
+        twin.ours = &a;
+        twin.styles = &b;
+        twin.clip = clip;
+        twin.plain = twin.cells = 0;
+        grid.viewport()->grab();
+        EXPECT_GT(twin.plain, twin.cells / 2) << "most cells take the plain way";
+        EXPECT_LT(twin.plain, twin.cells) << "the current cell and the cut notes take the style's";
+        EXPECT_TRUE(a == b) << qPrintable(firstDifference(a, b));
+    }
+    grid.setItemDelegate(own);
+}
