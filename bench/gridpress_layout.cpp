@@ -116,13 +116,19 @@ Esito Impagina(dao::Database &db, std::unique_ptr<clsImpaginatore> &ip)
     return e;
 }
 
+long RssKb(const char *campo);
+
 // The whole job to a PDF file: layout, recording and the printer replay.
 bool LavoroPdf(dao::Database &db, const QString &pdf)
 {
     gdi::CurrentPrinter().SetOutputFileName(pdf);
     std::unique_ptr<clsImpaginatore> ip;
-    const Esito e = Impagina(db, ip);
-    const bool stampato = e.ok && ip->Stampante->AttuaStampaStampante();
+    Esito e;
+    const double tL = bench::TimeMs([&] { e = Impagina(db, ip); });
+    bool stampato = false;
+    const double tR = bench::TimeMs([&] { stampato = e.ok && ip->Stampante->AttuaStampaStampante(); });
+    if (qEnvironmentVariableIsSet("GRIDPRESS_BENCH_TEMPI"))
+        std::fprintf(stderr, "layout_ms=%.0f replay_ms=%.0f rss_MB=%.1f\n", tL, tR, RssKb("VmHWM:") / 1024.0);
     gdi::CurrentPrinter().SetOutputFileName(QString());
     return stampato;
 }

@@ -127,6 +127,7 @@ bool FastText::shaped(const QString &text, const quint32 *&glyphs, const double 
     if (text.isEmpty() || !text.isSharedWith(last_)) {
         lastOk_ = shape(text, glyphs_, advances_);
         last_ = text;
+        lastWidth_ = -1;
     }
     glyphs = glyphs_.constData();
     advances = advances_.constData();
@@ -136,14 +137,23 @@ bool FastText::shaped(const QString &text, const quint32 *&glyphs, const double 
 
 bool FastText::width(const QString &text, double &w) const
 {
+    // A layout measures a text and then prints it, which measures it again:
+    // the same string (not an equal one, which would cost a comparison) is
+    // not shaped twice.
+    if (!text.isEmpty() && text.isSharedWith(last_) && lastWidth_ >= 0) {
+        w = lastWidth_;
+        return true;
+    }
     lastOk_ = shape(text, glyphs_, advances_);
     last_ = text;
+    lastWidth_ = -1;
     if (!lastOk_)
         return false;
     double sum = 0;
     for (double a : advances_)
         sum += a;
     w = sum;
+    lastWidth_ = sum;
     return true;
 }
 

@@ -68,6 +68,7 @@ private:
     mutable QVector<double> advances_;
     mutable QString last_;   // the text in the buffers
     mutable bool lastOk_ = false;
+    mutable double lastWidth_ = -1;   // the width of the text in the buffers, < 0: not summed
 };
 
 } // namespace gdi
