@@ -73,15 +73,31 @@ void clsStampante::Svuota()
     CodiciIgnoti = false;
     UltimoLetto = -1;
     DopoUltimo = 0;
+    Scritti.Azzera();
+    Letti.Azzera();
     NrComandi = 0;
     DimComandi = 0;
 }
 
 namespace {
-// Codes 2..9 and 1001..1008 in one byte; any other code after an escape byte.
+// Codes 2..9 and 1001..1008 in one byte (below 0x40), alone when the command
+// repeats the last (+0x40) or the last but one (+0x80) of its code; any other
+// code after an escape byte, its numbers as they are.
 constexpr std::uint8_t Escape = 0xFF;
+constexpr std::uint8_t ComeUltimo = 0x40;
+constexpr std::uint8_t ComePenultimo = 0x80;
 constexpr std::uint8_t TestoLatino = 0x40;
 constexpr std::uint8_t TestoUtf16 = 0x80;
+
+// The code's byte, or 0 for a code outside the table.
+std::uint8_t Tipo(std::int16_t codice)
+{
+    if (codice >= 2 && codice <= 9)
+        return static_cast<std::uint8_t>(codice);
+    if (codice >= 1001 && codice <= 1008)
+        return static_cast<std::uint8_t>(codice - 1001 + 11);
+    return 0;
+}
 
 std::uint8_t *Scrivi(std::uint8_t *p, std::int32_t v)
 {
@@ -108,6 +124,31 @@ std::int32_t Leggi(const std::uint8_t *&p)
     }
     return static_cast<std::int32_t>((u >> 1) ^ (~(u & 1) + 1));
 }
+
+// Differences wrap around as 32-bit numbers do, so every pair of values has one.
+std::int32_t Meno(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+std::int32_t Piu(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+void Numeri(const ComandoPrt &c, std::int32_t (&v)[5])
+{
+    for (int i = 0; i < 4; ++i)
+        v[i] = c.Par[i];
+    v[4] = c.Valore;
+}
+
+// The newest of a code's two commands becomes the last but one.
+void Ricorda(std::int32_t (&storia)[2][5], const std::int32_t (&v)[5])
+{
+    std::memcpy(storia[1], storia[0], sizeof storia[0]);
+    std::memcpy(storia[0], v, sizeof storia[0]);
+}
 } // namespace
 
 void clsStampante::AddCmd(const ComandoPrt &cmd)
@@ -133,50 +174,64 @@ void clsStampante::AddCmd(const ComandoPrt &cmd)
         Pezzi.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(dim));
         Usato = 0;
     }
-    if (NrComandi % Passo == 0)
+    if (NrComandi % Passo == 0) {
         Indice.push_back((static_cast<std::uint64_t>(Pezzi.size() - 1) << 32) | Usato);
+        Scritti.Azzera();
+    }
     std::uint8_t *const inizio = Pezzi.back().get() + Usato;
     std::uint8_t *p = inizio;
-    if (cmd.Codice >= 2 && cmd.Codice <= 9)
-        *p++ = static_cast<std::uint8_t>(cmd.Codice);
-    else if (cmd.Codice >= 1001 && cmd.Codice <= 1008)
-        *p++ = static_cast<std::uint8_t>(cmd.Codice - 1001 + 11);
-    else {
+    const std::uint8_t tipo = Tipo(cmd.Codice);
+    std::int32_t v[5];
+    Numeri(cmd, v);
+    bool solo = false;   // repeats a command: nothing follows its code
+    if (tipo == 0) {
         *p++ = Escape;
         *p++ = static_cast<std::uint8_t>(static_cast<std::uint16_t>(cmd.Codice) >> 8);
         *p++ = static_cast<std::uint8_t>(cmd.Codice & 0xFF);
+    } else if (lung == 0 && std::memcmp(v, Scritti.n[tipo][0], sizeof v) == 0) {
+        *p++ = tipo | ComeUltimo;
+        solo = true;
+    } else if (lung == 0 && std::memcmp(v, Scritti.n[tipo][1], sizeof v) == 0) {
+        *p++ = tipo | ComePenultimo;
+        Ricorda(Scritti.n[tipo], v);
+        solo = true;
+    } else {
+        *p++ = tipo;
     }
-    std::uint8_t *const segni = p++;
-    std::uint8_t flag = 0;
-    for (int i = 0; i < 4; ++i)
-        if (cmd.Par[i]) {
-            flag |= std::uint8_t(1 << i);
-            p = Scrivi(p, cmd.Par[i]);
+    if (!solo) {
+        std::int32_t base[5] = {0, 0, 0, 0, 0};
+        if (tipo != 0)
+            std::memcpy(base, Scritti.n[tipo][0], sizeof base);
+        std::uint8_t *const segni = p++;
+        std::uint8_t flag = 0;
+        for (int i = 0; i < 5; ++i)
+            if (const std::int32_t d = Meno(v[i], base[i])) {
+                flag |= std::uint8_t(1 << i);
+                p = Scrivi(p, d);
+            }
+        if (lung > 0) {
+            flag |= latino ? TestoLatino : TestoUtf16;
+            p = Scrivi(p, static_cast<std::int32_t>(lung));
+            const QChar *c = cmd.Testo.constData();
+            if (latino) {
+                for (qsizetype i = 0; i < lung; ++i)
+                    *p++ = static_cast<std::uint8_t>(c[i].unicode());
+            } else {
+                std::memcpy(p, c, static_cast<size_t>(lung) * 2);
+                p += lung * 2;
+            }
         }
-    if (cmd.Valore) {
-        flag |= 0x10;
-        p = Scrivi(p, cmd.Valore);
+        *segni = flag;
+        if (tipo != 0)
+            Ricorda(Scritti.n[tipo], v);
     }
-    if (lung > 0) {
-        flag |= latino ? TestoLatino : TestoUtf16;
-        p = Scrivi(p, static_cast<std::int32_t>(lung));
-        const QChar *c = cmd.Testo.constData();
-        if (latino) {
-            for (qsizetype i = 0; i < lung; ++i)
-                *p++ = static_cast<std::uint8_t>(c[i].unicode());
-        } else {
-            std::memcpy(p, c, static_cast<size_t>(lung) * 2);
-            p += lung * 2;
-        }
-    }
-    *segni = flag;
     Usato += static_cast<size_t>(p - inizio);
     if (cmd.Codice == PT_NEWPAGE)
         Pagine.push_back(NrComandi);
     ++NrComandi;
 }
 
-void clsStampante::Decodifica(std::uint64_t &pos, ComandoPrt &cmd) const
+void clsStampante::Decodifica(std::uint64_t &pos, ComandoPrt &cmd, Precedenti &prec) const
 {
     const std::uint8_t *base = Pezzi[static_cast<size_t>(pos >> 32)].get();
     const std::uint8_t *p = base + (pos & 0xFFFFFFFFu);
@@ -186,16 +241,38 @@ void clsStampante::Decodifica(std::uint64_t &pos, ComandoPrt &cmd) const
         p = base;
     }
     const std::uint8_t c = *p++;
+    std::int32_t v[5] = {0, 0, 0, 0, 0};
+    std::uint8_t tipo = 0;
+    bool solo = false;
     if (c == Escape) {
         cmd.Codice = static_cast<std::int16_t>((p[0] << 8) | p[1]);
         p += 2;
     } else {
-        cmd.Codice = c <= 9 ? c : static_cast<std::int16_t>(c - 11 + 1001);
+        tipo = c & 0x3F;
+        cmd.Codice = tipo <= 9 ? tipo : static_cast<std::int16_t>(tipo - 11 + 1001);
+        if (c & ComeUltimo) {
+            std::memcpy(v, prec.n[tipo][0], sizeof v);
+            solo = true;
+        } else if (c & ComePenultimo) {
+            std::memcpy(v, prec.n[tipo][1], sizeof v);
+            Ricorda(prec.n[tipo], v);
+            solo = true;
+        } else {
+            std::memcpy(v, prec.n[tipo][0], sizeof v);
+        }
     }
-    const std::uint8_t flag = *p++;
+    std::uint8_t flag = 0;
+    if (!solo) {
+        flag = *p++;
+        for (int i = 0; i < 5; ++i)
+            if (flag & (1 << i))
+                v[i] = Piu(v[i], Leggi(p));
+        if (tipo != 0)
+            Ricorda(prec.n[tipo], v);
+    }
     for (int i = 0; i < 4; ++i)
-        cmd.Par[i] = (flag & (1 << i)) ? Leggi(p) : 0;
-    cmd.Valore = (flag & 0x10) ? Leggi(p) : 0;
+        cmd.Par[i] = v[i];
+    cmd.Valore = v[4];
     if (flag & (TestoLatino | TestoUtf16)) {
         const std::int32_t lung = Leggi(p);
         if (flag & TestoLatino) {
@@ -223,10 +300,11 @@ bool clsStampante::GetCmd(std::int32_t index, ComandoPrt &cmd) const
     } else {
         pos = Indice[static_cast<size_t>(index / Passo)];
         da = index - index % Passo;
+        Letti.Azzera();
     }
     for (; da < index; ++da)
-        Decodifica(pos, cmd);
-    Decodifica(pos, cmd);
+        Decodifica(pos, cmd, Letti);
+    Decodifica(pos, cmd, Letti);
     UltimoLetto = index;
     DopoUltimo = pos;
     return true;
