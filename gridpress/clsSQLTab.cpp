@@ -188,6 +188,8 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
         tipi[static_cast<size_t>(i)] = RsDati->Fields(i).Type();
     std::vector<PerValore<TestoNumerico>> numeri(static_cast<size_t>(NrCampi));
     std::vector<PerValore<QString>> altri(static_cast<size_t>(NrCampi));
+    // The row's texts, read once for its height and for its cells.
+    std::vector<QVariant> testi(static_cast<size_t>(NrCampi));
 
     bool rigaImpossibile = false;
     for (;;) {
@@ -222,7 +224,7 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
             std::int32_t altezza = 1;
             for (int i = 0; i < NrCampi; ++i) {
                 if (CampoVisibile[static_cast<size_t>(i)] && EsteTesto(tipi[static_cast<size_t>(i)])) {
-                    const QVariant v = RsDati->Fields(i).Value();
+                    const QVariant &v = testi[static_cast<size_t>(i)] = RsDati->Fields(i).Value();
                     if (!v.isNull())
                         altezza = Somma(altezza, static_cast<std::int32_t>(v.toString().count(QChar(13))));
                 }
@@ -242,7 +244,8 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
                 if (!CampoVisibile[static_cast<size_t>(i)])
                     continue;
                 ip.ContornaCella(altezza, i);
-                const QVariant v = RsDati->Fields(i).Value();
+                const QVariant v = EsteTesto(tipi[static_cast<size_t>(i)]) ? testi[static_cast<size_t>(i)]
+                                                                           : RsDati->Fields(i).Value();
                 switch (tipi[static_cast<size_t>(i)]) {
                 case dao::dbBoolean:
                     ip.StampaInCampo(!v.isNull() && v.toBool() ? QStringLiteral("Si") : QStringLiteral("No"), i,
@@ -284,6 +287,11 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
                     const QString testo = v.isNull() ? QString() : v.toString().remove(QChar(10));
                     if (testo.isEmpty())
                         break;
+                    if (!testo.contains(QChar(13))) {
+                        if (altezza >= 1)
+                            ip.StampaCella(0, QStringLiteral(" ") + testo, i, AllineamentoStringhe);
+                        break;
+                    }
                     const QStringList parti = testo.split(QChar(13));
                     const std::int32_t n = std::min<std::int32_t>(altezza, static_cast<std::int32_t>(parti.size()));
                     for (std::int32_t k = 0; k < n; ++k)
