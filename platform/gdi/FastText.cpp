@@ -53,7 +53,11 @@ FastText::FastText(const QFont &font, double pixelSize, const QFontMetricsF &fm)
 const FastText::Glyph *FastText::glyph(char16_t c) const
 {
     Glyph *g = c < low_.size() ? &low_[c] : &high_[c];
-    if (g->advance < 0) {
+    if (g->advance < 0 && !plainChar(c)) {
+        // Never drawn the quick way: remembered as missing.
+        g->id = 0;
+        g->advance = 0;
+    } else if (g->advance < 0) {
         const QString s(QChar{c});
         const QVector<quint32> ids = raw_.glyphIndexesForString(s);
         if (ids.size() != 1 || ids[0] == 0) {
@@ -106,19 +110,39 @@ bool FastText::shape(const QString &text, QVector<quint32> &glyphs, QVector<doub
     const qsizetype n = text.size();
     glyphs.resize(n);
     advances.resize(n);
+    quint32 *ids = glyphs.data();
+    double *adv = advances.data();
     const QChar *c = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = c[i].unicode();
-        if (!plainChar(u))
-            return false;
-        const Glyph *g = glyph(u);
+        const Glyph *g;
+        if (u < 0x500 && low_[u].advance >= 0) {
+            // Known already; a character below U+0500 that is not plain was
+            // looked up as missing.
+            g = low_[u].id ? &low_[u] : nullptr;
+        } else {
+            if (!plainChar(u))
+                return false;
+            g = glyph(u);
+        }
         if (!g)
             return false;
-        glyphs[i] = g->id;
-        advances[i] = g->advance;
+        ids[i] = g->id;
+        adv[i] = g->advance;
     }
-    for (qsizetype i = 0; i + 1 < n; ++i)
-        advances[i] += kerning(c[i].unicode(), c[i + 1].unicode());
+    const std::vector<qint32> *rows = kerningRows_.empty() ? nullptr : kerningRows_.data();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const char16_t a = c[i].unicode(), b = c[i + 1].unicode();
+        if (rows && a < 0x500 && b < 0x500 && !rows[a].empty()) {
+            const qint32 k = rows[a][b];
+            if (k != std::numeric_limits<qint32>::min()) {
+                adv[i] += k / 64.0;
+                continue;
+            }
+        }
+        adv[i] += kerning(a, b);
+        rows = kerningRows_.data();
+    }
     return true;
 }
 
