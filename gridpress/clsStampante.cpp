@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 
 namespace gridpress {
 
@@ -151,6 +154,27 @@ void Ricorda(std::int32_t (&storia)[2][5], const std::int32_t (&v)[5])
 }
 } // namespace
 
+void clsStampante::Libera::operator()(std::uint8_t *p) const
+{
+    std::free(p);
+}
+
+// A chunk is a whole number of 2 MB pages, and asks the kernel for pages of
+// that size: a big job fills tens of megabytes of fresh memory, and a fault for
+// every 4 KB of it cost more than writing the commands.
+std::unique_ptr<std::uint8_t[], clsStampante::Libera> clsStampante::NuovoPezzo(size_t dim)
+{
+    constexpr size_t pagina = 2 << 20;
+    dim = (dim + pagina - 1) / pagina * pagina;
+    void *p = std::aligned_alloc(pagina, dim);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, dim, MADV_HUGEPAGE);
+#endif
+    return std::unique_ptr<std::uint8_t[], Libera>(static_cast<std::uint8_t *>(p));
+}
+
 void clsStampante::AddCmd(const ComandoPrt &cmd)
 {
     if (NrComandi >= DimComandi)
@@ -171,7 +195,7 @@ void clsStampante::AddCmd(const ComandoPrt &cmd)
         if (!Pezzi.empty())
             Pezzi.back()[Usato] = 0;
         const size_t dim = std::max(Pezzo, massimo + 1);
-        Pezzi.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(dim));
+        Pezzi.push_back(NuovoPezzo(dim));
         Usato = 0;
     }
     if (NrComandi % Passo == 0) {

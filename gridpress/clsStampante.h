@@ -124,7 +124,7 @@ private:
     // size never move; an index of every 256th command's place (where the
     // differences start again from zero), and the place of the last command
     // read, give GetCmd its command without decoding from the start.
-    static constexpr size_t Pezzo = 1 << 20;
+    static constexpr size_t Pezzo = 2 << 20;
     static constexpr std::int32_t Passo = 256;
     // The last two commands of each code since the last indexed one.
     struct Precedenti
@@ -135,7 +135,12 @@ private:
     void Decodifica(std::uint64_t &pos, ComandoPrt &cmd, Precedenti &prec) const;
     Precedenti Scritti{};
     mutable Precedenti Letti{};
-    std::vector<std::unique_ptr<std::uint8_t[]>> Pezzi;
+    struct Libera
+    {
+        void operator()(std::uint8_t *p) const;
+    };
+    static std::unique_ptr<std::uint8_t[], Libera> NuovoPezzo(size_t dim);
+    std::vector<std::unique_ptr<std::uint8_t[], Libera>> Pezzi;
     size_t Usato = Pezzo;   // bytes used in the last chunk
     std::vector<std::uint64_t> Indice;
     std::vector<std::int32_t> Pagine;   // index of each new-page command
