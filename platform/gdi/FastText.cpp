@@ -146,9 +146,17 @@ bool FastText::shape(const QString &text, QVector<quint32> &glyphs, QVector<doub
     return true;
 }
 
+bool FastText::sameAsLast(const QString &text) const
+{
+    // The same characters of the same data: a string that shares the data
+    // could still be a part of it.
+    return !text.isEmpty() && text.isSharedWith(last_) && text.constData() == last_.constData() &&
+           text.size() == last_.size();
+}
+
 bool FastText::shaped(const QString &text, const quint32 *&glyphs, const double *&advances, int &count) const
 {
-    if (text.isEmpty() || !text.isSharedWith(last_)) {
+    if (!sameAsLast(text)) {
         lastOk_ = shape(text, glyphs_, advances_);
         last_ = text;
         lastWidth_ = -1;
@@ -164,7 +172,7 @@ bool FastText::width(const QString &text, double &w) const
     // A layout measures a text and then prints it, which measures it again:
     // the same string (not an equal one, which would cost a comparison) is
     // not shaped twice.
-    if (!text.isEmpty() && text.isSharedWith(last_) && lastWidth_ >= 0) {
+    if (sameAsLast(text) && lastWidth_ >= 0) {
         w = lastWidth_;
         return true;
     }
