@@ -116,13 +116,19 @@ Esito Impagina(dao::Database &db, std::unique_ptr<clsImpaginatore> &ip)
     return e;
 }
 
+long RssKb(const char *campo);
+
 // The whole job to a PDF file: layout, recording and the printer replay.
 bool LavoroPdf(dao::Database &db, const QString &pdf)
 {
     gdi::CurrentPrinter().SetOutputFileName(pdf);
     std::unique_ptr<clsImpaginatore> ip;
-    const Esito e = Impagina(db, ip);
-    const bool stampato = e.ok && ip->Stampante->AttuaStampaStampante();
+    Esito e;
+    const double tL = bench::TimeMs([&] { e = Impagina(db, ip); });
+    bool stampato = false;
+    const double tR = bench::TimeMs([&] { stampato = e.ok && ip->Stampante->AttuaStampaStampante(); });
+    if (qEnvironmentVariableIsSet("GRIDPRESS_BENCH_TEMPI"))
+        std::fprintf(stderr, "layout_ms=%.0f replay_ms=%.0f rss_MB=%.1f\n", tL, tR, RssKb("VmHWM:") / 1024.0);
     gdi::CurrentPrinter().SetOutputFileName(QString());
     return stampato;
 }
@@ -334,8 +340,9 @@ void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
         return;
     }
     std::printf("peer: cold processes on both sides (a fresh process per run, after one untimed warm-up "
-                "run each); runs alternate, %d per side; medians of wall time; peak = largest resident "
-                "memory of the process and its children (%s)\n",
+                "run each); runs alternate in pairs, %d per side; medians of wall time; spread = half the "
+                "interquartile range over the median; load = the one-minute load average, mean over the pairs; "
+                "peak = largest resident memory of the process and its children (%s)\n",
                 corse, QFileInfo(QStringLiteral("/usr/bin/time")).isExecutable() ? "GNU time"
                                                                                  : "getrusage, an upper bound");
     std::fflush(stdout);
@@ -358,10 +365,14 @@ void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
                                   QStringLiteral("--outdir"),
                                   cartella->path(),
                                   csv};
-        std::vector<double> tNostro, tLoro;
+        std::vector<double> tNostro, tLoro, carico;
         double mNostro = 0, mLoro = 0;
         bool ok = true;
+        // Pairs in turn (ours, LibreOffice, ours, LibreOffice...), so that both
+        // sides meet the same load; the load is read before each pair.
         for (int i = 0; i <= corse && ok; ++i) {
+            if (i > 0)
+                carico.push_back(bench::LoadAverage());
             QFile::remove(nostroPdf);
             const Corsa a = Esegui(nostro);
             QFile::remove(loroPdf);
@@ -384,12 +395,17 @@ void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
         const double n = Mediana(tNostro), l = Mediana(tLoro);
         // Sizes too: the file is read, mailed and kept, not only printed.
         const qint64 kbNostro = QFileInfo(nostroPdf).size() / 1024, kbLoro = QFileInfo(loroPdf).size() / 1024;
+        double caricoMedio = 0;
+        for (double c : carico)
+            caricoMedio += c / double(carico.size());
         std::printf("rows=%d gridpress_s=%.3f libreoffice_s=%.3f speedup=%.2f gridpress_peak_MB=%.1f "
                     "libreoffice_peak_MB=%.1f gridpress_pages=%d libreoffice_pages=%d gridpress_pdf_KB=%lld "
-                    "libreoffice_pdf_KB=%lld size_ratio=%.2f\n",
+                    "libreoffice_pdf_KB=%lld size_ratio=%.2f spread_gridpress=%.0f%% spread_libreoffice=%.0f%% "
+                    "runs=%d load=%.2f\n",
                     righe, n, l, n > 0 ? l / n : 0.0, mNostro, mLoro, PaginePdf(nostroPdf), PaginePdf(loroPdf),
                     static_cast<long long>(kbNostro), static_cast<long long>(kbLoro),
-                    kbLoro > 0 ? double(kbNostro) / double(kbLoro) : 0.0);
+                    kbLoro > 0 ? double(kbNostro) / double(kbLoro) : 0.0, 100 * bench::Spread(tNostro),
+                    100 * bench::Spread(tLoro), static_cast<int>(tNostro.size()), caricoMedio);
         std::fflush(stdout);
     }
 }
@@ -438,9 +454,9 @@ int main(int argc, char **argv)
     }
     int corse = qEnvironmentVariableIntValue("GRIDPRESS_BENCH_RUNS");
     if (corse <= 0)
-        corse = 3;
+        corse = 5;
     std::vector<int> misure;
-    for (const QString &s : qEnvironmentVariable("GRIDPRESS_BENCH_ROWS", QStringLiteral("10000,100000")).split(QLatin1Char(',')))
+    for (const QString &s : qEnvironmentVariable("GRIDPRESS_BENCH_ROWS", QStringLiteral("10000,100000,300000")).split(QLatin1Char(',')))
         if (s.toInt() > 0)
             misure.push_back(s.toInt());
     ConfrontoLibreOffice(misure, corse);

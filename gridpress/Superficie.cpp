@@ -224,13 +224,27 @@ void SuperficieGdi::Print(const QString &text)
         s_.Print(text, gdi::PrintEnd::SameLine);
         return;
     }
-    s_.PrintTo(text, gdi::PrintEnd::SameLine, [&](const QString &riga, QPoint alto, double larghezza) {
+    const auto disegna = [&](const QString &riga, QPoint alto, double larghezza) {
         if (!s_.FontTransparent())
             w->fillRect(QRect(alto, QSize(int(std::ceil(larghezza)), int(std::ceil(s_.TextHeight(QStringLiteral("Z")) / s_.TwipsPerPixelY())))),
                         s_.BackColor());
         w->text(s_.Font(), s_.QuickText(), s_.MeasuringDevice(), QPointF(alto) + QPointF(0, s_.FontAscentPx()), riga,
                 s_.ForeColor());
-    });
+    };
+    // A table prints hundreds of thousands of one-line texts in twips: such a
+    // text is measured once (the quick way, as the surface measures it) and
+    // drawn where the surface's Print would put it, the cursor moved as it
+    // moves it, without splitting it into lines first.
+    const gdi::FastText *quick = s_.QuickText();
+    double larghezza = 0;
+    if (quick && !text.isEmpty() && !s_.IsRecording() && s_.ScaleMode() == gdi::vbTwips &&
+        !text.contains(QLatin1Char('\n')) && quick->width(text, larghezza)) {
+        const double x = s_.CurrentX();
+        disegna(text, s_.toPixel(x, s_.CurrentY()), larghezza);
+        s_.CurrentX(x + larghezza * s_.TwipsPerPixelX());
+        return;
+    }
+    s_.PrintTo(text, gdi::PrintEnd::SameLine, disegna);
 }
 
 void SuperficieGdi::PreparaStampa()

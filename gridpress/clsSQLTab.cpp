@@ -7,8 +7,10 @@
 #include "platform/vb/vb.h"
 
 #include <QApplication>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // <cstdio> defines EOF as a macro; the recordset member of that name must win.
 #ifdef EOF
@@ -49,6 +51,89 @@ bool EsteTesto(int tipo)
 {
     return tipo == dao::dbText || tipo == dao::dbMemo;
 }
+
+// A value that formats the same wherever it stands, as the bits that tell it
+// apart: a number, a flag or a date. Texts are not (they are their own text),
+// nor is Null.
+bool ChiaveValore(const QVariant &v, int &tipo, quint64 &bits)
+{
+    tipo = v.typeId();
+    switch (tipo) {
+    case QMetaType::Double:
+        std::memcpy(&bits, v.constData(), sizeof(double));
+        return true;
+    case QMetaType::Float: {
+        std::uint32_t b;
+        std::memcpy(&b, v.constData(), sizeof(float));
+        bits = b;
+        return true;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Bool:
+        bits = static_cast<quint64>(v.toLongLong());
+        return true;
+    default:
+        if (tipo == qMetaTypeId<vb::Date>()) {
+            const double serial = static_cast<const vb::Date *>(v.constData())->serial();
+            std::memcpy(&bits, &serial, sizeof(double));
+            return true;
+        }
+        return false;
+    }
+}
+
+// What a column's values print as (or measure), found by value: a table
+// repeats its dates, counts and measures row after row, and formatting a date
+// or a number costs more than finding it. Small, and emptied when full, so a
+// column whose values never repeat costs little.
+template <class T>
+class PerValore
+{
+public:
+    // Null when the value is not kept here; `bits` is then what Metti wants.
+    const T *Trova(const QVariant &v, quint64 &bits)
+    {
+        int tipo;
+        chiave_ = ChiaveValore(v, tipo, bits);
+        return chiave_ ? Trova(tipo, bits) : nullptr;
+    }
+    const T *Trova(int tipo, quint64 bits)
+    {
+        chiave_ = true;
+        if (tipo_ != tipo) {
+            // Another type in the same column (the file's columns are not typed):
+            // equal bits would not be equal values.
+            mappa_.clear();
+            tipo_ = tipo;
+        }
+        const auto it = mappa_.constFind(bits);
+        return it == mappa_.constEnd() ? nullptr : &it.value();
+    }
+    // Keeps what the value last passed to Trova gave.
+    void Metti(quint64 bits, T valore)
+    {
+        if (!chiave_)
+            return;
+        if (mappa_.size() >= 4096)
+            mappa_.clear();
+        mappa_.insert(bits, std::move(valore));
+    }
+
+private:
+    int tipo_ = QMetaType::UnknownType;
+    bool chiave_ = false;
+    QHash<quint64, T> mappa_;
+};
+
+struct TestoNumerico
+{
+    QString testo;
+    int esponente = 0;
+};
 
 const char *kMsgRigaImpossibile =
     "Impossibile impaginare la tabella: una riga non trova posto nella pagina. "
@@ -101,6 +186,10 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
     std::vector<int> tipi(static_cast<size_t>(NrCampi));
     for (int i = 0; i < NrCampi; ++i)
         tipi[static_cast<size_t>(i)] = RsDati->Fields(i).Type();
+    std::vector<PerValore<TestoNumerico>> numeri(static_cast<size_t>(NrCampi));
+    std::vector<PerValore<QString>> altri(static_cast<size_t>(NrCampi));
+    // The row's texts, read once for its height and for its cells.
+    std::vector<QVariant> testi(static_cast<size_t>(NrCampi));
 
     bool rigaImpossibile = false;
     for (;;) {
@@ -135,7 +224,7 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
             std::int32_t altezza = 1;
             for (int i = 0; i < NrCampi; ++i) {
                 if (CampoVisibile[static_cast<size_t>(i)] && EsteTesto(tipi[static_cast<size_t>(i)])) {
-                    const QVariant v = RsDati->Fields(i).Value();
+                    const QVariant &v = testi[static_cast<size_t>(i)] = RsDati->Fields(i).Value();
                     if (!v.isNull())
                         altezza = Somma(altezza, static_cast<std::int32_t>(v.toString().count(QChar(13))));
                 }
@@ -155,7 +244,8 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
                 if (!CampoVisibile[static_cast<size_t>(i)])
                     continue;
                 ip.ContornaCella(altezza, i);
-                const QVariant v = RsDati->Fields(i).Value();
+                const QVariant v = EsteTesto(tipi[static_cast<size_t>(i)]) ? testi[static_cast<size_t>(i)]
+                                                                           : RsDati->Fields(i).Value();
                 switch (tipi[static_cast<size_t>(i)]) {
                 case dao::dbBoolean:
                     ip.StampaInCampo(!v.isNull() && v.toBool() ? QStringLiteral("Si") : QStringLiteral("No"), i,
@@ -169,23 +259,57 @@ bool clsSQLTab::AttuatoreStampa_SQL(clsImpaginatore &layouter, dao::Recordset &l
                     break;
                 case dao::dbSingle:
                 case dao::dbDouble:
-                    if (!v.isNull())
-                        ip.StampaInCampo(TestoNumero(v.toDouble()) + QStringLiteral(" "), i, ftDestra);
+                    if (!v.isNull()) {
+                        const double x = v.toDouble();
+                        if (x == 0) {
+                            // Zero prints with the exponent of the number before it.
+                            ip.StampaInCampo(TestoNumero(x) + QStringLiteral(" "), i, ftDestra);
+                            break;
+                        }
+                        PerValore<TestoNumerico> &gia = numeri[static_cast<size_t>(i)];
+                        quint64 bits;
+                        std::memcpy(&bits, &x, sizeof x);
+                        const TestoNumerico *t = gia.Trova(QMetaType::Double, bits);
+                        if (t) {
+                            UltimoEsponente = t->esponente;
+                            HaEsponente = true;
+                            ip.StampaInCampo(t->testo, i, ftDestra);
+                        } else {
+                            TestoNumerico nuovo{TestoNumero(x) + QStringLiteral(" "), 0};
+                            nuovo.esponente = UltimoEsponente;
+                            ip.StampaInCampo(nuovo.testo, i, ftDestra);
+                            gia.Metti(bits, std::move(nuovo));
+                        }
+                    }
                     break;
                 case dao::dbText:
                 case dao::dbMemo: {
                     const QString testo = v.isNull() ? QString() : v.toString().remove(QChar(10));
                     if (testo.isEmpty())
                         break;
+                    if (!testo.contains(QChar(13))) {
+                        if (altezza >= 1)
+                            ip.StampaCella(0, QStringLiteral(" ") + testo, i, AllineamentoStringhe);
+                        break;
+                    }
                     const QStringList parti = testo.split(QChar(13));
                     const std::int32_t n = std::min<std::int32_t>(altezza, static_cast<std::int32_t>(parti.size()));
                     for (std::int32_t k = 0; k < n; ++k)
                         ip.StampaCella(k, QStringLiteral(" ") + parti[k], i, AllineamentoStringhe);
                     break;
                 }
-                default:
-                    ip.StampaInCampo(TestoPredefinito(v), i, ftCentro);
+                default: {
+                    PerValore<QString> &gia = altri[static_cast<size_t>(i)];
+                    quint64 bits;
+                    if (const QString *t = gia.Trova(v, bits)) {
+                        ip.StampaInCampo(*t, i, ftCentro);
+                    } else {
+                        const QString testo = TestoPredefinito(v);
+                        ip.StampaInCampo(testo, i, ftCentro);
+                        gia.Metti(bits, testo);
+                    }
                     break;
+                }
                 }
             }
             RsDati->MoveNext();
@@ -271,6 +395,7 @@ void clsSQLTab::DimensionaColonne()
     const std::int32_t minimo = Intero(st.PrintGetLenText(QStringLiteral("123456")));
     std::fill(naturale.begin(), naturale.end(), minimo);
 
+    std::vector<PerValore<std::int32_t>> misurati(n);
     MoveFirstIgnorando(*RsDati);
     int conta = 0;
     while (!RsDati->EOF()) {
@@ -284,8 +409,15 @@ void clsSQLTab::DimensionaColonne()
         for (size_t i = 0; i < n; ++i) {
             if (!CampoVisibile[i])
                 continue;
-            const std::int32_t w =
-                Intero(st.PrintGetLenText(TestoPredefinito(RsDati->Fields(static_cast<int>(i)).Value())));
+            const QVariant v = RsDati->Fields(static_cast<int>(i)).Value();
+            quint64 bits;
+            std::int32_t w;
+            if (const std::int32_t *gia = misurati[i].Trova(v, bits)) {
+                w = *gia;
+            } else {
+                w = Intero(st.PrintGetLenText(TestoPredefinito(v)));
+                misurati[i].Metti(bits, w);
+            }
             naturale[i] = std::max(naturale[i], w);
         }
         RsDati->MoveNext();

@@ -1,12 +1,14 @@
 #include "gridpress/clsStampante.h"
 
-#include "gridpress/Globale.h"
 #include "platform/vb/vb.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <sys/mman.h>
 
 namespace gridpress {
 
@@ -73,15 +75,31 @@ void clsStampante::Svuota()
     CodiciIgnoti = false;
     UltimoLetto = -1;
     DopoUltimo = 0;
+    Scritti.Azzera();
+    Letti.Azzera();
     NrComandi = 0;
     DimComandi = 0;
 }
 
 namespace {
-// Codes 2..9 and 1001..1008 in one byte; any other code after an escape byte.
+// Codes 2..9 and 1001..1008 in one byte (below 0x40), alone when the command
+// repeats the last (+0x40) or the last but one (+0x80) of its code; any other
+// code after an escape byte, its numbers as they are.
 constexpr std::uint8_t Escape = 0xFF;
+constexpr std::uint8_t ComeUltimo = 0x40;
+constexpr std::uint8_t ComePenultimo = 0x80;
 constexpr std::uint8_t TestoLatino = 0x40;
 constexpr std::uint8_t TestoUtf16 = 0x80;
+
+// The code's byte, or 0 for a code outside the table.
+std::uint8_t Tipo(std::int16_t codice)
+{
+    if (codice >= 2 && codice <= 9)
+        return static_cast<std::uint8_t>(codice);
+    if (codice >= 1001 && codice <= 1008)
+        return static_cast<std::uint8_t>(codice - 1001 + 11);
+    return 0;
+}
 
 std::uint8_t *Scrivi(std::uint8_t *p, std::int32_t v)
 {
@@ -108,7 +126,53 @@ std::int32_t Leggi(const std::uint8_t *&p)
     }
     return static_cast<std::int32_t>((u >> 1) ^ (~(u & 1) + 1));
 }
+
+// Differences wrap around as 32-bit numbers do, so every pair of values has one.
+std::int32_t Meno(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) - static_cast<std::uint32_t>(b));
+}
+
+std::int32_t Piu(std::int32_t a, std::int32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
+void Numeri(const ComandoPrt &c, std::int32_t (&v)[5])
+{
+    for (int i = 0; i < 4; ++i)
+        v[i] = c.Par[i];
+    v[4] = c.Valore;
+}
+
+// The newest of a code's two commands becomes the last but one.
+void Ricorda(std::int32_t (&storia)[2][5], const std::int32_t (&v)[5])
+{
+    std::memcpy(storia[1], storia[0], sizeof storia[0]);
+    std::memcpy(storia[0], v, sizeof storia[0]);
+}
 } // namespace
+
+void clsStampante::Libera::operator()(std::uint8_t *p) const
+{
+    std::free(p);
+}
+
+// A chunk is a whole number of 2 MB pages, and asks the kernel for pages of
+// that size: a big job fills tens of megabytes of fresh memory, and a fault for
+// every 4 KB of it cost more than writing the commands.
+std::unique_ptr<std::uint8_t[], clsStampante::Libera> clsStampante::NuovoPezzo(size_t dim)
+{
+    constexpr size_t pagina = 2 << 20;
+    dim = (dim + pagina - 1) / pagina * pagina;
+    void *p = std::aligned_alloc(pagina, dim);
+    if (!p)
+        throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+    madvise(p, dim, MADV_HUGEPAGE);
+#endif
+    return std::unique_ptr<std::uint8_t[], Libera>(static_cast<std::uint8_t *>(p));
+}
 
 void clsStampante::AddCmd(const ComandoPrt &cmd)
 {
@@ -130,53 +194,67 @@ void clsStampante::AddCmd(const ComandoPrt &cmd)
         if (!Pezzi.empty())
             Pezzi.back()[Usato] = 0;
         const size_t dim = std::max(Pezzo, massimo + 1);
-        Pezzi.push_back(std::make_unique_for_overwrite<std::uint8_t[]>(dim));
+        Pezzi.push_back(NuovoPezzo(dim));
         Usato = 0;
     }
-    if (NrComandi % Passo == 0)
+    if (NrComandi % Passo == 0) {
         Indice.push_back((static_cast<std::uint64_t>(Pezzi.size() - 1) << 32) | Usato);
+        Scritti.Azzera();
+    }
     std::uint8_t *const inizio = Pezzi.back().get() + Usato;
     std::uint8_t *p = inizio;
-    if (cmd.Codice >= 2 && cmd.Codice <= 9)
-        *p++ = static_cast<std::uint8_t>(cmd.Codice);
-    else if (cmd.Codice >= 1001 && cmd.Codice <= 1008)
-        *p++ = static_cast<std::uint8_t>(cmd.Codice - 1001 + 11);
-    else {
+    const std::uint8_t tipo = Tipo(cmd.Codice);
+    std::int32_t v[5];
+    Numeri(cmd, v);
+    bool solo = false;   // repeats a command: nothing follows its code
+    if (tipo == 0) {
         *p++ = Escape;
         *p++ = static_cast<std::uint8_t>(static_cast<std::uint16_t>(cmd.Codice) >> 8);
         *p++ = static_cast<std::uint8_t>(cmd.Codice & 0xFF);
+    } else if (lung == 0 && std::memcmp(v, Scritti.n[tipo][0], sizeof v) == 0) {
+        *p++ = tipo | ComeUltimo;
+        solo = true;
+    } else if (lung == 0 && std::memcmp(v, Scritti.n[tipo][1], sizeof v) == 0) {
+        *p++ = tipo | ComePenultimo;
+        Ricorda(Scritti.n[tipo], v);
+        solo = true;
+    } else {
+        *p++ = tipo;
     }
-    std::uint8_t *const segni = p++;
-    std::uint8_t flag = 0;
-    for (int i = 0; i < 4; ++i)
-        if (cmd.Par[i]) {
-            flag |= std::uint8_t(1 << i);
-            p = Scrivi(p, cmd.Par[i]);
+    if (!solo) {
+        std::int32_t base[5] = {0, 0, 0, 0, 0};
+        if (tipo != 0)
+            std::memcpy(base, Scritti.n[tipo][0], sizeof base);
+        std::uint8_t *const segni = p++;
+        std::uint8_t flag = 0;
+        for (int i = 0; i < 5; ++i)
+            if (const std::int32_t d = Meno(v[i], base[i])) {
+                flag |= std::uint8_t(1 << i);
+                p = Scrivi(p, d);
+            }
+        if (lung > 0) {
+            flag |= latino ? TestoLatino : TestoUtf16;
+            p = Scrivi(p, static_cast<std::int32_t>(lung));
+            const QChar *c = cmd.Testo.constData();
+            if (latino) {
+                for (qsizetype i = 0; i < lung; ++i)
+                    *p++ = static_cast<std::uint8_t>(c[i].unicode());
+            } else {
+                std::memcpy(p, c, static_cast<size_t>(lung) * 2);
+                p += lung * 2;
+            }
         }
-    if (cmd.Valore) {
-        flag |= 0x10;
-        p = Scrivi(p, cmd.Valore);
+        *segni = flag;
+        if (tipo != 0)
+            Ricorda(Scritti.n[tipo], v);
     }
-    if (lung > 0) {
-        flag |= latino ? TestoLatino : TestoUtf16;
-        p = Scrivi(p, static_cast<std::int32_t>(lung));
-        const QChar *c = cmd.Testo.constData();
-        if (latino) {
-            for (qsizetype i = 0; i < lung; ++i)
-                *p++ = static_cast<std::uint8_t>(c[i].unicode());
-        } else {
-            std::memcpy(p, c, static_cast<size_t>(lung) * 2);
-            p += lung * 2;
-        }
-    }
-    *segni = flag;
     Usato += static_cast<size_t>(p - inizio);
     if (cmd.Codice == PT_NEWPAGE)
         Pagine.push_back(NrComandi);
     ++NrComandi;
 }
 
-void clsStampante::Decodifica(std::uint64_t &pos, ComandoPrt &cmd) const
+void clsStampante::Decodifica(std::uint64_t &pos, ComandoPrt &cmd, Precedenti &prec) const
 {
     const std::uint8_t *base = Pezzi[static_cast<size_t>(pos >> 32)].get();
     const std::uint8_t *p = base + (pos & 0xFFFFFFFFu);
@@ -186,16 +264,38 @@ void clsStampante::Decodifica(std::uint64_t &pos, ComandoPrt &cmd) const
         p = base;
     }
     const std::uint8_t c = *p++;
+    std::int32_t v[5] = {0, 0, 0, 0, 0};
+    std::uint8_t tipo = 0;
+    bool solo = false;
     if (c == Escape) {
         cmd.Codice = static_cast<std::int16_t>((p[0] << 8) | p[1]);
         p += 2;
     } else {
-        cmd.Codice = c <= 9 ? c : static_cast<std::int16_t>(c - 11 + 1001);
+        tipo = c & 0x3F;
+        cmd.Codice = tipo <= 9 ? tipo : static_cast<std::int16_t>(tipo - 11 + 1001);
+        if (c & ComeUltimo) {
+            std::memcpy(v, prec.n[tipo][0], sizeof v);
+            solo = true;
+        } else if (c & ComePenultimo) {
+            std::memcpy(v, prec.n[tipo][1], sizeof v);
+            Ricorda(prec.n[tipo], v);
+            solo = true;
+        } else {
+            std::memcpy(v, prec.n[tipo][0], sizeof v);
+        }
     }
-    const std::uint8_t flag = *p++;
+    std::uint8_t flag = 0;
+    if (!solo) {
+        flag = *p++;
+        for (int i = 0; i < 5; ++i)
+            if (flag & (1 << i))
+                v[i] = Piu(v[i], Leggi(p));
+        if (tipo != 0)
+            Ricorda(prec.n[tipo], v);
+    }
     for (int i = 0; i < 4; ++i)
-        cmd.Par[i] = (flag & (1 << i)) ? Leggi(p) : 0;
-    cmd.Valore = (flag & 0x10) ? Leggi(p) : 0;
+        cmd.Par[i] = v[i];
+    cmd.Valore = v[4];
     if (flag & (TestoLatino | TestoUtf16)) {
         const std::int32_t lung = Leggi(p);
         if (flag & TestoLatino) {
@@ -223,10 +323,11 @@ bool clsStampante::GetCmd(std::int32_t index, ComandoPrt &cmd) const
     } else {
         pos = Indice[static_cast<size_t>(index / Passo)];
         da = index - index % Passo;
+        Letti.Azzera();
     }
     for (; da < index; ++da)
-        Decodifica(pos, cmd);
-    Decodifica(pos, cmd);
+        Decodifica(pos, cmd, Letti);
+    Decodifica(pos, cmd, Letti);
     UltimoLetto = index;
     DopoUltimo = pos;
     return true;
@@ -562,246 +663,6 @@ float clsStampante::PrintMillimetriToX(float Millimetri)
 float clsStampante::PrintMillimetriToY(float Millimetri)
 {
     return static_cast<float>(dev.ScaleHeightTwips() / dev.ScaleHeightMm() * Millimetri);
-}
-
-} // namespace gridpress
-
-// ---------------------------------------------------------------- replays
-
-namespace gridpress {
-
-struct StatoAnteprima
-{
-    float s = 1.0f;       // shown sheet / real page
-    float f = 0.97f;      // font factor
-    QString fontName;     // the face the job asked for last
-    std::int16_t bold = 0;
-    std::int16_t italic = 0;
-    bool trappa = false;  // from the first font name on, failing steps are skipped
-};
-
-void clsStampante::MostraComandoSconosciuto() const
-{
-    Globale::MsgBoxOk(QStringLiteral("Errore, Comando Prt sconosciuto!"));
-}
-
-void clsStampante::DebugAttuaStampaStampante()
-{
-    if (!CodiciIgnoti)
-        return;
-    ComandoPrt c;
-    for (std::int32_t i = 0; GetCmd(i, c); ++i) {
-        if (!CodiceNoto(c.Codice))
-            MostraComandoSconosciuto();
-    }
-}
-
-namespace {
-void RegolaNome(Superficie &pic, StatoAnteprima &st, const QString &nome)
-{
-    st.fontName = nome;
-    st.trappa = true;
-    if (!pic.SetFontName(nome))
-        pic.SetFontName(pic.FontSize() < 7 ? QStringLiteral("Small Fonts") : QStringLiteral("Arial"));
-}
-
-void RegolaDimensione(Superficie &pic, StatoAnteprima &st, float sz)
-{
-    const float scalata = sz * st.f;
-    if (scalata < 7.0f) {
-        pic.SetFontName(QStringLiteral("Small Fonts"));
-        pic.SetFontBold(false);
-        pic.SetFontItalic(false);
-    } else if (pic.FontName() != st.fontName) {
-        pic.SetFontName(st.fontName);
-        pic.SetFontBold(st.bold != 0);
-        pic.SetFontItalic(st.italic != 0);
-    }
-    pic.SetFontSize(scalata);
-    pic.SetFontSize(std::nearbyint((pic.FontSize() + 0.01) * 10000.0) / 10000.0);
-}
-
-void RegolaAttributi(Superficie &pic, StatoAnteprima &st, std::int32_t b, std::int32_t i)
-{
-    st.bold = static_cast<std::int16_t>(b);
-    st.italic = static_cast<std::int16_t>(i);
-    if (pic.FontSize() >= 8) {
-        pic.SetFontBold(b != 0);
-        pic.SetFontItalic(i != 0);
-    } else {
-        pic.SetFontBold(false);
-        pic.SetFontItalic(false);
-    }
-}
-
-void RegolaNuovaLinea(Superficie &s, const DatiFoglio &copia)
-{
-    const double h = s.TextHeight(QStringLiteral("Mg"));
-    const double fondo = static_cast<double>(copia.AltezzaUtile) + copia.MargineAlto;
-    if (s.CurrentY() + h > fondo)
-        s.SetCurrentY(fondo - h);
-    else
-        s.SetCurrentY(s.CurrentY() + h);
-    s.SetCurrentX(copia.MargineSx);
-}
-} // namespace
-
-void clsStampante::EseguiComando(Superficie &s, const ComandoPrt &c, DatiFoglio &copia, bool anteprima,
-                                 StatoAnteprima &st)
-{
-    const auto &P = c.Par;
-    switch (c.Codice) {
-    case PT_BOX:
-        s.Riquadro(P[0], P[1], P[2], P[3]);
-        break;
-    case PT_BOXFILL:
-        if (anteprima)
-            s.Box(P[0], P[1], P[2], P[3], c.Valore);
-        else
-            s.BoxFilled(P[0], P[1], P[2], P[3], c.Valore);
-        break;
-    case PT_CIRCLE:
-        s.Circle(P[0], P[1], P[2]);
-        break;
-    case PT_DRAWSTYLE:
-        s.SetDrawStyle(anteprima ? P[0] : Int16(P[0]));
-        break;
-    case PT_DRAWWIDTH:
-        if (anteprima) {
-            std::int32_t w = Intero(P[0] * static_cast<double>(st.s));
-            s.SetDrawWidth(w <= 0 ? 1 : w);
-        } else {
-            s.SetDrawWidth(Int16(P[0]));
-        }
-        break;
-    case PT_FONTATTR:
-        if (anteprima) {
-            RegolaAttributi(s, st, P[0], P[1]);
-        } else {
-            s.SetFontBold(P[0] != 0);
-            s.SetFontItalic(P[1] != 0);
-        }
-        break;
-    case PT_LINE:
-        s.Line(P[0], P[1], P[2], P[3]);
-        break;
-    case PT_MARGINI:
-        copia.MargineSx = P[0];
-        copia.MargineDx = P[1];
-        copia.MargineAlto = P[2];
-        copia.MargineBasso = P[3];
-        copia.AltezzaUtile = copia.AltezzaReale - P[2] - Foglio.MargineBasso;
-        break;
-    case PT_SET_X:
-        s.SetCurrentX(P[0]);
-        break;
-    case PT_SET_Y:
-        s.SetCurrentY(P[0]);
-        break;
-    case PT_NEWPAGE:
-        // Only the printer replay gets here; a failing page feed is passed over.
-        try {
-            s.NewPage();
-        } catch (const std::exception &) {
-        }
-        break;
-    case PT_NEWLINE:
-        RegolaNuovaLinea(s, copia);
-        break;
-    case PT_FONTNAME:
-        if (anteprima)
-            RegolaNome(s, st, c.Testo);
-        else
-            s.SetFontName(c.Testo);
-        break;
-    case PT_FONTSIZE:
-        if (anteprima)
-            RegolaDimensione(s, st, static_cast<float>(P[0] / 100.0));
-        else
-            ImpostaDimensioneSu(s, P[0] / 100.0);
-        break;
-    case PT_PRINT:
-        s.Print(c.Testo);
-        break;
-    case PT_PRINT_ATTR:
-        if (anteprima) {
-            if (c.Valore > 0)
-                RegolaDimensione(s, st, static_cast<float>(c.Valore / 100.0));
-            RegolaAttributi(s, st, P[2], P[3]);
-        } else {
-            if (c.Valore > 0)
-                ImpostaDimensioneSu(s, c.Valore / 100.0);
-            s.SetFontBold(P[2] != 0);
-            s.SetFontItalic(P[3] != 0);
-        }
-        s.SetCurrentX(P[0]);
-        s.SetCurrentY(P[1]);
-        s.Print(c.Testo);
-        break;
-    default:
-        if (!(anteprima && c.Codice == 1))
-            MostraComandoSconosciuto();
-        break;
-    }
-}
-
-bool clsStampante::AttuaStampaPicture(Superficie &pic, std::int32_t PosPagina)
-{
-    DatiFoglio copia = Foglio;
-    Globale::IniziaAttesa();
-    struct Chiudi {
-        ~Chiudi() { Globale::FineAttesa(); }
-    } chiudi;
-    StatoAnteprima st;
-    st.s = static_cast<float>((pic.Width() / copia.LarghezzaReale + pic.Height() / copia.AltezzaReale) / 2.0);
-    st.f = st.s * 0.97f;
-    ComandoPrt c;
-    for (std::int32_t i = PosPagina; GetCmd(i, c); ++i) {
-        if (c.Codice == PT_NEWPAGE)
-            break;
-        if (st.trappa) {
-            try {
-                EseguiComando(pic, c, copia, true, st);
-            } catch (const std::exception &) {
-                // A step the sheet cannot carry out is skipped; the page goes on.
-            }
-        } else {
-            EseguiComando(pic, c, copia, true, st);
-        }
-    }
-    return true;
-}
-
-bool clsStampante::AttuaStampaStampante()
-{
-    DebugAttuaStampaStampante();
-    bool risultato = false;
-    DatiFoglio copia = Foglio;
-    StatoAnteprima st;
-    Globale::IniziaAttesa();
-    try {
-        dev.Print(QString());
-        dev.PreparaStampa();
-        ComandoPrt c;
-        for (std::int32_t i = 0; GetCmd(i, c); ++i)
-            EseguiComando(dev, c, copia, false, st);
-    } catch (...) {
-        // A printer that fails mid-document: the document is abandoned, not
-        // half-sent, and the caller reports the failure.
-        try {
-            dev.KillDoc();
-        } catch (...) {
-        }
-        Globale::FineAttesa();
-        throw;
-    }
-    try {
-        risultato = dev.EndDoc();
-    } catch (const std::exception &) {
-        risultato = false;
-    }
-    Globale::FineAttesa();
-    return risultato;
 }
 
 } // namespace gridpress

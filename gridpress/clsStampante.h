@@ -9,6 +9,7 @@
 
 #include <QVariant>
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -115,15 +116,31 @@ private:
                        StatoAnteprima &st);
 
     // Commands are kept packed, a big job records millions of them: a code
-    // byte, a byte saying which numbers are not zero, those numbers in as few
-    // bytes as they need, and the text (in one byte a character when it can).
-    // Chunks of a fixed size never move; an index of every 64th command's
-    // place, and the place of the last command read, give GetCmd its command
-    // without decoding from the start.
-    static constexpr size_t Pezzo = 1 << 20;
-    static constexpr std::int32_t Passo = 64;
-    void Decodifica(std::uint64_t &pos, ComandoPrt &cmd) const;
-    std::vector<std::unique_ptr<std::uint8_t[]>> Pezzi;
+    // byte, a byte saying which numbers differ from the last command of that
+    // code, those differences in as few bytes as they need, and the text (in
+    // one byte a character when it can). A command without text equal to the
+    // last or the last but one of its code (the pen widths and cursor moves a
+    // table repeats for every cell) is its code byte alone. Chunks of a fixed
+    // size never move; an index of every 256th command's place (where the
+    // differences start again from zero), and the place of the last command
+    // read, give GetCmd its command without decoding from the start.
+    static constexpr size_t Pezzo = 2 << 20;
+    static constexpr std::int32_t Passo = 256;
+    // The last two commands of each code since the last indexed one.
+    struct Precedenti
+    {
+        std::int32_t n[19][2][5];
+        void Azzera() { std::memset(n, 0, sizeof n); }
+    };
+    void Decodifica(std::uint64_t &pos, ComandoPrt &cmd, Precedenti &prec) const;
+    Precedenti Scritti{};
+    mutable Precedenti Letti{};
+    struct Libera
+    {
+        void operator()(std::uint8_t *p) const;
+    };
+    static std::unique_ptr<std::uint8_t[], Libera> NuovoPezzo(size_t dim);
+    std::vector<std::unique_ptr<std::uint8_t[], Libera>> Pezzi;
     size_t Usato = Pezzo;   // bytes used in the last chunk
     std::vector<std::uint64_t> Indice;
     std::vector<std::int32_t> Pagine;   // index of each new-page command

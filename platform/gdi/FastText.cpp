@@ -53,7 +53,11 @@ FastText::FastText(const QFont &font, double pixelSize, const QFontMetricsF &fm)
 const FastText::Glyph *FastText::glyph(char16_t c) const
 {
     Glyph *g = c < low_.size() ? &low_[c] : &high_[c];
-    if (g->advance < 0) {
+    if (g->advance < 0 && !plainChar(c)) {
+        // Never drawn the quick way: remembered as missing.
+        g->id = 0;
+        g->advance = 0;
+    } else if (g->advance < 0) {
         const QString s(QChar{c});
         const QVector<quint32> ids = raw_.glyphIndexesForString(s);
         if (ids.size() != 1 || ids[0] == 0) {
@@ -106,27 +110,56 @@ bool FastText::shape(const QString &text, QVector<quint32> &glyphs, QVector<doub
     const qsizetype n = text.size();
     glyphs.resize(n);
     advances.resize(n);
+    quint32 *ids = glyphs.data();
+    double *adv = advances.data();
     const QChar *c = text.constData();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = c[i].unicode();
-        if (!plainChar(u))
-            return false;
-        const Glyph *g = glyph(u);
+        const Glyph *g;
+        if (u < 0x500 && low_[u].advance >= 0) {
+            // Known already; a character below U+0500 that is not plain was
+            // looked up as missing.
+            g = low_[u].id ? &low_[u] : nullptr;
+        } else {
+            if (!plainChar(u))
+                return false;
+            g = glyph(u);
+        }
         if (!g)
             return false;
-        glyphs[i] = g->id;
-        advances[i] = g->advance;
+        ids[i] = g->id;
+        adv[i] = g->advance;
     }
-    for (qsizetype i = 0; i + 1 < n; ++i)
-        advances[i] += kerning(c[i].unicode(), c[i + 1].unicode());
+    const std::vector<qint32> *rows = kerningRows_.empty() ? nullptr : kerningRows_.data();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const char16_t a = c[i].unicode(), b = c[i + 1].unicode();
+        if (rows && a < 0x500 && b < 0x500 && !rows[a].empty()) {
+            const qint32 k = rows[a][b];
+            if (k != std::numeric_limits<qint32>::min()) {
+                adv[i] += k / 64.0;
+                continue;
+            }
+        }
+        adv[i] += kerning(a, b);
+        rows = kerningRows_.data();
+    }
     return true;
+}
+
+bool FastText::sameAsLast(const QString &text) const
+{
+    // The same characters of the same data: a string that shares the data
+    // could still be a part of it.
+    return !text.isEmpty() && text.isSharedWith(last_) && text.constData() == last_.constData() &&
+           text.size() == last_.size();
 }
 
 bool FastText::shaped(const QString &text, const quint32 *&glyphs, const double *&advances, int &count) const
 {
-    if (text.isEmpty() || !text.isSharedWith(last_)) {
+    if (!sameAsLast(text)) {
         lastOk_ = shape(text, glyphs_, advances_);
         last_ = text;
+        lastWidth_ = -1;
     }
     glyphs = glyphs_.constData();
     advances = advances_.constData();
@@ -136,14 +169,23 @@ bool FastText::shaped(const QString &text, const quint32 *&glyphs, const double 
 
 bool FastText::width(const QString &text, double &w) const
 {
+    // A layout measures a text and then prints it, which measures it again:
+    // the same string (not an equal one, which would cost a comparison) is
+    // not shaped twice.
+    if (sameAsLast(text) && lastWidth_ >= 0) {
+        w = lastWidth_;
+        return true;
+    }
     lastOk_ = shape(text, glyphs_, advances_);
     last_ = text;
+    lastWidth_ = -1;
     if (!lastOk_)
         return false;
     double sum = 0;
     for (double a : advances_)
         sum += a;
     w = sum;
+    lastWidth_ = sum;
     return true;
 }
 

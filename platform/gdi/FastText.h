@@ -51,6 +51,8 @@ private:
         double advance = -1;   // < 0: not looked up yet
     };
     const Glyph *glyph(char16_t c) const;
+    // Whether `text` is the very string in the buffers.
+    bool sameAsLast(const QString &text) const;
     double kerning(char16_t a, char16_t b) const;
 
     QRawFont raw_;
@@ -68,6 +70,7 @@ private:
     mutable QVector<double> advances_;
     mutable QString last_;   // the text in the buffers
     mutable bool lastOk_ = false;
+    mutable double lastWidth_ = -1;   // the width of the text in the buffers, < 0: not summed
 };
 
 } // namespace gdi

@@ -365,3 +365,30 @@ TEST(TableBuilder, SheetTallerThan32767TwipsLaysOut)
         massimo = std::max(massimo, c.Par[1]);
     EXPECT_GT(massimo, 32767);
 }
+
+// A number prints with the digits its size asks for and a zero with those of
+// the number before it; a value met again prints as it did the first time,
+// and so does the zero after it.
+TEST(TableBuilder, RepeatedNumbersAndTheZerosAfterThemPrintAsTheFirstTime)
+{
+    vb::LocaleScope italiano(vb::Locale::italian());
+    Banco b;
+    fixture::Db db;
+    db.Exec(QStringLiteral("CREATE TABLE [T] ([D] DOUBLE, [N] LONG)"));
+    const QList<double> valori = {52.0, 0, 0.05, 0, 52.0, 0, 0.05, 0, 52.0, 0.05, 0};
+    for (int i = 0; i < valori.size(); ++i)
+        db.Exec(QStringLiteral("INSERT INTO [T] VALUES (?, ?)"), {valori[i], 7 + i % 2});
+    auto rs = db.Open(QStringLiteral("SELECT * FROM [T]"));
+    Lavoro l(b);
+    ASSERT_TRUE(l.Esegui(*rs));
+    QStringList numeri, interi;
+    for (const QString &t : fixture::Testi(*l.ip->Stampante)) {
+        if (t.endsWith(QLatin1Char(' ')) && !t.isEmpty() && t[0].isDigit())
+            numeri << t;
+        else if (t == QLatin1String("7") || t == QLatin1String("8"))
+            interi << t;
+    }
+    EXPECT_EQ(numeri, QStringList({"52,00 ", "0,00 ", "0,05000 ", "0,00000 ", "52,00 ", "0,00 ", "0,05000 ",
+                                   "0,00000 ", "52,00 ", "0,05000 ", "0,00000 "}));
+    EXPECT_EQ(interi, QStringList({"7", "8", "7", "8", "7", "8", "7", "8", "7", "8", "7"}));
+}

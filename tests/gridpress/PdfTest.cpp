@@ -179,3 +179,46 @@ TEST(Pdf, AFileThatCannotBeWrittenFailsTheJobAndLeavesNoDocumentOpen)
     EXPECT_TRUE(Stampa(db, buono));
     EXPECT_GT(QFileInfo(buono).size(), 1000);
 }
+
+// The own writer prints a one-line text by itself and any other through the
+// surface's Print: either way the cursor ends where the painter's Print leaves
+// it, to the last bit, as the next text of the line starts there.
+TEST(Pdf, OwnWriterMovesTheCursorAsThePainterDoes)
+{
+    if (!gdi::CurrentPrinter().IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    forms::ScriptedDialogs dialogs;
+    testenv::Scratch cartella;
+    const QStringList testi = {QStringLiteral("AVATAR Tour"), QStringLiteral(" Città di Castello 12"),
+                               QStringLiteral("Salita \u2192 vetta"), QStringLiteral("con vento\r\nforte"),
+                               QStringLiteral("a\rb"), QString(), QStringLiteral("12/03/2024 "),
+                               QStringLiteral("  due  spazi  ")};
+    auto cursori = [&](bool diretta, const QString &file) {
+        Scrittura scrittura(diretta);
+        gdi::CurrentPrinter().SetOutputFileName(file);
+        SuperficieGdi s(gdi::CurrentPrinter());
+        s.PreparaStampa();
+        s.SetFontName(QStringLiteral("Times New Roman"));
+        std::vector<std::pair<double, double>> dopo;
+        for (double punti : {10.0, 7.5}) {
+            s.SetFontSize(punti);
+            for (const QString &t : testi) {
+                s.SetCurrentX(1000.5 + t.size());
+                s.SetCurrentY(700.25);
+                s.Print(t);
+                dopo.emplace_back(s.CurrentX(), s.CurrentY());
+            }
+        }
+        EXPECT_TRUE(s.EndDoc());
+        gdi::CurrentPrinter().SetOutputFileName(QString());
+        return dopo;
+    };
+    const auto nostri = cursori(true, cartella.file(QStringLiteral("nostro.pdf")));
+    const auto pittore = cursori(false, cartella.file(QStringLiteral("pittore.pdf")));
+    ASSERT_EQ(nostri.size(), pittore.size());
+    for (size_t i = 0; i < nostri.size(); ++i) {
+        EXPECT_EQ(nostri[i].first, pittore[i].first) << qPrintable(testi[int(i % testi.size())]);
+        EXPECT_EQ(nostri[i].second, pittore[i].second) << qPrintable(testi[int(i % testi.size())]);
+    }
+    EXPECT_EQ(Produttore(cartella.file(QStringLiteral("nostro.pdf"))), QStringLiteral("Veloxia"));
+}

@@ -242,3 +242,52 @@ TEST(Recorder, PackedCommandsComeBackAcrossChunks)
     ComandoPrt c;
     EXPECT_FALSE(r.st.GetCmd(primo + n, c));
 }
+
+// Commands drawn from a few codes and values, so that most of them repeat the
+// last or the last but one of their code (as a table's pen widths and cursor
+// moves do) and the others differ from them by anything, the largest jumps
+// included: they come back as they went in, read in order, from every index
+// point and at random.
+TEST(Recorder, RepeatedCommandsComeBackReadInAnyOrder)
+{
+    Registratore r;
+    const std::int32_t valori[] = {0, 1, 2, -1, 850, 12000, 2147483647, -2147483647 - 1};
+    const std::int16_t codici[] = {PT_DRAWWIDTH, PT_BOX, PT_SET_Y, PT_PRINT_ATTR, PT_NEWLINE, 1, PT_FONTSIZE};
+    std::uint32_t seme = 12345;
+    auto caso = [&seme](std::uint32_t n) {
+        seme = seme * 1664525u + 1013904223u;
+        return (seme >> 8) % n;
+    };
+    std::vector<ComandoPrt> attesi;
+    for (int i = 0; i < 20000; ++i) {
+        ComandoPrt c;
+        c.Codice = codici[caso(7)];
+        for (std::int32_t &p : c.Par)
+            p = caso(3) ? valori[caso(3)] : valori[caso(8)];
+        c.Valore = caso(4) ? 0 : valori[caso(8)];
+        if (c.Codice == PT_PRINT_ATTR && caso(3))
+            c.Testo = caso(2) ? QStringLiteral("Salita %1").arg(i) : QStringLiteral("→ %1").arg(i % 3);
+        attesi.push_back(c);
+    }
+    const std::int32_t primo = r.st.GetNrCmds();
+    for (const ComandoPrt &c : attesi)
+        r.st.AddCmd(c);
+    auto uguale = [&](size_t i) {
+        ComandoPrt c;
+        c.Testo = QStringLiteral("da prima");
+        if (!r.st.GetCmd(primo + std::int32_t(i), c))
+            return false;
+        const ComandoPrt &a = attesi[i];
+        return c.Codice == a.Codice && c.Valore == a.Valore && c.Testo == a.Testo &&
+               std::equal(std::begin(c.Par), std::end(c.Par), std::begin(a.Par));
+    };
+    int sbagliati = 0;
+    for (size_t i = 0; i < attesi.size(); ++i)
+        sbagliati += !uguale(i);
+    EXPECT_EQ(0, sbagliati);
+    for (size_t i = 0; i < 3000; ++i)
+        sbagliati += !uguale(caso(std::uint32_t(attesi.size())));
+    for (size_t i = attesi.size(); i-- > 0;)
+        sbagliati += !uguale(i);
+    EXPECT_EQ(0, sbagliati);
+}

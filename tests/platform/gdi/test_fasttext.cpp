@@ -41,3 +41,41 @@ TEST(FastText, PlainTextsMeasureAsTheLayoutDoesOthersAreRefused)
                 }
             }
 }
+
+// A text measured again is answered from the last shaping only when it is the
+// very same string: literals, copies with other characters, a part of a
+// string and a string refused in between each get their own width.
+TEST(FastText, OnlyTheVerySameStringReusesTheLastWidth)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setResolution(600);
+    QFont f(QStringLiteral("Liberation Serif"));
+    f.setPointSizeF(82 * 72.0 / 600.0);
+    const QFontMetricsF fm(f, &printer);
+    const FastText ft(f, 82, fm);
+    ASSERT_TRUE(ft.usable());
+    QString base = QStringLiteral("ATLETA %1").arg(42);
+    QString copia = base;
+    copia[0] = QLatin1Char('W');
+    const QStringList testi = {QStringLiteral("Si"), QStringLiteral("No"), base, base, copia, base,
+                               QStringView(base).left(3).toString(), QStringLiteral("riga\nriga"), base};
+    for (const QString &t : testi) {
+        double w = -1;
+        const bool ok = ft.width(t, w);
+        EXPECT_EQ(ok, !t.contains(QLatin1Char('\n'))) << qPrintable(t);
+        if (ok)
+            EXPECT_EQ(fm.horizontalAdvance(t), w) << qPrintable(t);
+        const quint32 *glifi = nullptr;
+        const double *avanzi = nullptr;
+        int n = 0;
+        EXPECT_EQ(ok, ft.shaped(t, glifi, avanzi, n)) << qPrintable(t);
+        if (ok) {
+            double somma = 0;
+            for (int i = 0; i < n; ++i)
+                somma += avanzi[i];
+            EXPECT_EQ(int(t.size()), n);
+            EXPECT_EQ(w, somma) << qPrintable(t);
+        }
+    }
+}
