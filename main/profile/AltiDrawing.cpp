@@ -231,6 +231,14 @@ void AltiDrawer::referenceHeights()
 
 void AltiDrawer::segments()
 {
+    // Thousands of samples paint each column many times over: the surface
+    // writes each pixel once, with the colour the last of them leaves there.
+    struct Batch
+    {
+        gdi::Surface &s;
+        explicit Batch(gdi::Surface &s) : s(s) { s.BeginColumnBatch(); }
+        ~Batch() { s.EndColumnBatch(); }
+    } batch(pic_);
     for (int32_t i = 1; i <= GraphCount - 1; ++i) {
         const AltiSample &a = AltiSamples[size_t(i)];
         const AltiSample &b = AltiSamples[size_t(i) + 1];

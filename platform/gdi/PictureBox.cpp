@@ -48,6 +48,7 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 
 PictureBox::~PictureBox()
 {
+    flushColumns();
     endPainting();
 }
 
@@ -78,6 +79,7 @@ void PictureBox::ensureSize()
     const QSize want(std::max(1, PixelWidth()), std::max(1, PixelHeight()));
     if (image_.size() == want)
         return;
+    flushColumns();
     endPainting();
     QImage grown = makeImage(want, dpiX(), dpiY());
     fillBackground(grown);
@@ -94,6 +96,7 @@ void PictureBox::ensureSize()
 
 void PictureBox::syncScreen() const
 {
+    flushColumns();
     if (!screenStale_)
         return;
     if (painterTarget_ == &screen_)
@@ -181,6 +184,7 @@ void PictureBox::AutoRedraw(bool on)
 {
     if (autoRedraw_ == on)
         return;
+    flushColumns();
     endPainting();
     autoRedraw_ = on;
     if (!on)
@@ -190,6 +194,7 @@ void PictureBox::AutoRedraw(bool on)
 void PictureBox::BackColor(Color c)
 {
     Surface::BackColor(c);
+    flushColumns();
     endPainting();
     ensureSize();
     fillBackground(image_);
@@ -200,6 +205,7 @@ void PictureBox::BackColor(Color c)
 
 void PictureBox::Picture(const QImage &picture)
 {
+    flushColumns();
     endPainting();
     picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
     ensureSize();
@@ -216,6 +222,7 @@ void PictureBox::LoadBackground(const QString &path)
 
 QImage PictureBox::Image() const
 {
+    flushColumns();
     endPainting();
     return image_.copy();
 }
@@ -278,6 +285,7 @@ void PictureBox::resizeEvent(QResizeEvent *)
 
 void PictureBox::paintEvent(QPaintEvent *ev)
 {
+    flushColumns();
     updateQueued_ = false;
     if (paintPending_ && !autoRedraw_ && !inPaint_) {
         paintPending_ = false;

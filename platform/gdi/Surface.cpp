@@ -676,7 +676,16 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
         } else if (m0 < 0 || m0 >= limit) {
             kHi = -1;
         }
-        if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi) {
+        if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi && batching(img)) {
+            if (vertical) {
+                const int ya = m0 + kLo * s, yb = m0 + kHi * s;
+                batchSpan(fixed, std::min(ya, yb), std::max(ya, yb), value, m0, s, period, on);
+            } else {
+                for (int k = kLo; k <= kHi; ++k)
+                    if ((on >> (unsigned(k) % period)) & 1)
+                        batchSpan(m0 + k * s, fixed, fixed, value);
+            }
+        } else if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi) {
             const qsizetype step = vertical ? s * stride : s;
             const int x0 = vertical ? fixed : m0 + kLo * s, y0 = vertical ? m0 + kLo * s : fixed;
             QRgb *p = bits + qsizetype(y0) * stride + x0;
@@ -694,9 +703,14 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
     int x = a.x(), y = a.y();
     int err = (adx > ady ? adx : -ady) / 2;
     unsigned phase = 0;
+    const bool batched = batching(img);
     for (int k = 0; k <= n; ++k) {
-        if (((on >> phase) & 1) && x >= 0 && y >= 0 && x < w && y < h)
-            bits[qsizetype(y) * stride + x] = value;
+        if (((on >> phase) & 1) && x >= 0 && y >= 0 && x < w && y < h) {
+            if (batched)
+                batchSpan(x, y, y, value);
+            else
+                bits[qsizetype(y) * stride + x] = value;
+        }
         if (++phase == period)
             phase = 0;
         const int e = err;
@@ -738,6 +752,7 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
     int minY = base, maxY = base;
+    const bool batched = batching(img);
     for (int x = std::max(lo, 0); x <= std::min(hi, w - 1); ++x) {
         // The segment's pixels in this column run from its height at the left
         // edge of the column to the one at the right edge.
@@ -748,13 +763,168 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
             y1 = int(std::max(t0, t1));
         }
         const int from = std::max(0, std::min(y0, base)), to = std::min(h - 1, std::max(y1, base));
-        for (int y = from; y <= to; ++y)
-            bits[qsizetype(y) * stride + x] = value;
+        if (batched && from <= to)
+            batchSpan(x, from, to, value);
+        else
+            for (int y = from; y <= to; ++y)
+                bits[qsizetype(y) * stride + x] = value;
         minY = std::min(minY, from);
         maxY = std::max(maxY, to);
     }
     touched(QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1)));
     return true;
+}
+
+// --- column batch ------------------------------------------------------------
+
+struct Surface::ColumnBatch
+{
+    // The pixels y0..y1 of column x; with a pattern, only those whose step
+    // k = (y - m0) * s along their line falls on an "on" step of it.
+    struct Op
+    {
+        int x, y0, y1;
+        QRgb value;
+        int m0, s;
+        int pattern;   // 0: every pixel
+    };
+    // A dash pattern as 64-pixel masks, for each phase at a word's first
+    // pixel: `up` for steps growing with y, `down` for steps shrinking.
+    struct Pattern
+    {
+        unsigned period = 1, on = 1;
+        quint64 up[16] = {}, down[16] = {};
+    };
+    QImage *target = nullptr;
+    std::vector<Op> ops;
+    std::vector<Pattern> patterns = std::vector<Pattern>(1);
+    std::vector<quint32> start, order;
+    std::vector<quint64> cover;
+
+    int patternOf(unsigned period, unsigned on)
+    {
+        for (size_t i = 1; i < patterns.size(); ++i)
+            if (patterns[i].period == period && patterns[i].on == on)
+                return int(i);
+        Pattern p;
+        p.period = period;
+        p.on = on;
+        for (unsigned ph = 0; ph < period; ++ph)
+            for (unsigned j = 0; j < 64; ++j) {
+                if ((on >> ((ph + j) % period)) & 1)
+                    p.up[ph] |= quint64(1) << j;
+                if ((on >> ((ph + period * 64 - j) % period)) & 1)
+                    p.down[ph] |= quint64(1) << j;
+            }
+        patterns.push_back(p);
+        return int(patterns.size() - 1);
+    }
+};
+
+void Surface::BeginColumnBatch()
+{
+    ++batchDepth_;
+}
+
+void Surface::EndColumnBatch()
+{
+    if (batchDepth_ > 0 && --batchDepth_ == 0)
+        flushColumns();
+}
+
+bool Surface::batching(QImage *img)
+{
+    if (batchDepth_ == 0)
+        return false;
+    if (!batch_)
+        batch_ = std::make_unique<ColumnBatch>();
+    if (batch_->target != img) {
+        flushColumns();
+        batch_->target = img;
+    }
+    return true;
+}
+
+void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s, unsigned period, unsigned on)
+{
+    ColumnBatch &b = *batch_;
+    const bool solid = period <= 1 || s == 0;
+    if (solid && !b.ops.empty()) {
+        // Pixels of one colour that touch the last run of the same column join it.
+        ColumnBatch::Op &last = b.ops.back();
+        if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
+            last.y0 = std::min(last.y0, y0);
+            last.y1 = std::max(last.y1, y1);
+            return;
+        }
+    }
+    b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on)});
+}
+
+void Surface::flushColumns() const
+{
+    if (!batch_ || batch_->ops.empty())
+        return;
+    ColumnBatch &b = *batch_;
+    QImage *img = b.target;
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    // The runs of each column together, in the order they were drawn.
+    b.start.assign(size_t(w) + 1, 0);
+    for (const ColumnBatch::Op &op : b.ops)
+        if (op.x >= 0 && op.x < w)
+            ++b.start[size_t(op.x) + 1];
+    for (int x = 0; x < w; ++x)
+        b.start[size_t(x) + 1] += b.start[size_t(x)];
+    b.order.resize(b.start[size_t(w)]);
+    {
+        std::vector<quint32> at(b.start.begin(), b.start.end() - 1);
+        for (size_t i = 0; i < b.ops.size(); ++i) {
+            const int x = b.ops[i].x;
+            if (x >= 0 && x < w)
+                b.order[at[size_t(x)]++] = quint32(i);
+        }
+    }
+    // Each column from the last run back: a pixel takes the first colour that
+    // reaches it, which is the last one drawn over it.
+    const int words = (h + 63) / 64;
+    b.cover.resize(size_t(words));
+    for (int x = 0; x < w; ++x) {
+        const quint32 from = b.start[size_t(x)], to = b.start[size_t(x) + 1];
+        if (from == to)
+            continue;
+        std::fill(b.cover.begin(), b.cover.end(), 0);
+        QRgb *column = bits + x;
+        for (quint32 i = to; i-- > from;) {
+            const ColumnBatch::Op &op = b.ops[b.order[i]];
+            const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
+            if (y0 > y1)
+                continue;
+            const ColumnBatch::Pattern &pat = b.patterns[size_t(op.pattern)];
+            for (int wd = y0 >> 6; wd <= y1 >> 6; ++wd) {
+                const int lo = wd == y0 >> 6 ? y0 & 63 : 0, hi = wd == y1 >> 6 ? y1 & 63 : 63;
+                quint64 m = (~quint64(0) >> (63 - hi)) & (~quint64(0) << lo) & ~b.cover[size_t(wd)];
+                if (!m)
+                    continue;
+                if (op.pattern) {
+                    const int p = int(pat.period);
+                    const int rel = op.s > 0 ? (wd * 64 - op.m0) % p : (op.m0 - wd * 64) % p;
+                    const int ph = rel < 0 ? rel + p : rel;
+                    m &= op.s > 0 ? pat.up[ph] : pat.down[ph];
+                    if (!m)
+                        continue;
+                }
+                b.cover[size_t(wd)] |= m;
+                QRgb *row = column + qsizetype(wd) * 64 * stride;
+                do {
+                    row[qsizetype(__builtin_ctzll(m)) * stride] = op.value;
+                    m &= m - 1;
+                } while (m);
+            }
+        }
+    }
+    b.ops.clear();
 }
 
 void Surface::drawLinePx(QPointF a, QPointF b, Color color)
@@ -765,6 +935,7 @@ void Surface::drawLinePx(QPointF a, QPointF b, Color color)
     const QPoint pa = px(a), pb = px(b);
     if (fastLine(pa, pb, color))
         return;
+    flushColumns();
     preparePen(*p, color);
     if (pa == pb)
         p->drawPoint(pa);
@@ -781,6 +952,7 @@ void Surface::drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind)
     const QPoint pa = px(a), pb = px(b);
     const QRect r(QPoint(std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y())),
                   QPoint(std::max(pa.x(), pb.x()), std::max(pa.y(), pb.y())));
+    flushColumns();
     if (kind == LineKind::BoxFilled) {
         preparePen(*p, color);
         p->setPen(Qt::NoPen);
@@ -843,6 +1015,7 @@ void Surface::Lines(const QVector<QLineF> &lines)
             together = together && pts.back().p1() != pts.back().p2();
         }
         if (together) {
+            flushColumns();
             preparePen(*p, st_.foreColor);
             p->drawLines(pts.constData(), int(pts.size()));
             QRect r;
@@ -876,6 +1049,7 @@ void Surface::Circle(double x, double y, double radius, Color color)
         return;
     const QPoint c = px(toPixels(x, y));
     const double r = std::abs(radius * unitTwipsX(scaleMode_) / TwipsPerPixelX());
+    flushColumns();
     preparePen(*p, color);
     prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
     p->drawEllipse(QPointF(c), r, r);
@@ -898,6 +1072,7 @@ void Surface::PSet(double x, double y, Color color)
         return;
     const QPoint c = px(toPixels(x, y));
     const int w = st_.drawWidth;
+    flushColumns();
     applyMode(*p);
     p->setPen(Qt::NoPen);
     p->setBrush(toQColor(color));
@@ -914,6 +1089,7 @@ void Surface::PSet(double x, double y, Color color)
 
 void Surface::paintPolygon(QPainter &p, const QVector<QPoint> &points)
 {
+    flushColumns();
     preparePen(p, st_.foreColor);
     prepareBrush(p, st_.fillStyle != vbFSTransparent, -1);
     p.drawPolygon(points.constData(), int(points.size()));
@@ -953,6 +1129,7 @@ void Surface::FillRectPx(const QRect &rect, Color color)
     QPainter *p = painter();
     if (!p)
         return;
+    flushColumns();
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->fillRect(rect, toQColor(color));
     touched(rect);
@@ -989,6 +1166,7 @@ void Surface::PrintTo(const QString &text, PrintEnd end,
 void Surface::Print(const QString &text, PrintEnd end)
 {
     QPainter *p = painter();
+    flushColumns();
     PrintTo(text, end, [&](const QString &l, QPoint tl, double widthPx) {
         if (!p)
             return;
@@ -1020,6 +1198,7 @@ void Surface::PrintRotated(double angleDegrees, const QString &text)
     const double a = angleDegrees * M_PI / 180.0;
     QPainter *p = painter();
     const QPointF start = toPixels(st_.currentX, st_.currentY);
+    flushColumns();
     if (p && !text.isEmpty()) {
         const QFont f = Font();
         QFontMetricsF fm(f, metricsDevice() ? metricsDevice() : p->device());
@@ -1049,6 +1228,7 @@ void Surface::PaintPicture(const QImage &picture, double x, double y, double w, 
     QPainter *p = painter();
     if (!p || picture.isNull())
         return;
+    flushColumns();
     const QPointF tl = toPixels(x, y);
     const double wpx = w < 0 ? picture.width() : w * unitTwipsX(scaleMode_) / TwipsPerPixelX();
     const double hpx = h < 0 ? picture.height() : h * unitTwipsY(scaleMode_) / TwipsPerPixelY();
@@ -1073,6 +1253,7 @@ void Surface::ClearMeasurements()
 void Surface::Cls()
 {
     rec("Cls", {});
+    flushColumns();
     clearDevice();
     st_.currentX = scaleLeft_;
     st_.currentY = scaleTop_;

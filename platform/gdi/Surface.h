@@ -275,6 +275,16 @@ public:
     // CurrentX/Y return to the top-left corner of the scale.
     virtual void Cls();
 
+    // Between BeginColumnBatch and EndColumnBatch the one-pixel copy-pen lines
+    // and the solid vertical-sided areas that go straight into a raster image
+    // are collected and written at the end, column by column, each pixel once
+    // with what the last of them to cover it leaves there: a profile of
+    // thousands of samples paints every column many times over otherwise.
+    // Anything else drawn meanwhile first writes what was collected, so the
+    // picture is the one the calls make one by one. Batches may nest.
+    void BeginColumnBatch();
+    void EndColumnBatch();
+
     // Drops the text sizes remembered for every font (a job is over, or the
     // device may have changed).
     void ClearMeasurements();
@@ -324,6 +334,9 @@ protected:
     const SurfaceState &state() const { return st_; }
     // A font changed: the cached QFont is rebuilt at the next use.
     void fontChanged() { fontDirty_ = true; metrics_ = nullptr; }
+    // Writes what a column batch has collected so far (before the image is
+    // read, copied, resized or drawn on in another way).
+    void flushColumns() const;
 
 private:
     void setFontStyle(const char *op, bool SurfaceState::*style, bool on);
@@ -346,6 +359,14 @@ private:
     double unitTwipsY(int mode, double twipsPerPixel) const;
     // Device pixels in one unit of the current scale, along X and along Y.
     QPointF pixelsPerUnit() const;
+
+    // Collects a run of pixels of one column (see BeginColumnBatch); false when
+    // no batch is open on this image.
+    struct ColumnBatch;
+    bool batching(QImage *img);
+    void batchSpan(int x, int y0, int y1, QRgb value, int m0 = 0, int s = 0, unsigned period = 1, unsigned on = 1);
+    std::unique_ptr<ColumnBatch> batch_;
+    int batchDepth_ = 0;
 
     SurfaceState st_;
     int scaleMode_ = vbTwips;
