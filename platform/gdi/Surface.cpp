@@ -13,7 +13,10 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <QScreen>
+#include <QPointer>
 #include <QSet>
+#include <QThread>
+#include <atomic>
 #include <cmath>
 
 namespace gdi {
@@ -101,16 +104,76 @@ static double twipsPerPixelAt(double dpi)
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
+// Every point a picture box draws converts through the screen's density:
+// it is read once and read again when the primary screen or its density
+// changes, not asked of the screen for each point.
+namespace {
+
+struct ScreenDensity
+{
+    std::atomic<double> x{0}, y{0};
+    QPointer<QCoreApplication> watched;
+};
+
+ScreenDensity &screenDensity()
+{
+    static ScreenDensity d;
+    return d;
+}
+
+void forgetScreenDensity()
+{
+    screenDensity().x.store(0, std::memory_order_relaxed);
+    screenDensity().y.store(0, std::memory_order_relaxed);
+}
+
+void watchScreen(QScreen *s)
+{
+    if (s)
+        QObject::connect(s, &QScreen::logicalDotsPerInchChanged, qApp, forgetScreenDensity);
+}
+
+// The twips per pixel of the primary screen, along X and along Y.
+double screenTwips(bool alongY)
+{
+    ScreenDensity &d = screenDensity();
+    if (const double known = alongY ? d.y.load(std::memory_order_relaxed) : d.x.load(std::memory_order_relaxed))
+        return known;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) {
+        QScreen *s = app ? QGuiApplication::primaryScreen() : nullptr;
+        return twipsPerPixelAt(s ? (alongY ? s->logicalDotsPerInchY() : s->logicalDotsPerInchX()) : 0.0);
+    }
+    if (d.watched != app) {
+        d.watched = app;
+        forgetScreenDensity();
+        // A later application reads its own screens again.
+        QObject::connect(app, &QObject::destroyed, forgetScreenDensity);
+        QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, [](QScreen *s) {
+            forgetScreenDensity();
+            watchScreen(s);
+        });
+        watchScreen(QGuiApplication::primaryScreen());
+    }
+    double v = alongY ? d.y.load() : d.x.load();
+    if (v == 0) {
+        QScreen *s = QGuiApplication::primaryScreen();
+        v = twipsPerPixelAt(s ? (alongY ? s->logicalDotsPerInchY() : s->logicalDotsPerInchX()) : 0.0);
+        (alongY ? d.y : d.x).store(v, std::memory_order_relaxed);
+    }
+    return v;
+}
+
+} // namespace
+
 double ScreenTwipsPerPixelX()
 {
-    QScreen *s = QGuiApplication::primaryScreen();
-    return twipsPerPixelAt(s ? s->logicalDotsPerInchX() : 0.0);
+    return screenTwips(false);
 }
 
 double ScreenTwipsPerPixelY()
 {
-    QScreen *s = QGuiApplication::primaryScreen();
-    return twipsPerPixelAt(s ? s->logicalDotsPerInchY() : 0.0);
+    return screenTwips(true);
 }
 
 bool IsBadFileName(const QString &path)
@@ -553,6 +616,13 @@ void Surface::applyMode(QPainter &p) const
 void Surface::preparePen(QPainter &p, Color color) const
 {
     const int w = st_.drawWidth;
+    // The same pen as the last one is handed over as the same object: the
+    // painter then sees at once that nothing changed.
+    if (penKey_.valid && penKey_.color == color && penKey_.width == w && penKey_.style == st_.drawStyle) {
+        p.setPen(pen_);
+        applyMode(p);
+        return;
+    }
     QPen pen(toQColor(color));
     pen.setWidth(w);
     Qt::PenStyle style = Qt::SolidLine;
@@ -570,7 +640,9 @@ void Surface::preparePen(QPainter &p, Color color) const
     pen.setStyle(style);
     pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::FlatCap);
     pen.setJoinStyle(w > 1 ? Qt::RoundJoin : Qt::MiterJoin);
-    p.setPen(pen);
+    pen_ = pen;
+    penKey_ = {true, color, w, st_.drawStyle};
+    p.setPen(pen_);
     applyMode(p);
 }
 
@@ -580,8 +652,17 @@ void Surface::prepareBrush(QPainter &p, bool fill, Color solid) const
         p.setBrush(Qt::NoBrush);
         return;
     }
+    // As with the pen: an unchanged brush is the same object.
+    const Color color = solid >= 0 ? solid : st_.fillColor;
+    const int style = solid >= 0 ? vbFSSolid : st_.fillStyle;
+    if (brushKey_.valid && brushKey_.color == color && brushKey_.style == style) {
+        p.setBrush(brush_);
+        return;
+    }
+    brushKey_ = {true, color, 0, style};
     if (solid >= 0) {
-        p.setBrush(toQColor(solid));
+        brush_ = QBrush(toQColor(solid));
+        p.setBrush(brush_);
         return;
     }
     Qt::BrushStyle bs = Qt::NoBrush;
@@ -595,7 +676,8 @@ void Surface::prepareBrush(QPainter &p, bool fill, Color solid) const
     case vbDiagonalCross: bs = Qt::DiagCrossPattern; break;
     default: bs = Qt::NoBrush; break;
     }
-    p.setBrush(QBrush(toQColor(st_.fillColor), bs));
+    brush_ = QBrush(toQColor(st_.fillColor), bs);
+    p.setBrush(brush_);
 }
 
 static QRect spanRect(QPoint a, QPoint b, int pad)

@@ -13,6 +13,8 @@
 #include <QHash>
 #include <QImage>
 #include <QLineF>
+#include <QPen>
+#include <QBrush>
 #include <QPointF>
 #include <QRect>
 #include <QSizeF>
@@ -394,6 +396,16 @@ private:
     Metrics &metrics() const;
     mutable QHash<QString, std::shared_ptr<Metrics>> metricsByFont_;
     mutable Metrics *metrics_ = nullptr;
+    // The pen and brush last made, with what they were made from.
+    struct PaintKey
+    {
+        bool valid = false;
+        Color color = 0;
+        int width = 0, style = 0;
+    };
+    mutable QPen pen_;
+    mutable QBrush brush_;
+    mutable PaintKey penKey_, brushKey_;
     // The painter's font as this surface last set it, so an unchanged font is
     // not set again for every text.
     QFont painterFontSet_;
