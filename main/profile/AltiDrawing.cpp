@@ -406,8 +406,14 @@ void AltiDrawer::Draw_Poly(float Ini_X, float Ini_Y, float Fin_X, float Fin_Y, f
     pic_.DrawWidth(1);
     auto px = [&](float X) { return vb::CLng(double(X * G.PixPerKm)); };
     auto py = [&](float Y) { return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM)); };
-    pic_.PolygonPx({QPoint(px(Ini_X), py(Y_Orig)), QPoint(px(Ini_X), py(Ini_Y)), QPoint(px(Fin_X), py(Fin_Y)),
-                    QPoint(px(Fin_X), py(Y_Orig)), QPoint(px(Ini_X), py(Y_Orig))});
+    // One list of points for every area: a profile draws thousands of them.
+    poly_.resize(5);
+    poly_[0] = QPoint(px(Ini_X), py(Y_Orig));
+    poly_[1] = QPoint(px(Ini_X), py(Ini_Y));
+    poly_[2] = QPoint(px(Fin_X), py(Fin_Y));
+    poly_[3] = QPoint(px(Fin_X), py(Y_Orig));
+    poly_[4] = poly_[0];
+    pic_.PolygonPx(poly_);
     pic_.DrawWidth(savedWidth);
 }
 

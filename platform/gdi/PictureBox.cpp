@@ -55,8 +55,31 @@ PictureBox::~PictureBox()
 double PictureBox::dpiX() const { return 1440.0 / ScreenTwipsPerPixelX(); }
 double PictureBox::dpiY() const { return 1440.0 / ScreenTwipsPerPixelY(); }
 
-int PictureBox::PixelWidth() const { return contentsRect().width(); }
-int PictureBox::PixelHeight() const { return contentsRect().height(); }
+// As the surface makes them from the density, without two divisions a point.
+double PictureBox::TwipsPerPixelX() const
+{
+    const double t = ScreenTwipsPerPixelX();
+    if (t != screenTwipsX_) {
+        screenTwipsX_ = t;
+        twipsX_ = 1440.0 / dpiX();
+    }
+    return twipsX_;
+}
+
+double PictureBox::TwipsPerPixelY() const
+{
+    const double t = ScreenTwipsPerPixelY();
+    if (t != screenTwipsY_) {
+        screenTwipsY_ = t;
+        twipsY_ = 1440.0 / dpiY();
+    }
+    return twipsY_;
+}
+
+// Asked for every point drawn: the box's only margins are its border's (see
+// BorderStyle), so the client area is the widget less the border.
+int PictureBox::PixelWidth() const { return width() - (borderStyle_ ? 2 : 0); }
+int PictureBox::PixelHeight() const { return height() - (borderStyle_ ? 2 : 0); }
 
 void PictureBox::endPainting() const
 {

@@ -290,7 +290,15 @@ double Surface::unitTwipsY(int mode, double twipsPerPixel) const
 QPointF Surface::pixelsPerUnit() const
 {
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-    return QPointF(unitTwipsX(scaleMode_, tx) / tx, unitTwipsY(scaleMode_, ty) / ty);
+    // The divisions are the dear part: kept for as long as what they are made of.
+    const int pw = scaleMode_ == vbUser ? PixelWidth() : 0, ph = scaleMode_ == vbUser ? PixelHeight() : 0;
+    PixelsPerUnit &c = pixelsPerUnit_;
+    if (!(c.valid && c.mode == scaleMode_ && c.tx == tx && c.ty == ty && c.pw == pw && c.ph == ph &&
+          c.userWidth == userWidth_ && c.userHeight == userHeight_)) {
+        c = {true, scaleMode_, tx, ty, pw, ph, userWidth_, userHeight_,
+             QPointF(unitTwipsX(scaleMode_, tx) / tx, unitTwipsY(scaleMode_, ty) / ty)};
+    }
+    return c.value;
 }
 
 void Surface::Scale(double x1, double y1, double x2, double y2)

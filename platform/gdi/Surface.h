@@ -370,6 +370,17 @@ private:
     std::unique_ptr<ColumnBatch> batch_;
     int batchDepth_ = 0;
 
+    struct PixelsPerUnit
+    {
+        bool valid = false;
+        int mode = 0;
+        double tx = 0, ty = 0;
+        int pw = 0, ph = 0;
+        double userWidth = 0, userHeight = 0;
+        QPointF value;
+    };
+    mutable PixelsPerUnit pixelsPerUnit_;
+
     SurfaceState st_;
     int scaleMode_ = vbTwips;
     double scaleLeft_ = 0;
