@@ -96,12 +96,28 @@ void DrawGradient(gdi::Surface &dc, int32_t Offset, int32_t Width, int32_t Heigh
     MakeGradient(colors, Color1, Color2);
     const int32_t step = Height / Bands;
     QRect band(QPoint(Offset, Offset), QPoint(Offset + Width - 1, Offset + step - 1));
+    // Rows of one colour next to each other are one fill (all of them when
+    // both colours are the same, as by default).
+    QRect run;
+    gdi::Color runColor = 0;
+    bool open = false;
     for (int32_t i = 0; i < Bands; ++i) {
-        dc.FillRectPx(band, colors[size_t(i)]);
+        const gdi::Color c = colors[size_t(i)];
+        if (open && c == runColor && band.top() == run.bottom() + 1) {
+            run.setBottom(band.bottom());
+        } else {
+            if (open)
+                dc.FillRectPx(run, runColor);
+            run = band;
+            runColor = c;
+            open = true;
+        }
         band.translate(0, step);
         if (i == Bands - 2)
             band.setBottom(Offset + Height - 1);
     }
+    if (open)
+        dc.FillRectPx(run, runColor);
 }
 
 // ---------------------------------------------------------------------------
