@@ -15,6 +15,7 @@
 #include <QScreen>
 #include <QPointer>
 #include <QSet>
+#include <QTextLayout>
 #include <QThread>
 #include <atomic>
 #include <cmath>
@@ -588,6 +589,34 @@ double Surface::heightPx(const QString &text) const
 }
 
 Surface::Metrics::~Metrics() = default;
+
+const QList<QGlyphRun> &Surface::shapedLine(const QString &line) const
+{
+    Metrics &m = metrics();
+    if (auto it = m.shaped.constFind(line); it != m.shaped.constEnd())
+        return it.value();
+    if (m.shaped.size() >= 4096)
+        m.shaped.clear();
+    // Laid out as the painter lays out a text it draws: one line, left to right.
+    QTextLayout layout(line, Font(), metricsDevice());
+    QTextOption option;
+    option.setTextDirection(Qt::LeftToRight);
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine tl = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    // Positions from the baseline, as the painter places a text's glyphs.
+    const QPointF up(0, tl.isValid() ? tl.ascent() : 0);
+    for (QGlyphRun &run : runs) {
+        QList<QPointF> pos = run.positions();
+        for (QPointF &pt : pos)
+            pt -= up;
+        run.setPositions(pos);
+    }
+    return *m.shaped.insert(line, runs);
+}
 
 double Surface::FontAscentPx() const
 {
@@ -1276,7 +1305,16 @@ void Surface::Print(const QString &text, PrintEnd end)
         const QColor ink = toQColor(st_.foreColor);
         if (p->pen().style() == Qt::NoPen || p->pen().color() != ink || p->pen().brush().style() != Qt::SolidPattern)
             p->setPen(ink);
-        p->drawText(QPointF(tl) + QPointF(0, fm.ascent()), l);
+        const QPointF baseline = QPointF(tl) + QPointF(0, fm.ascent());
+        // On an image the same glyphs at the same places come from the
+        // shaping of the first time (a chart prints the same labels at every
+        // drawing); a printer keeps drawing text as text.
+        if (rasterTarget() && metricsDevice() && !f.underline() && !f.strikeOut()) {
+            for (const QGlyphRun &run : shapedLine(l))
+                p->drawGlyphRun(baseline, run);
+        } else {
+            p->drawText(baseline, l);
+        }
         touched(box.adjusted(-2, -2, 2, 2));
     });
 }

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QLineF>
@@ -403,7 +404,11 @@ private:
         double ascent = 0;
         std::unique_ptr<FastText> quick;   // only when usable
         QHash<QString, QSizeF> sizes;
+        // Texts shaped for drawing on a raster image, with their baseline at y 0.
+        QHash<QString, QList<QGlyphRun>> shaped;
     };
+    // The glyphs of a line of text in the current font, shaped once.
+    const QList<QGlyphRun> &shapedLine(const QString &line) const;
     Metrics &metrics() const;
     mutable QHash<QString, std::shared_ptr<Metrics>> metricsByFont_;
     mutable Metrics *metrics_ = nullptr;

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QImageWriter>
 #include <QPrintDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QTimer>
 #include <QTest>
@@ -573,5 +574,53 @@ TEST(PictureBox, ColumnBatchPaintsWhatTheCallsPaintOneByOne)
             for (int x = 0; x < W; ++x)
                 differ += got.pixel(x, y) != want.pixel(x, y);
         EXPECT_EQ(differ, 0) << "round " << round << " size " << W << "x" << H;
+    }
+}
+
+// Texts on a picture are drawn from glyphs shaped once: the pixels must be
+// the ones the painter draws for the text itself, in several faces, sizes and
+// styles, and for the same text drawn a second time.
+TEST(PictureBox, ShapedTextPaintsWhatThePainterPaints)
+{
+    const QStringList texts = {QStringLiteral("1"), QStringLiteral(" 1999 "), QStringLiteral("ZZZZ"),
+                               QString::fromUtf8("Prestazioni in Salita di Verdi Anna - Grafico velocità [km/h]"),
+                               QString::fromUtf8("Ågç ffi fl Wa T.  -12,5%")};
+    const struct
+    {
+        const char *face;
+        double size;
+        bool bold, italic;
+    } fonts[] = {{"Arial", 8, false, false}, {"Arial", 10, true, false}, {"Times New Roman", 12, false, true},
+                 {"Courier New", 9, true, true}};
+    for (const auto &font : fonts) {
+        PictureBox pb;
+        pb.SetSize(420, 40);
+        pb.AutoRedraw(true);
+        pb.ScaleMode(vbPixels);
+        pb.FontName(QString::fromLatin1(font.face));
+        pb.FontSize(font.size);
+        pb.FontBold(font.bold);
+        pb.FontItalic(font.italic);
+        for (int again = 0; again < 2; ++again) {
+            for (const QString &text : texts) {
+                pb.Cls();
+                pb.CurrentX(3);
+                pb.CurrentY(7);
+                pb.ForeColor(RGB(20, 40, 200));
+                pb.Print(text);
+                const QImage got = pb.Image();
+                QImage want(got.size(), got.format());
+                want.setDotsPerMeterX(got.dotsPerMeterX());
+                want.setDotsPerMeterY(got.dotsPerMeterY());
+                want.fill(Qt::white);
+                {
+                    QPainter p(&want);
+                    p.setFont(pb.Font());
+                    p.setPen(QColor(20, 40, 200));
+                    p.drawText(QPointF(3, 7) + QPointF(0, QFontMetricsF(pb.Font(), &want).ascent()), text);
+                }
+                EXPECT_EQ(got, want) << font.face << " " << font.size << " " << qPrintable(text);
+            }
+        }
     }
 }
