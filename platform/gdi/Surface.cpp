@@ -590,6 +590,19 @@ double Surface::heightPx(const QString &text) const
 
 Surface::Metrics::~Metrics() = default;
 
+// A line laid out as the painter draws it: no tabs (a layout puts them on tab
+// stops, the painter does not), no control characters or separators, nothing
+// a layout treats as an object or a break.
+static bool plainLine(const QString &line)
+{
+    for (QChar c : line) {
+        const ushort u = c.unicode();
+        if (u < 0x20 || u == 0x7F || u == 0xAD || u == 0x2028 || u == 0x2029 || u == 0xFFFC)
+            return false;
+    }
+    return true;
+}
+
 const QList<QGlyphRun> &Surface::shapedLine(const QString &line) const
 {
     Metrics &m = metrics();
@@ -1309,7 +1322,7 @@ void Surface::Print(const QString &text, PrintEnd end)
         // On an image the same glyphs at the same places come from the
         // shaping of the first time (a chart prints the same labels at every
         // drawing); a printer keeps drawing text as text.
-        if (rasterTarget() && metricsDevice() && !f.underline() && !f.strikeOut()) {
+        if (rasterTarget() && metricsDevice() && !f.underline() && !f.strikeOut() && plainLine(l)) {
             for (const QGlyphRun &run : shapedLine(l))
                 p->drawGlyphRun(baseline, run);
         } else {

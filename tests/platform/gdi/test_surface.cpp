@@ -584,7 +584,8 @@ TEST(PictureBox, ShapedTextPaintsWhatThePainterPaints)
 {
     const QStringList texts = {QStringLiteral("1"), QStringLiteral(" 1999 "), QStringLiteral("ZZZZ"),
                                QString::fromUtf8("Prestazioni in Salita di Verdi Anna - Grafico velocità [km/h]"),
-                               QString::fromUtf8("Ågç ffi fl Wa T.  -12,5%")};
+                               QString::fromUtf8("Ågç ffi fl Wa T.  -12,5%"), QStringLiteral("Tab\there"),
+                               QString::fromUtf8("soft\u00ADhyphen")};
     const struct
     {
         const char *face;
