@@ -290,15 +290,21 @@ double Surface::unitTwipsY(int mode, double twipsPerPixel) const
 // are asked once, not once per use.
 QPointF Surface::pixelsPerUnit() const
 {
+    PixelsPerUnit &c = pixelsPerUnit_;
+    // Within a column batch the surface keeps its size and density: only the
+    // scale is compared.
+    if (batchDepth_ > 0 && c.valid && c.batch == batchSerial_ && c.mode == scaleMode_ &&
+        c.userWidth == userWidth_ && c.userHeight == userHeight_)
+        return c.value;
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
     // The divisions are the dear part: kept for as long as what they are made of.
     const int pw = scaleMode_ == vbUser ? PixelWidth() : 0, ph = scaleMode_ == vbUser ? PixelHeight() : 0;
-    PixelsPerUnit &c = pixelsPerUnit_;
     if (!(c.valid && c.mode == scaleMode_ && c.tx == tx && c.ty == ty && c.pw == pw && c.ph == ph &&
           c.userWidth == userWidth_ && c.userHeight == userHeight_)) {
         c = {true, scaleMode_, tx, ty, pw, ph, userWidth_, userHeight_,
-             QPointF(unitTwipsX(scaleMode_, tx) / tx, unitTwipsY(scaleMode_, ty) / ty)};
+             QPointF(unitTwipsX(scaleMode_, tx) / tx, unitTwipsY(scaleMode_, ty) / ty), 0};
     }
+    c.batch = batchSerial_;
     return c.value;
 }
 
@@ -955,7 +961,8 @@ struct Surface::ColumnBatch
 
 void Surface::BeginColumnBatch()
 {
-    ++batchDepth_;
+    if (batchDepth_++ == 0)
+        ++batchSerial_;
 }
 
 void Surface::EndColumnBatch()
@@ -995,6 +1002,9 @@ void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s, unsign
 
 void Surface::flushColumns() const
 {
+    // Whatever made the batch write out (a resize among others) may have
+    // changed the size: the pixel conversion is made again.
+    ++batchSerial_;
     if (!batch_ || batch_->ops.empty())
         return;
     ColumnBatch &b = *batch_;

@@ -284,7 +284,8 @@ public:
     // with what the last of them to cover it leaves there: a profile of
     // thousands of samples paints every column many times over otherwise.
     // Anything else drawn meanwhile first writes what was collected, so the
-    // picture is the one the calls make one by one. Batches may nest.
+    // picture is the one the calls make one by one. Batches may nest; the
+    // surface keeps its size while a batch is open.
     void BeginColumnBatch();
     void EndColumnBatch();
 
@@ -379,8 +380,10 @@ private:
         int pw = 0, ph = 0;
         double userWidth = 0, userHeight = 0;
         QPointF value;
+        unsigned batch = 0;   // the column batch it was made in
     };
     mutable PixelsPerUnit pixelsPerUnit_;
+    mutable unsigned batchSerial_ = 0;
 
     SurfaceState st_;
     int scaleMode_ = vbTwips;
