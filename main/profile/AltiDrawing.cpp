@@ -423,11 +423,12 @@ void AltiDrawer::Draw_Poly(float Ini_X, float Ini_Y, float Fin_X, float Fin_Y, f
     auto px = [&](float X) { return vb::CLng(double(X * G.PixPerKm)); };
     auto py = [&](float Y) { return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM)); };
     // One list of points for every area: a profile draws thousands of them.
+    const int32_t x1 = px(Ini_X), x2 = px(Fin_X), base = py(Y_Orig);
     poly_.resize(5);
-    poly_[0] = QPoint(px(Ini_X), py(Y_Orig));
-    poly_[1] = QPoint(px(Ini_X), py(Ini_Y));
-    poly_[2] = QPoint(px(Fin_X), py(Fin_Y));
-    poly_[3] = QPoint(px(Fin_X), py(Y_Orig));
+    poly_[0] = QPoint(x1, base);
+    poly_[1] = QPoint(x1, py(Ini_Y));
+    poly_[2] = QPoint(x2, py(Fin_Y));
+    poly_[3] = QPoint(x2, base);
     poly_[4] = poly_[0];
     pic_.PolygonPx(poly_);
     pic_.DrawWidth(savedWidth);

@@ -936,7 +936,8 @@ struct Surface::ColumnBatch
     QImage *target = nullptr;
     std::vector<Op> ops;
     std::vector<Pattern> patterns = std::vector<Pattern>(1);
-    std::vector<quint32> start, order;
+    std::vector<quint32> start;
+    std::vector<Op> sorted;
     std::vector<quint64> cover;
 
     int patternOf(unsigned period, unsigned on)
@@ -1019,14 +1020,13 @@ void Surface::flushColumns() const
             ++b.start[size_t(op.x) + 1];
     for (int x = 0; x < w; ++x)
         b.start[size_t(x) + 1] += b.start[size_t(x)];
-    b.order.resize(b.start[size_t(w)]);
+    // Copied column by column, so that each column reads its runs in a row.
+    b.sorted.resize(b.start[size_t(w)]);
     {
         std::vector<quint32> at(b.start.begin(), b.start.end() - 1);
-        for (size_t i = 0; i < b.ops.size(); ++i) {
-            const int x = b.ops[i].x;
-            if (x >= 0 && x < w)
-                b.order[at[size_t(x)]++] = quint32(i);
-        }
+        for (const ColumnBatch::Op &op : b.ops)
+            if (op.x >= 0 && op.x < w)
+                b.sorted[at[size_t(op.x)]++] = op;
     }
     // Each column from the last run back: a pixel takes the first colour that
     // reaches it, which is the last one drawn over it.
@@ -1039,7 +1039,7 @@ void Surface::flushColumns() const
         std::fill(b.cover.begin(), b.cover.end(), 0);
         QRgb *column = bits + x;
         for (quint32 i = to; i-- > from;) {
-            const ColumnBatch::Op &op = b.ops[b.order[i]];
+            const ColumnBatch::Op &op = b.sorted[i];
             const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
             if (y0 > y1)
                 continue;
