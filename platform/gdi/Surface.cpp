@@ -590,7 +590,7 @@ double Surface::heightPx(const QString &text) const
     QPaintDevice *dev = metricsDevice();
     if (!dev)
         return measurePx(text).height();
-    const qsizetype lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
+    const qsizetype lines = text.count(QLatin1Char('\n')) + 1;
     return metrics().height * double(lines);
 }
 
@@ -1281,7 +1281,10 @@ void Surface::PrintTo(const QString &text, PrintEnd end,
                       const std::function<void(const QString &line, QPoint topLeft, double widthPx)> &draw)
 {
     rec("Print", {double(end == PrintEnd::NewLine)}, text);
-    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
+    // A label of one line (nearly every text) needs no splitting.
+    const QStringList lines = text.contains(QLatin1Char('\n'))
+                                  ? QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'))
+                                  : QStringList{text};
     const double lineHpx = heightPx(QStringLiteral("Z"));
     const double toScaleY = TwipsPerPixelY() / unitTwipsY(scaleMode_);   // signed
     const double toScaleX = TwipsPerPixelX() / unitTwipsX(scaleMode_);
