@@ -349,6 +349,8 @@ private:
     bool fastTrapezoid(const QVector<QPoint> &points);
     void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
     void paintPolygon(QPainter &p, const QVector<QPoint> &points);
+    // The rectangle between two points grown by pad pixels.
+    static QRect spanRect(QPoint a, QPoint b, int pad);
     // A rectangle grown by the pen's reach, for touched().
     QRect penReach(const QRect &r) const;
     // Sets one member of the user scale, turning the scale to the user's.
