@@ -625,3 +625,18 @@ TEST(PictureBox, ShapedTextPaintsWhatThePainterPaints)
         }
     }
 }
+
+// The client area is read for every point drawn, without asking the widget:
+// it must stay the widget's contents rectangle, with and without a border.
+TEST(PictureBox, ClientAreaIsTheContentsRectangle)
+{
+    PictureBox pb;
+    for (const QSize size : {QSize(50, 30), QSize(2, 2), QSize(1, 1), QSize(0, 0)}) {
+        for (int border : {0, 1, 0}) {
+            pb.BorderStyle(border);
+            pb.SetSize(size.width(), size.height());
+            EXPECT_EQ(pb.PixelWidth(), pb.contentsRect().width()) << size.width() << " border " << border;
+            EXPECT_EQ(pb.PixelHeight(), pb.contentsRect().height()) << size.height() << " border " << border;
+        }
+    }
+}
