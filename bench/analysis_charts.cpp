@@ -1,5 +1,6 @@
 // Analyses timings: the performance chart of 2,000 efforts drawn once into
-// its retained image (target: under 16 ms), and the best-climber ranking of a
+// its retained image (target: under 16 ms, one display frame, also for one step
+// of its zoom and of its pan), and the best-climber ranking of a
 // climb with 5,000 times (target: under 30 ms) opened and read to the end
 // through the data layer, beside the same query, as the layer translates it,
 // run on the same file by the SQLite C API directly.
@@ -14,6 +15,7 @@
 #include "support/SampleDb.h"
 
 #include <QApplication>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -114,9 +116,55 @@ void BM_RankingOf5000Times_SqliteCApi(benchmark::State &state)
 }
 BENCHMARK(BM_RankingOf5000Times_SqliteCApi)->Unit(benchmark::kMillisecond);
 
+// The chart beside a display frame of 16 ms: one whole drawing as the window
+// makes it on a resize, at the window's first size and maximised, and one step
+// of the zoom bar (the surface grows or shrinks and is drawn again) and of the
+// pan bar (the surface moves under the viewport and the screen is repainted).
+void compareChartWithFrame()
+{
+    constexpr double frameMs = 16.0;
+    static QTemporaryDir dir;
+    IniFile = dir.filePath(QStringLiteral("veloxia.ini"));
+    manyEfforts(2000);
+    frmGrafico *f = forms::Forms::get<frmGrafico>();
+    f->show();
+    for (const auto &[w, h, name] : {std::tuple{742, 210, "chart_742x210"}, std::tuple{1600, 800, "chart_1600x800"}}) {
+        f->Picture1->SetSize(w, h);
+        bench::CompareWithFixed(name, 30, [f] { f->Picture1_Resize(); }, frameMs);
+    }
+
+    // Zoom: x1 up to x10 and back down again, one level per round, on the
+    // viewport of the window's first size.
+    f->Picture2->SetSize(742, 210);
+    QApplication::processEvents();
+    int level = 1, dir1 = 1;
+    bench::CompareWithFixed("chart_zoom", 36, [&] {
+        if (level + dir1 > f->HScroll2->maximum() || level + dir1 < f->HScroll2->minimum())
+            dir1 = -dir1;
+        level += dir1;
+        f->HScroll2->setValue(level);
+        QApplication::processEvents();
+    }, frameMs);
+
+    // Pan: across the chart zoomed x5 and back, one step of the bar per round.
+    f->HScroll2->setValue(5);
+    QApplication::processEvents();
+    int at = 0, dir2 = 1;
+    const int step = f->HScroll1->pageStep();
+    bench::CompareWithFixed("chart_pan", 40, [&] {
+        if (at + dir2 * step > f->HScroll1->maximum() || at + dir2 * step < f->HScroll1->minimum())
+            dir2 = -dir2;
+        at += dir2 * step;
+        f->HScroll1->setValue(at);
+        QApplication::processEvents();
+    }, frameMs);
+    forms::Forms::unload<frmGrafico>();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::RunWidgetBenchmarks(argc, argv);
+    // The comparisons run once the benchmarks are done, while the application lives.
+    return bench::RunWidgetBenchmarks(argc, argv, compareChartWithFrame);
 }

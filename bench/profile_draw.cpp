@@ -1,6 +1,7 @@
 // Profile window timings: a whole drawing of a long profile on a full-HD
 // surface, and one move of the measuring tool over a profile zoomed x10
-// (only the non-retained marks are redrawn).
+// (only the non-retained marks are redrawn). The whole drawing is also set
+// beside its floor: a plain QPainter drawing the profile's line alone.
 #include "bench/BenchSupport.h"
 #include "main/profile/frmAltimetria.h"
 #include "main/shell/bikeroutine_state.h"
@@ -8,6 +9,9 @@
 #include "platform/vb/vb.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPolygon>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -87,9 +91,49 @@ void BM_MeasureDragAtZoom10(benchmark::State &state)
 }
 BENCHMARK(BM_MeasureDragAtZoom10)->Unit(benchmark::kMicrosecond);
 
+// The whole drawing of the filled profile of 10,000 samples at 1920 x 1080, as
+// the window makes it, beside the floor: one drawPolyline of the profile's own
+// line (the same 10,000 points, in the pixels the profile puts them on) with
+// the pen the profile draws that line with (its mark line: width, colour, no
+// antialiasing, flat caps) onto an image of the same size and format, cleared
+// first to white as the profile's drawing also starts from a cleared picture.
+void compareProfileWithFloor()
+{
+    frmAltimetria *f = openProfile();
+    f->Graph_Type = 0;
+    f->Graph_FillStyle = 0;
+    f->DrawMarkLine = 1;
+    f->DrawNote = 1;
+    f->DrawFlag = 1;
+    f->DrawLegend = 1;
+    f->Picture1->SetSize(1920, 1080);
+    f->Picture1_Resize();
+
+    // The drawing leaves its scale set: the points as it placed them.
+    QPolygon line;
+    for (int32_t i = 1; i <= GraphCount; ++i) {
+        const AltiSample &a = AltiSamples[size_t(i)];
+        line << f->Picture1->toPixel(a.DistParz + f->G.OrigX, float(a.Altezza - HBase) + f->G.OrigY);
+    }
+    const QImage own = f->Picture1->Image();
+    QImage floor(own.size(), own.format());
+    QPen pen(gdi::toQColor(f->MarkLineColor));
+    pen.setWidth(f->MarkLineWidth);
+    pen.setCapStyle(f->MarkLineWidth > 1 ? Qt::RoundCap : Qt::FlatCap);
+    pen.setJoinStyle(f->MarkLineWidth > 1 ? Qt::RoundJoin : Qt::MiterJoin);
+    bench::Compare("profile_10k", 30, [f] { f->Picture1_Resize(); }, [&] {
+        floor.fill(Qt::white);
+        QPainter p(&floor);
+        p.setPen(pen);
+        p.drawPolyline(line);
+    });
+    forms::Forms::unload<frmAltimetria>();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return bench::RunWidgetBenchmarks(argc, argv);
+    // The comparison runs once the benchmarks are done, while the application lives.
+    return bench::RunWidgetBenchmarks(argc, argv, compareProfileWithFloor);
 }

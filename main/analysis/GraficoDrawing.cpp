@@ -140,13 +140,23 @@ Geometry Draw(Surface &s, int W, int H, const Measure &m, const AxisFont &font, 
     // Back wall and its grid.
     polygon({{L + Dx, base - Dy}, {L + Dx, base - Dy - PH}, {L + Dx + PW, base - Dy - PH}, {L + Dx + PW, base - Dy}},
             gdi::RGB(255, 255, 200));
-    for (int i = 1; i <= 9; ++i) {
-        const int y = base - Dy - whole(double(i) * PH / 10);
-        dotted(L + Dx, y, L + Dx + PW, y);
-    }
-    for (int i = 1; i <= n - 1; ++i) {
-        const int x = L + Dx + whole(double(i) * PW / n);
-        dotted(x, base - Dy, x, base - Dy - PH);
+    {
+        // Thousands of efforts put many grid lines on one column: the surface
+        // writes each pixel once.
+        struct Batch
+        {
+            Surface &s;
+            explicit Batch(Surface &s) : s(s) { s.BeginColumnBatch(); }
+            ~Batch() { s.EndColumnBatch(); }
+        } batch(s);
+        for (int i = 1; i <= 9; ++i) {
+            const int y = base - Dy - whole(double(i) * PH / 10);
+            dotted(L + Dx, y, L + Dx + PW, y);
+        }
+        for (int i = 1; i <= n - 1; ++i) {
+            const int x = L + Dx + whole(double(i) * PW / n);
+            dotted(x, base - Dy, x, base - Dy - PH);
+        }
     }
 
     // The ribbon, one depth deep. A segment that rises faster on screen than

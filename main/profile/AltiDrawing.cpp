@@ -96,12 +96,28 @@ void DrawGradient(gdi::Surface &dc, int32_t Offset, int32_t Width, int32_t Heigh
     MakeGradient(colors, Color1, Color2);
     const int32_t step = Height / Bands;
     QRect band(QPoint(Offset, Offset), QPoint(Offset + Width - 1, Offset + step - 1));
+    // Rows of one colour next to each other are one fill (all of them when
+    // both colours are the same, as by default).
+    QRect run;
+    gdi::Color runColor = 0;
+    bool open = false;
     for (int32_t i = 0; i < Bands; ++i) {
-        dc.FillRectPx(band, colors[size_t(i)]);
+        const gdi::Color c = colors[size_t(i)];
+        if (open && c == runColor && band.top() == run.bottom() + 1) {
+            run.setBottom(band.bottom());
+        } else {
+            if (open)
+                dc.FillRectPx(run, runColor);
+            run = band;
+            runColor = c;
+            open = true;
+        }
         band.translate(0, step);
         if (i == Bands - 2)
             band.setBottom(Offset + Height - 1);
     }
+    if (open)
+        dc.FillRectPx(run, runColor);
 }
 
 // ---------------------------------------------------------------------------
@@ -231,6 +247,14 @@ void AltiDrawer::referenceHeights()
 
 void AltiDrawer::segments()
 {
+    // Thousands of samples paint each column many times over: the surface
+    // writes each pixel once, with the colour the last of them leaves there.
+    struct Batch
+    {
+        gdi::Surface &s;
+        explicit Batch(gdi::Surface &s) : s(s) { s.BeginColumnBatch(); }
+        ~Batch() { s.EndColumnBatch(); }
+    } batch(pic_);
     for (int32_t i = 1; i <= GraphCount - 1; ++i) {
         const AltiSample &a = AltiSamples[size_t(i)];
         const AltiSample &b = AltiSamples[size_t(i) + 1];
@@ -398,8 +422,15 @@ void AltiDrawer::Draw_Poly(float Ini_X, float Ini_Y, float Fin_X, float Fin_Y, f
     pic_.DrawWidth(1);
     auto px = [&](float X) { return vb::CLng(double(X * G.PixPerKm)); };
     auto py = [&](float Y) { return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM)); };
-    pic_.PolygonPx({QPoint(px(Ini_X), py(Y_Orig)), QPoint(px(Ini_X), py(Ini_Y)), QPoint(px(Fin_X), py(Fin_Y)),
-                    QPoint(px(Fin_X), py(Y_Orig)), QPoint(px(Ini_X), py(Y_Orig))});
+    // One list of points for every area: a profile draws thousands of them.
+    const int32_t x1 = px(Ini_X), x2 = px(Fin_X), base = py(Y_Orig);
+    poly_.resize(5);
+    poly_[0] = QPoint(x1, base);
+    poly_[1] = QPoint(x1, py(Ini_Y));
+    poly_[2] = QPoint(x2, py(Fin_Y));
+    poly_[3] = QPoint(x2, base);
+    poly_[4] = poly_[0];
+    pic_.PolygonPx(poly_);
     pic_.DrawWidth(savedWidth);
 }
 

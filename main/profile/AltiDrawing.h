@@ -10,7 +10,9 @@
 #include "main/profile/AltiSettings.h"
 #include "platform/gdi/Surface.h"
 
+#include <QPoint>
 #include <QString>
+#include <QVector>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +82,7 @@ private:
     AltiCanvas &canvas_;
     AltiSettings &S;
     AltiGeometry &G;
+    QVector<QPoint> poly_;
 };
 
 // Prints Text rotated by Angle degrees (counter-clockwise) with its start at

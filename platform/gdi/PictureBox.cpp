@@ -48,14 +48,38 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 
 PictureBox::~PictureBox()
 {
+    flushColumns();
     endPainting();
 }
 
 double PictureBox::dpiX() const { return 1440.0 / ScreenTwipsPerPixelX(); }
 double PictureBox::dpiY() const { return 1440.0 / ScreenTwipsPerPixelY(); }
 
-int PictureBox::PixelWidth() const { return contentsRect().width(); }
-int PictureBox::PixelHeight() const { return contentsRect().height(); }
+// As the surface makes them from the density, without two divisions a point.
+double PictureBox::TwipsPerPixelX() const
+{
+    const double t = ScreenTwipsPerPixelX();
+    if (t != screenTwipsX_) {
+        screenTwipsX_ = t;
+        twipsX_ = 1440.0 / dpiX();
+    }
+    return twipsX_;
+}
+
+double PictureBox::TwipsPerPixelY() const
+{
+    const double t = ScreenTwipsPerPixelY();
+    if (t != screenTwipsY_) {
+        screenTwipsY_ = t;
+        twipsY_ = 1440.0 / dpiY();
+    }
+    return twipsY_;
+}
+
+// Asked for every point drawn: the box's only margins are its border's (see
+// BorderStyle), so the client area is the widget less the border.
+int PictureBox::PixelWidth() const { return width() - (borderStyle_ ? 2 : 0); }
+int PictureBox::PixelHeight() const { return height() - (borderStyle_ ? 2 : 0); }
 
 void PictureBox::endPainting() const
 {
@@ -78,6 +102,7 @@ void PictureBox::ensureSize()
     const QSize want(std::max(1, PixelWidth()), std::max(1, PixelHeight()));
     if (image_.size() == want)
         return;
+    flushColumns();
     endPainting();
     QImage grown = makeImage(want, dpiX(), dpiY());
     fillBackground(grown);
@@ -94,6 +119,7 @@ void PictureBox::ensureSize()
 
 void PictureBox::syncScreen() const
 {
+    flushColumns();
     if (!screenStale_)
         return;
     if (painterTarget_ == &screen_)
@@ -181,6 +207,7 @@ void PictureBox::AutoRedraw(bool on)
 {
     if (autoRedraw_ == on)
         return;
+    flushColumns();
     endPainting();
     autoRedraw_ = on;
     if (!on)
@@ -190,6 +217,7 @@ void PictureBox::AutoRedraw(bool on)
 void PictureBox::BackColor(Color c)
 {
     Surface::BackColor(c);
+    flushColumns();
     endPainting();
     ensureSize();
     fillBackground(image_);
@@ -200,6 +228,7 @@ void PictureBox::BackColor(Color c)
 
 void PictureBox::Picture(const QImage &picture)
 {
+    flushColumns();
     endPainting();
     picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
     ensureSize();
@@ -216,6 +245,7 @@ void PictureBox::LoadBackground(const QString &path)
 
 QImage PictureBox::Image() const
 {
+    flushColumns();
     endPainting();
     return image_.copy();
 }
@@ -278,6 +308,7 @@ void PictureBox::resizeEvent(QResizeEvent *)
 
 void PictureBox::paintEvent(QPaintEvent *ev)
 {
+    flushColumns();
     updateQueued_ = false;
     if (paintPending_ && !autoRedraw_ && !inPaint_) {
         paintPending_ = false;

@@ -29,6 +29,8 @@ public:
 
     int PixelWidth() const override;
     int PixelHeight() const override;
+    double TwipsPerPixelX() const override;
+    double TwipsPerPixelY() const override;
 
     // Drawing goes to the retained image while on, to the screen layer while off.
     bool AutoRedraw() const { return autoRedraw_; }
@@ -105,6 +107,9 @@ private:
     bool updateQueued_ = false;
     int shiftState(Qt::KeyboardModifiers m) const;
 
+    // The twips per pixel made from the screen's (as 1440 / dpi), with the
+    // screen's figure they were made from.
+    mutable double screenTwipsX_ = 0, screenTwipsY_ = 0, twipsX_ = 0, twipsY_ = 0;
     bool autoRedraw_ = false;
     int mousePointer_ = 0;
     int borderStyle_ = 0;

@@ -1,19 +1,17 @@
 #include "platform/gdi/Surface.h"
 
-#include "platform/gdi/FastText.h"
+#include "platform/gdi/ColumnBatch.h"
 #include "platform/vb/vb.h"
 
-#include <QBuffer>
-#include <QFileInfo>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHash>
-#include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
+#include <QThread>
+#include <atomic>
 #include <cmath>
 
 namespace gdi {
@@ -101,60 +99,76 @@ static double twipsPerPixelAt(double dpi)
     return dpi > 0 ? 1440.0 / dpi : 15.0;
 }
 
+// Every point a picture box draws converts through the screen's density:
+// it is read once and read again when the primary screen or its density
+// changes, not asked of the screen for each point.
+namespace {
+
+struct ScreenDensity
+{
+    std::atomic<double> x{0}, y{0};
+    QPointer<QCoreApplication> watched;
+};
+
+ScreenDensity &screenDensity()
+{
+    static ScreenDensity d;
+    return d;
+}
+
+void forgetScreenDensity()
+{
+    screenDensity().x.store(0, std::memory_order_relaxed);
+    screenDensity().y.store(0, std::memory_order_relaxed);
+}
+
+void watchScreen(QScreen *s)
+{
+    if (s)
+        QObject::connect(s, &QScreen::logicalDotsPerInchChanged, qApp, forgetScreenDensity);
+}
+
+// The twips per pixel of the primary screen, along X and along Y.
+double screenTwips(bool alongY)
+{
+    ScreenDensity &d = screenDensity();
+    if (const double known = alongY ? d.y.load(std::memory_order_relaxed) : d.x.load(std::memory_order_relaxed))
+        return known;
+    auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) {
+        QScreen *s = app ? QGuiApplication::primaryScreen() : nullptr;
+        return twipsPerPixelAt(s ? (alongY ? s->logicalDotsPerInchY() : s->logicalDotsPerInchX()) : 0.0);
+    }
+    if (d.watched != app) {
+        d.watched = app;
+        forgetScreenDensity();
+        // A later application reads its own screens again.
+        QObject::connect(app, &QObject::destroyed, forgetScreenDensity);
+        QObject::connect(app, &QGuiApplication::primaryScreenChanged, app, [](QScreen *s) {
+            forgetScreenDensity();
+            watchScreen(s);
+        });
+        watchScreen(QGuiApplication::primaryScreen());
+    }
+    double v = alongY ? d.y.load() : d.x.load();
+    if (v == 0) {
+        QScreen *s = QGuiApplication::primaryScreen();
+        v = twipsPerPixelAt(s ? (alongY ? s->logicalDotsPerInchY() : s->logicalDotsPerInchX()) : 0.0);
+        (alongY ? d.y : d.x).store(v, std::memory_order_relaxed);
+    }
+    return v;
+}
+
+} // namespace
+
 double ScreenTwipsPerPixelX()
 {
-    QScreen *s = QGuiApplication::primaryScreen();
-    return twipsPerPixelAt(s ? s->logicalDotsPerInchX() : 0.0);
+    return screenTwips(false);
 }
 
 double ScreenTwipsPerPixelY()
 {
-    QScreen *s = QGuiApplication::primaryScreen();
-    return twipsPerPixelAt(s ? s->logicalDotsPerInchY() : 0.0);
-}
-
-bool IsBadFileName(const QString &path)
-{
-    static const QString badChars = QStringLiteral("<>|\"*?");
-    for (QChar ch : path) {
-        if (ch.unicode() < 32 || badChars.contains(ch))
-            return true;
-    }
-    return false;
-}
-
-QImage LoadPicture(const QString &path)
-{
-    if (path.isEmpty())
-        return QImage();
-    if (IsBadFileName(path))
-        fail(errBadFileName, QStringLiteral("Nome o numero di file non valido"));
-    QFileInfo fi(path);
-    if (!fi.exists() || !fi.isFile())
-        fail(errFileNotFound, QStringLiteral("Impossibile trovare il file"));
-    const QString ext = fi.suffix().toLower();
-    // Metafiles have no reader here: they take the bad-picture road.
-    if (ext == QLatin1String("wmf") || ext == QLatin1String("emf"))
-        fail(errInvalidPicture, QStringLiteral("Immagine non valida"));
-    QImageReader reader(path);
-    reader.setDecideFormatFromContent(true);
-    QImage img = reader.read();
-    if (img.isNull())
-        fail(errInvalidPicture, QStringLiteral("Immagine non valida"));
-    return img;
-}
-
-void SavePicture(const QImage &picture, const QString &path)
-{
-    if (picture.isNull())
-        fail(errInvalidPicture, QStringLiteral("Immagine non valida"));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(75, QStringLiteral("Errore di accesso al percorso/file: ") + out.errorString());
-    // No alpha channel, so the bitmap is written with 24 bits per pixel.
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    if (!rgb.save(&out, "BMP") || !out.commit())
-        fail(75, QStringLiteral("Errore di accesso al percorso/file: ") + out.errorString());
+    return screenTwips(true);
 }
 
 // ---------------------------------------------------------------------------
@@ -226,8 +240,22 @@ double Surface::unitTwipsY(int mode, double twipsPerPixel) const
 // are asked once, not once per use.
 QPointF Surface::pixelsPerUnit() const
 {
+    PixelsPerUnit &c = pixelsPerUnit_;
+    // Within a column batch the surface keeps its size and density: only the
+    // scale is compared.
+    if (batchDepth_ > 0 && c.valid && c.batch == batchSerial_ && c.mode == scaleMode_ &&
+        c.userWidth == userWidth_ && c.userHeight == userHeight_)
+        return c.value;
     const double tx = TwipsPerPixelX(), ty = TwipsPerPixelY();
-    return QPointF(unitTwipsX(scaleMode_, tx) / tx, unitTwipsY(scaleMode_, ty) / ty);
+    // The divisions are the dear part: kept for as long as what they are made of.
+    const int pw = scaleMode_ == vbUser ? PixelWidth() : 0, ph = scaleMode_ == vbUser ? PixelHeight() : 0;
+    if (!(c.valid && c.mode == scaleMode_ && c.tx == tx && c.ty == ty && c.pw == pw && c.ph == ph &&
+          c.userWidth == userWidth_ && c.userHeight == userHeight_)) {
+        c = {true, scaleMode_, tx, ty, pw, ph, userWidth_, userHeight_,
+             QPointF(unitTwipsX(scaleMode_, tx) / tx, unitTwipsY(scaleMode_, ty) / ty), 0};
+    }
+    c.batch = batchSerial_;
+    return c.value;
 }
 
 void Surface::Scale(double x1, double y1, double x2, double y2)
@@ -430,110 +458,6 @@ void Surface::FontItalic(bool on) { setFontStyle("FontItalic", &SurfaceState::fo
 void Surface::FontUnderline(bool on) { setFontStyle("FontUnderline", &SurfaceState::fontUnderline, on); }
 void Surface::FontStrikethru(bool on) { setFontStyle("FontStrikethru", &SurfaceState::fontStrikethru, on); }
 
-QFont Surface::Font() const
-{
-    if (fontDirty_) {
-        QFont f(ResolveFace(st_.fontName));
-        f.setPointSizeF(st_.fontSize);
-        f.setBold(st_.fontBold);
-        f.setItalic(st_.fontItalic);
-        f.setUnderline(st_.fontUnderline);
-        f.setStrikeOut(st_.fontStrikethru);
-        font_ = f;
-        fontDirty_ = false;
-    }
-    return font_;
-}
-
-Surface::Metrics &Surface::metrics() const
-{
-    if (metrics_)
-        return *metrics_;
-    QPaintDevice *dev = metricsDevice();
-    const QFont f = Font();
-    const QString key = f.key() + QLatin1Char('@') + QString::number(dev ? dev->logicalDpiX() : 0) +
-                        QLatin1Char('x') + QString::number(dev ? dev->logicalDpiY() : 0);
-    std::shared_ptr<Metrics> &m = metricsByFont_[key];
-    if (!m) {
-        m = std::make_shared<Metrics>();
-        m->fm = std::make_unique<QFontMetricsF>(dev ? QFontMetricsF(f, dev) : QFontMetricsF(f));
-        m->height = m->fm->height();
-        m->ascent = m->fm->ascent();
-        if (dev && quickText()) {
-            auto quick = std::make_unique<FastText>(f, std::nearbyint(st_.fontSize * dpiY() / 72.0), *m->fm);
-            if (quick->usable())
-                m->quick = std::move(quick);
-        }
-    }
-    metrics_ = m.get();
-    return *m;
-}
-
-QSizeF Surface::measurePx(const QString &text) const
-{
-    Metrics &m = metrics();
-    // A plain text costs less measured afresh than looked up.
-    double quickWidth = 0;
-    if (m.quick && m.quick->width(text, quickWidth))
-        return QSizeF(quickWidth, m.height);
-    if (auto it = m.sizes.constFind(text); it != m.sizes.constEnd())
-        return it.value();
-    // Small on purpose: the texts that repeat (dates, names, numbers) stay
-    // found, a long run of unique ones is measured afresh rather than kept,
-    // and a small table is quicker to search than a big one.
-    if (m.sizes.size() >= 4096)
-        m.sizes.clear();
-    double w = 0;
-    qsizetype lines = 1;
-    if (!text.contains(QLatin1Char('\n'))) {
-        w = m.fm->horizontalAdvance(text);
-    } else {
-        const QStringList parts =
-            QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-        for (const QString &l : parts)
-            w = std::max(w, m.fm->horizontalAdvance(l));
-        lines = parts.size();
-    }
-    const QSizeF size(w, m.fm->height() * lines);
-    m.sizes.insert(text, size);
-    return size;
-}
-
-double Surface::TextWidth(const QString &text) const
-{
-    const double pxW = measurePx(text).width();
-    return std::abs(pxW * TwipsPerPixelX() / unitTwipsX(scaleMode_));
-}
-
-double Surface::heightPx(const QString &text) const
-{
-    // A height needs no shaping of the text: the font's line height times the
-    // lines. A surface without a device of its own measures in its own way.
-    QPaintDevice *dev = metricsDevice();
-    if (!dev)
-        return measurePx(text).height();
-    const qsizetype lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).count(QLatin1Char('\n')) + 1;
-    return metrics().height * double(lines);
-}
-
-Surface::Metrics::~Metrics() = default;
-
-double Surface::FontAscentPx() const
-{
-    return metrics().ascent;
-}
-
-const FastText *Surface::QuickText() const
-{
-    return metrics().quick.get();
-}
-
-double Surface::TextHeight(const QString &text) const
-{
-    const double pxH = heightPx(text);
-    return std::abs(pxH * TwipsPerPixelY() / unitTwipsY(scaleMode_));
-}
-
 // --- drawing -----------------------------------------------------------------
 
 void Surface::applyMode(QPainter &p) const
@@ -553,6 +477,13 @@ void Surface::applyMode(QPainter &p) const
 void Surface::preparePen(QPainter &p, Color color) const
 {
     const int w = st_.drawWidth;
+    // The same pen as the last one is handed over as the same object: the
+    // painter then sees at once that nothing changed.
+    if (penKey_.valid && penKey_.color == color && penKey_.width == w && penKey_.style == st_.drawStyle) {
+        p.setPen(pen_);
+        applyMode(p);
+        return;
+    }
     QPen pen(toQColor(color));
     pen.setWidth(w);
     Qt::PenStyle style = Qt::SolidLine;
@@ -570,7 +501,9 @@ void Surface::preparePen(QPainter &p, Color color) const
     pen.setStyle(style);
     pen.setCapStyle(w > 1 ? Qt::RoundCap : Qt::FlatCap);
     pen.setJoinStyle(w > 1 ? Qt::RoundJoin : Qt::MiterJoin);
-    p.setPen(pen);
+    pen_ = pen;
+    penKey_ = {true, color, w, st_.drawStyle};
+    p.setPen(pen_);
     applyMode(p);
 }
 
@@ -580,8 +513,17 @@ void Surface::prepareBrush(QPainter &p, bool fill, Color solid) const
         p.setBrush(Qt::NoBrush);
         return;
     }
+    // As with the pen: an unchanged brush is the same object.
+    const Color color = solid >= 0 ? solid : st_.fillColor;
+    const int style = solid >= 0 ? vbFSSolid : st_.fillStyle;
+    if (brushKey_.valid && brushKey_.color == color && brushKey_.style == style) {
+        p.setBrush(brush_);
+        return;
+    }
+    brushKey_ = {true, color, 0, style};
     if (solid >= 0) {
-        p.setBrush(toQColor(solid));
+        brush_ = QBrush(toQColor(solid));
+        p.setBrush(brush_);
         return;
     }
     Qt::BrushStyle bs = Qt::NoBrush;
@@ -595,10 +537,11 @@ void Surface::prepareBrush(QPainter &p, bool fill, Color solid) const
     case vbDiagonalCross: bs = Qt::DiagCrossPattern; break;
     default: bs = Qt::NoBrush; break;
     }
-    p.setBrush(QBrush(toQColor(st_.fillColor), bs));
+    brush_ = QBrush(toQColor(st_.fillColor), bs);
+    p.setBrush(brush_);
 }
 
-static QRect spanRect(QPoint a, QPoint b, int pad)
+QRect Surface::spanRect(QPoint a, QPoint b, int pad)
 {
     return QRect(QPoint(std::min(a.x(), b.x()) - pad, std::min(a.y(), b.y()) - pad),
                  QPoint(std::max(a.x(), b.x()) + pad, std::max(a.y(), b.y()) + pad));
@@ -608,12 +551,6 @@ QRect Surface::penReach(const QRect &r) const
 {
     const int by = st_.drawWidth + 1;
     return r.adjusted(-by, -by, by, by);
-}
-
-// A colour as the opaque pixel value of a 32-bit image.
-static QRgb opaquePixel(Color c)
-{
-    return 0xFF000000u | (uint(RedOf(c)) << 16) | (uint(GreenOf(c)) << 8) | uint(BlueOf(c));
 }
 
 // A call with its points as x, y pairs.
@@ -628,135 +565,6 @@ static SurfaceCall pointsCall(const char *op, const QVector<Point> &points, cons
     return c;
 }
 
-// Plain copy-pen lines along a pixel row or column, one pixel wide, in the
-// same dash patterns as the painter's (dot 1 on 2 off, dash 4 on 2 off...).
-bool Surface::fastLine(QPoint a, QPoint b, Color color)
-{
-    // One-pixel lines in copy mode are plotted here, the dash patterns counted
-    // along the longer axis: far cheaper than the painter's dashed stroking
-    // when a chart draws thousands of dotted lines.
-    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1)
-        return false;
-    QImage *img = rasterTarget();
-    if (!img)
-        return false;
-    const int style = st_.drawStyle;
-    if (style == vbInvisible)
-        return true;
-    const int adx = std::abs(b.x() - a.x()), ady = std::abs(b.y() - a.y());
-    const int n = std::max(adx, ady);
-    const int sx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
-    const int sy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
-    const QRgb value = opaquePixel(color);
-    const int w = img->width(), h = img->height();
-    const qsizetype stride = img->bytesPerLine() / 4;
-    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
-    // The pattern as the steps that are on within one period.
-    unsigned period = 1, on = 1;
-    switch (style) {
-    case vbDash: period = 6; on = 0b001111; break;
-    case vbDot: period = 3; on = 0b001; break;
-    case vbDashDot: period = 9; on = 0b001001111; break;
-    case vbDashDotDot: period = 12; on = 0b001001001111; break;
-    default: break;
-    }
-    if (adx == 0 || ady == 0) {
-        // Along a row or a column only the steps that land inside the image
-        // are walked: guide lines run the whole height, often past the edge.
-        const bool vertical = adx == 0;
-        const int fixed = vertical ? a.x() : a.y(), fixedEnd = vertical ? w : h;
-        const int m0 = vertical ? a.y() : a.x(), s = vertical ? sy : sx, limit = vertical ? h : w;
-        int kLo = 0, kHi = n;
-        if (s > 0) {
-            kLo = std::max(kLo, -m0);
-            kHi = std::min(kHi, limit - 1 - m0);
-        } else if (s < 0) {
-            kLo = std::max(kLo, m0 - (limit - 1));
-            kHi = std::min(kHi, m0);
-        } else if (m0 < 0 || m0 >= limit) {
-            kHi = -1;
-        }
-        if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi) {
-            const qsizetype step = vertical ? s * stride : s;
-            const int x0 = vertical ? fixed : m0 + kLo * s, y0 = vertical ? m0 + kLo * s : fixed;
-            QRgb *p = bits + qsizetype(y0) * stride + x0;
-            unsigned phase = unsigned(kLo) % period;
-            for (int k = kLo; k <= kHi; ++k, p += step) {
-                if ((on >> phase) & 1)
-                    *p = value;
-                if (++phase == period)
-                    phase = 0;
-            }
-        }
-        touched(spanRect(a, b, 1));
-        return true;
-    }
-    int x = a.x(), y = a.y();
-    int err = (adx > ady ? adx : -ady) / 2;
-    unsigned phase = 0;
-    for (int k = 0; k <= n; ++k) {
-        if (((on >> phase) & 1) && x >= 0 && y >= 0 && x < w && y < h)
-            bits[qsizetype(y) * stride + x] = value;
-        if (++phase == period)
-            phase = 0;
-        const int e = err;
-        if (e > -adx) {
-            err -= ady;
-            x += sx;
-        }
-        if (e < ady) {
-            err += adx;
-            y += sy;
-        }
-    }
-    touched(spanRect(a, b, 1));
-    return true;
-}
-
-// A solid area between a segment and a baseline (vertical sides, outline in
-// the fill colour) is one pixel span per column: much cheaper than a general
-// polygon when thousands of them are a fraction of a pixel wide.
-bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
-{
-    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1 || st_.fillStyle != vbFSSolid ||
-        st_.foreColor != st_.fillColor || (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid))
-        return false;
-    if (pt.size() < 4 || pt.size() > 5 || (pt.size() == 5 && pt[4] != pt[0]))
-        return false;
-    // (a, base) (a, t0) (c, t1) (c, base)
-    if (pt[0].x() != pt[1].x() || pt[2].x() != pt[3].x() || pt[0].y() != pt[3].y())
-        return false;
-    QImage *img = rasterTarget();
-    if (!img)
-        return false;
-    const int a = pt[0].x(), c = pt[2].x(), base = pt[0].y();
-    const double t0 = pt[1].y(), t1 = pt[2].y();
-    const int lo = std::min(a, c), hi = std::max(a, c);
-    auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
-    const QRgb value = opaquePixel(st_.fillColor);
-    const int w = img->width(), h = img->height();
-    const qsizetype stride = img->bytesPerLine() / 4;
-    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
-    int minY = base, maxY = base;
-    for (int x = std::max(lo, 0); x <= std::min(hi, w - 1); ++x) {
-        // The segment's pixels in this column run from its height at the left
-        // edge of the column to the one at the right edge.
-        const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
-        int y0 = int(std::nearbyint(std::min(yl, yr))), y1 = int(std::nearbyint(std::max(yl, yr)));
-        if (c == a) {
-            y0 = int(std::min(t0, t1));
-            y1 = int(std::max(t0, t1));
-        }
-        const int from = std::max(0, std::min(y0, base)), to = std::min(h - 1, std::max(y1, base));
-        for (int y = from; y <= to; ++y)
-            bits[qsizetype(y) * stride + x] = value;
-        minY = std::min(minY, from);
-        maxY = std::max(maxY, to);
-    }
-    touched(QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1)));
-    return true;
-}
-
 void Surface::drawLinePx(QPointF a, QPointF b, Color color)
 {
     QPainter *p = painter();
@@ -765,6 +573,7 @@ void Surface::drawLinePx(QPointF a, QPointF b, Color color)
     const QPoint pa = px(a), pb = px(b);
     if (fastLine(pa, pb, color))
         return;
+    flushColumns();
     preparePen(*p, color);
     if (pa == pb)
         p->drawPoint(pa);
@@ -781,6 +590,7 @@ void Surface::drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind)
     const QPoint pa = px(a), pb = px(b);
     const QRect r(QPoint(std::min(pa.x(), pb.x()), std::min(pa.y(), pb.y())),
                   QPoint(std::max(pa.x(), pb.x()), std::max(pa.y(), pb.y())));
+    flushColumns();
     if (kind == LineKind::BoxFilled) {
         preparePen(*p, color);
         p->setPen(Qt::NoPen);
@@ -843,6 +653,7 @@ void Surface::Lines(const QVector<QLineF> &lines)
             together = together && pts.back().p1() != pts.back().p2();
         }
         if (together) {
+            flushColumns();
             preparePen(*p, st_.foreColor);
             p->drawLines(pts.constData(), int(pts.size()));
             QRect r;
@@ -876,6 +687,7 @@ void Surface::Circle(double x, double y, double radius, Color color)
         return;
     const QPoint c = px(toPixels(x, y));
     const double r = std::abs(radius * unitTwipsX(scaleMode_) / TwipsPerPixelX());
+    flushColumns();
     preparePen(*p, color);
     prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
     p->drawEllipse(QPointF(c), r, r);
@@ -898,6 +710,7 @@ void Surface::PSet(double x, double y, Color color)
         return;
     const QPoint c = px(toPixels(x, y));
     const int w = st_.drawWidth;
+    flushColumns();
     applyMode(*p);
     p->setPen(Qt::NoPen);
     p->setBrush(toQColor(color));
@@ -914,6 +727,7 @@ void Surface::PSet(double x, double y, Color color)
 
 void Surface::paintPolygon(QPainter &p, const QVector<QPoint> &points)
 {
+    flushColumns();
     preparePen(p, st_.foreColor);
     prepareBrush(p, st_.fillStyle != vbFSTransparent, -1);
     p.drawPolygon(points.constData(), int(points.size()));
@@ -953,93 +767,10 @@ void Surface::FillRectPx(const QRect &rect, Color color)
     QPainter *p = painter();
     if (!p)
         return;
+    flushColumns();
     p->setCompositionMode(QPainter::CompositionMode_SourceOver);
     p->fillRect(rect, toQColor(color));
     touched(rect);
-}
-
-void Surface::PrintTo(const QString &text, PrintEnd end,
-                      const std::function<void(const QString &line, QPoint topLeft, double widthPx)> &draw)
-{
-    rec("Print", {double(end == PrintEnd::NewLine)}, text);
-    const QStringList lines = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).split(QLatin1Char('\n'));
-    const double lineHpx = heightPx(QStringLiteral("Z"));
-    const double toScaleY = TwipsPerPixelY() / unitTwipsY(scaleMode_);   // signed
-    const double toScaleX = TwipsPerPixelX() / unitTwipsX(scaleMode_);
-    const double startX = st_.currentX;
-    double y = st_.currentY;
-    double lastW = 0;
-    for (int i = 0; i < lines.size(); ++i) {
-        const QString &l = lines.at(i);
-        lastW = measurePx(l).width();
-        if (!l.isEmpty())
-            draw(l, toPixel(startX, y), lastW);
-        if (i + 1 < lines.size())
-            y += lineHpx * toScaleY;
-    }
-    if (end == PrintEnd::NewLine) {
-        st_.currentX = scaleLeft_;
-        st_.currentY = y + lineHpx * toScaleY;
-    } else {
-        st_.currentX = startX + lastW * toScaleX;
-        st_.currentY = y;
-    }
-}
-
-void Surface::Print(const QString &text, PrintEnd end)
-{
-    QPainter *p = painter();
-    PrintTo(text, end, [&](const QString &l, QPoint tl, double widthPx) {
-        if (!p)
-            return;
-        const QFont f = Font();
-        if (!(f == painterFontWanted_ && p->font() == painterFontSet_)) {
-            p->setFont(f);
-            painterFontWanted_ = f;
-            painterFontSet_ = p->font();
-        }
-        const QFontMetricsF &fm = metricsDevice() ? *metrics().fm : QFontMetricsF(f, p->device());
-        applyMode(*p);
-        const QRect box(tl, QSize(int(std::ceil(widthPx)), int(std::ceil(fm.height()))));
-        if (!st_.fontTransparent)
-            p->fillRect(box, toQColor(st_.backColor));
-        // Text takes only the pen's colour: a pen of that colour stays as
-        // it is (a printer would otherwise restate the pen around every text).
-        const QColor ink = toQColor(st_.foreColor);
-        if (p->pen().style() == Qt::NoPen || p->pen().color() != ink || p->pen().brush().style() != Qt::SolidPattern)
-            p->setPen(ink);
-        p->drawText(QPointF(tl) + QPointF(0, fm.ascent()), l);
-        touched(box.adjusted(-2, -2, 2, 2));
-    });
-}
-
-void Surface::PrintRotated(double angleDegrees, const QString &text)
-{
-    rec("PrintRotated", {angleDegrees}, text);
-    const QSizeF sz = measurePx(text);
-    const double a = angleDegrees * M_PI / 180.0;
-    QPainter *p = painter();
-    const QPointF start = toPixels(st_.currentX, st_.currentY);
-    if (p && !text.isEmpty()) {
-        const QFont f = Font();
-        QFontMetricsF fm(f, metricsDevice() ? metricsDevice() : p->device());
-        p->save();
-        applyMode(*p);
-        p->setFont(f);
-        p->setPen(toQColor(st_.foreColor));
-        p->translate(QPointF(px(start)));
-        p->rotate(-angleDegrees);
-        if (!st_.fontTransparent)
-            p->fillRect(QRectF(0, 0, sz.width(), fm.height()), toQColor(st_.backColor));
-        p->drawText(QPointF(0, fm.ascent()), text);
-        p->restore();
-        const int ext = int(std::ceil(sz.width() + fm.height())) + 2;
-        touched(QRect(px(start).x() - ext, px(start).y() - ext, 2 * ext + 1, 2 * ext + 1));
-    }
-    const QPointF endPx = start + QPointF(sz.width() * std::cos(a), -sz.width() * std::sin(a));
-    const QPointF endScale = fromPixels(endPx.x(), endPx.y());
-    st_.currentX = endScale.x();
-    st_.currentY = endScale.y();
 }
 
 void Surface::PaintPicture(const QImage &picture, double x, double y, double w, double h, double srcX,
@@ -1049,6 +780,7 @@ void Surface::PaintPicture(const QImage &picture, double x, double y, double w, 
     QPainter *p = painter();
     if (!p || picture.isNull())
         return;
+    flushColumns();
     const QPointF tl = toPixels(x, y);
     const double wpx = w < 0 ? picture.width() : w * unitTwipsX(scaleMode_) / TwipsPerPixelX();
     const double hpx = h < 0 ? picture.height() : h * unitTwipsY(scaleMode_) / TwipsPerPixelY();
@@ -1064,15 +796,10 @@ void Surface::PaintPicture(const QImage &picture, double x, double y, double w, 
     touched(target.toAlignedRect().adjusted(-1, -1, 1, 1));
 }
 
-void Surface::ClearMeasurements()
-{
-    metricsByFont_.clear();
-    metrics_ = nullptr;
-}
-
 void Surface::Cls()
 {
     rec("Cls", {});
+    flushColumns();
     clearDevice();
     st_.currentX = scaleLeft_;
     st_.currentY = scaleTop_;

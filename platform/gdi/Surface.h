@@ -10,9 +10,12 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QLineF>
+#include <QPen>
+#include <QBrush>
 #include <QPointF>
 #include <QRect>
 #include <QSizeF>
@@ -275,6 +278,17 @@ public:
     // CurrentX/Y return to the top-left corner of the scale.
     virtual void Cls();
 
+    // Between BeginColumnBatch and EndColumnBatch the one-pixel copy-pen lines
+    // and the solid vertical-sided areas that go straight into a raster image
+    // are collected and written at the end, column by column, each pixel once
+    // with what the last of them to cover it leaves there: a profile of
+    // thousands of samples paints every column many times over otherwise.
+    // Anything else drawn meanwhile first writes what was collected, so the
+    // picture is the one the calls make one by one. Batches may nest; the
+    // surface keeps its size while a batch is open.
+    void BeginColumnBatch();
+    void EndColumnBatch();
+
     // Drops the text sizes remembered for every font (a job is over, or the
     // device may have changed).
     void ClearMeasurements();
@@ -324,6 +338,9 @@ protected:
     const SurfaceState &state() const { return st_; }
     // A font changed: the cached QFont is rebuilt at the next use.
     void fontChanged() { fontDirty_ = true; metrics_ = nullptr; }
+    // Writes what a column batch has collected so far (before the image is
+    // read, copied, resized or drawn on in another way).
+    void flushColumns() const;
 
 private:
     void setFontStyle(const char *op, bool SurfaceState::*style, bool on);
@@ -332,6 +349,8 @@ private:
     bool fastTrapezoid(const QVector<QPoint> &points);
     void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
     void paintPolygon(QPainter &p, const QVector<QPoint> &points);
+    // The rectangle between two points grown by pad pixels.
+    static QRect spanRect(QPoint a, QPoint b, int pad);
     // A rectangle grown by the pen's reach, for touched().
     QRect penReach(const QRect &r) const;
     // Sets one member of the user scale, turning the scale to the user's.
@@ -346,6 +365,27 @@ private:
     double unitTwipsY(int mode, double twipsPerPixel) const;
     // Device pixels in one unit of the current scale, along X and along Y.
     QPointF pixelsPerUnit() const;
+
+    // Collects a run of pixels of one column (see BeginColumnBatch); false when
+    // no batch is open on this image.
+    struct ColumnBatch;
+    bool batching(QImage *img);
+    void batchSpan(int x, int y0, int y1, QRgb value, int m0 = 0, int s = 0, unsigned period = 1, unsigned on = 1);
+    std::unique_ptr<ColumnBatch> batch_;
+    int batchDepth_ = 0;
+
+    struct PixelsPerUnit
+    {
+        bool valid = false;
+        int mode = 0;
+        double tx = 0, ty = 0;
+        int pw = 0, ph = 0;
+        double userWidth = 0, userHeight = 0;
+        QPointF value;
+        unsigned batch = 0;   // the column batch it was made in
+    };
+    mutable PixelsPerUnit pixelsPerUnit_;
+    mutable unsigned batchSerial_ = 0;
 
     SurfaceState st_;
     int scaleMode_ = vbTwips;
@@ -369,10 +409,24 @@ private:
         double ascent = 0;
         std::unique_ptr<FastText> quick;   // only when usable
         QHash<QString, QSizeF> sizes;
+        // Texts shaped for drawing on a raster image, with their baseline at y 0.
+        QHash<QString, QList<QGlyphRun>> shaped;
     };
+    // The glyphs of a line of text in the current font, shaped once.
+    const QList<QGlyphRun> &shapedLine(const QString &line) const;
     Metrics &metrics() const;
     mutable QHash<QString, std::shared_ptr<Metrics>> metricsByFont_;
     mutable Metrics *metrics_ = nullptr;
+    // The pen and brush last made, with what they were made from.
+    struct PaintKey
+    {
+        bool valid = false;
+        Color color = 0;
+        int width = 0, style = 0;
+    };
+    mutable QPen pen_;
+    mutable QBrush brush_;
+    mutable PaintKey penKey_, brushKey_;
     // The painter's font as this surface last set it, so an unchanged font is
     // not set again for every text.
     QFont painterFontSet_;

@@ -1,4 +1,5 @@
 #include "main/profile/AltiDrawing.h"
+#include "platform/gdi/PictureBox.h"
 #include "platform/gdi/RecordingSurface.h"
 #include "platform/vb/vb.h"
 #include "tests/main/profile/profile_fixture.h"
@@ -301,6 +302,33 @@ TEST_F(ProfileDrawing, GradientRowsRunOneStepPastTheTopColourToTheBottomOne)
     MakeGradient(ramp, gdi::RGB(0, 0, 0), gdi::RGB(200, 100, 0));
     // One step past Color1, Color2 at n - 1, and one (clamped) step past it.
     EXPECT_EQ(ramp, (std::vector<gdi::Color>{gdi::RGB(100, 50, 0), gdi::RGB(200, 100, 0), gdi::RGB(255, 150, 0)}));
+}
+
+// Rows of one colour are filled together: the picture is the one that one
+// fill per row makes, for a ramp, for one colour, and for a ramp that stops
+// changing once it is clamped.
+TEST_F(ProfileDrawing, GradientPaintsWhatOneFillPerRowPaints)
+{
+    const struct
+    {
+        gdi::Color from, to;
+        int height;
+    } cases[] = {{gdi::vbBlack, gdi::vbWhite, 60}, {gdi::vbWhite, gdi::vbWhite, 60},
+                 {gdi::RGB(0, 0, 0), gdi::RGB(250, 40, 0), 3}, {gdi::RGB(9, 8, 7), gdi::RGB(20, 8, 7), 200}};
+    for (const auto &c : cases) {
+        gdi::PictureBox got, want;
+        for (gdi::PictureBox *pb : {&got, &want}) {
+            pb->SetSize(30, 210);
+            pb->AutoRedraw(true);
+            pb->BackColor(gdi::RGB(1, 2, 3));
+        }
+        DrawGradient(got, 2, 25, c.height, c.from, c.to);
+        std::vector<gdi::Color> colors(size_t(c.height) + 1);
+        MakeGradient(colors, c.from, c.to);
+        for (int i = 0; i < c.height; ++i)
+            want.FillRectPx(QRect(2, 2 + i, 25, 1), colors[size_t(i)]);
+        EXPECT_EQ(got.Image(), want.Image()) << c.height;
+    }
 }
 
 TEST_F(ProfileDrawing, PrintAngleTextKeepsTheFont)

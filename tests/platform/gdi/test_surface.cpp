@@ -10,10 +10,12 @@
 #include <QApplication>
 #include <QImageWriter>
 #include <QPrintDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace gdi;
 
@@ -499,4 +501,142 @@ TEST(Printer, ALaterDocumentNeverOverwritesTheNamedFile)
     EXPECT_EQ(told.size(), 3);
     p.SetOutputFileName(QString());
     Printer::SetPdfNotice({});
+}
+
+// A batch writes each pixel once, with the last colour drawn over it: the
+// picture must be the one that the same calls make one by one. Random areas
+// under segments, columns, rows and slants in every pen style, crossing each
+// other and the edges, with a painter-drawn shape and a text among them.
+TEST(PictureBox, ColumnBatchPaintsWhatTheCallsPaintOneByOne)
+{
+    std::mt19937 rnd(24);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    for (int round = 0; round < 12; ++round) {
+        const int W = any(20, 140), H = any(20, 150);
+        struct Call
+        {
+            int kind, x1, y1, x2, y2, base, style;
+            Color color;
+        };
+        std::vector<Call> calls;
+        for (int i = 0; i < 400; ++i) {
+            Call c{any(0, 9), any(-10, W + 10), any(-10, H + 10), 0, 0, any(-5, H + 5), any(vbSolid, vbInsideSolid),
+                   RGB(any(0, 255), any(0, 255), any(0, 255))};
+            c.x2 = c.kind < 5 ? c.x1 + any(0, 6) : any(-10, W + 10);
+            c.y2 = c.kind == 6 ? c.y1 : c.kind == 7 ? any(-10, H + 10) : c.kind == 8 ? c.y1 + any(-3, 3) : any(-10, H + 10);
+            if (c.kind == 7)
+                c.x2 = c.x1;
+            calls.push_back(c);
+        }
+        auto draw = [&](PictureBox &pb, bool batched) {
+            pb.SetSize(W, H);
+            pb.AutoRedraw(true);
+            pb.Cls();
+            if (batched)
+                pb.BeginColumnBatch();
+            for (size_t i = 0; i < calls.size(); ++i) {
+                const Call &c = calls[i];
+                if (i == 150) {
+                    // Drawn by the painter: what was collected goes first.
+                    pb.DrawStyle(vbSolid);
+                    pb.FillStyle(vbFSSolid);
+                    pb.ForeColor(RGB(0, 0, 0));
+                    pb.FillColor(RGB(0, 128, 0));
+                    pb.PolygonPx({QPoint(3, 3), QPoint(W - 3, H / 2), QPoint(W / 3, H - 2)});
+                    pb.CurrentX(2);
+                    pb.CurrentY(2);
+                    pb.Print(QStringLiteral("Salita"));
+                }
+                if (c.kind < 5) {
+                    pb.DrawStyle(vbSolid);
+                    pb.FillStyle(vbFSSolid);
+                    pb.ForeColor(c.color);
+                    pb.FillColor(c.color);
+                    pb.PolygonPx({QPoint(c.x1, c.base), QPoint(c.x1, c.y1), QPoint(c.x2, c.y2), QPoint(c.x2, c.base),
+                                  QPoint(c.x1, c.base)});
+                } else {
+                    pb.DrawStyle(c.style);
+                    pb.Line(c.x1, c.y1, c.x2, c.y2, c.color);
+                }
+            }
+            if (batched)
+                pb.EndColumnBatch();
+            return pb.Image();
+        };
+        PictureBox one, batch;
+        one.ScaleMode(vbPixels);
+        batch.ScaleMode(vbPixels);
+        const QImage want = draw(one, false);
+        const QImage got = draw(batch, true);
+        ASSERT_EQ(got.size(), want.size());
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                differ += got.pixel(x, y) != want.pixel(x, y);
+        EXPECT_EQ(differ, 0) << "round " << round << " size " << W << "x" << H;
+    }
+}
+
+// Texts on a picture are drawn from glyphs shaped once: the pixels must be
+// the ones the painter draws for the text itself, in several faces, sizes and
+// styles, and for the same text drawn a second time.
+TEST(PictureBox, ShapedTextPaintsWhatThePainterPaints)
+{
+    const QStringList texts = {QStringLiteral("1"), QStringLiteral(" 1999 "), QStringLiteral("ZZZZ"),
+                               QString::fromUtf8("Prestazioni in Salita di Verdi Anna - Grafico velocità [km/h]"),
+                               QString::fromUtf8("Ågç ffi fl Wa T.  -12,5%"), QStringLiteral("Tab\there"),
+                               QString::fromUtf8("soft\u00ADhyphen")};
+    const struct
+    {
+        const char *face;
+        double size;
+        bool bold, italic;
+    } fonts[] = {{"Arial", 8, false, false}, {"Arial", 10, true, false}, {"Times New Roman", 12, false, true},
+                 {"Courier New", 9, true, true}};
+    for (const auto &font : fonts) {
+        PictureBox pb;
+        pb.SetSize(420, 40);
+        pb.AutoRedraw(true);
+        pb.ScaleMode(vbPixels);
+        pb.FontName(QString::fromLatin1(font.face));
+        pb.FontSize(font.size);
+        pb.FontBold(font.bold);
+        pb.FontItalic(font.italic);
+        for (int again = 0; again < 2; ++again) {
+            for (const QString &text : texts) {
+                pb.Cls();
+                pb.CurrentX(3);
+                pb.CurrentY(7);
+                pb.ForeColor(RGB(20, 40, 200));
+                pb.Print(text);
+                const QImage got = pb.Image();
+                QImage want(got.size(), got.format());
+                want.setDotsPerMeterX(got.dotsPerMeterX());
+                want.setDotsPerMeterY(got.dotsPerMeterY());
+                want.fill(Qt::white);
+                {
+                    QPainter p(&want);
+                    p.setFont(pb.Font());
+                    p.setPen(QColor(20, 40, 200));
+                    p.drawText(QPointF(3, 7) + QPointF(0, QFontMetricsF(pb.Font(), &want).ascent()), text);
+                }
+                EXPECT_EQ(got, want) << font.face << " " << font.size << " " << qPrintable(text);
+            }
+        }
+    }
+}
+
+// The client area is read for every point drawn, without asking the widget:
+// it must stay the widget's contents rectangle, with and without a border.
+TEST(PictureBox, ClientAreaIsTheContentsRectangle)
+{
+    PictureBox pb;
+    for (const QSize size : {QSize(50, 30), QSize(2, 2), QSize(1, 1), QSize(0, 0)}) {
+        for (int border : {0, 1, 0}) {
+            pb.BorderStyle(border);
+            pb.SetSize(size.width(), size.height());
+            EXPECT_EQ(pb.PixelWidth(), pb.contentsRect().width()) << size.width() << " border " << border;
+            EXPECT_EQ(pb.PixelHeight(), pb.contentsRect().height()) << size.height() << " border " << border;
+        }
+    }
 }

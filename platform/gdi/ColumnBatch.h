@@ -1,0 +1,56 @@
+#pragma once
+// What a surface's column batch collects (see Surface::BeginColumnBatch); for
+// the surface's own files only.
+#include "platform/gdi/Surface.h"
+
+#include <QImage>
+#include <vector>
+
+namespace gdi {
+
+struct Surface::ColumnBatch
+{
+    // The pixels y0..y1 of column x; with a pattern, only those whose step
+    // k = (y - m0) * s along their line falls on an "on" step of it.
+    struct Op
+    {
+        int x, y0, y1;
+        QRgb value;
+        int m0, s;
+        int pattern;   // 0: every pixel
+    };
+    // A dash pattern as 64-pixel masks, for each phase at a word's first
+    // pixel: `up` for steps growing with y, `down` for steps shrinking.
+    struct Pattern
+    {
+        unsigned period = 1, on = 1;
+        quint64 up[16] = {}, down[16] = {};
+    };
+    QImage *target = nullptr;
+    std::vector<Op> ops;
+    std::vector<Pattern> patterns = std::vector<Pattern>(1);
+    std::vector<quint32> start;
+    std::vector<Op> sorted;
+    std::vector<quint64> cover;
+
+    int patternOf(unsigned period, unsigned on)
+    {
+        for (size_t i = 1; i < patterns.size(); ++i)
+            if (patterns[i].period == period && patterns[i].on == on)
+                return int(i);
+        Pattern p;
+        p.period = period;
+        p.on = on;
+        for (unsigned ph = 0; ph < period; ++ph)
+            for (unsigned j = 0; j < 64; ++j) {
+                if ((on >> ((ph + j) % period)) & 1)
+                    p.up[ph] |= quint64(1) << j;
+                if ((on >> ((ph + period * 64 - j) % period)) & 1)
+                    p.down[ph] |= quint64(1) << j;
+            }
+        patterns.push_back(p);
+        return int(patterns.size() - 1);
+    }
+};
+
+} // namespace gdi

@@ -1,0 +1,279 @@
+// The surface's raster fast paths: plain one-pixel lines and solid areas under
+// a segment written straight into a 32-bit image, and the column batch that
+// writes a run of them once per pixel.
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/ColumnBatch.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace gdi {
+
+// A colour as the opaque pixel value of a 32-bit image.
+static QRgb opaquePixel(Color c)
+{
+    return 0xFF000000u | (uint(RedOf(c)) << 16) | (uint(GreenOf(c)) << 8) | uint(BlueOf(c));
+}
+
+// Plain copy-pen lines along a pixel row or column, one pixel wide, in the
+// same dash patterns as the painter's (dot 1 on 2 off, dash 4 on 2 off...).
+bool Surface::fastLine(QPoint a, QPoint b, Color color)
+{
+    // One-pixel lines in copy mode are plotted here, the dash patterns counted
+    // along the longer axis: far cheaper than the painter's dashed stroking
+    // when a chart draws thousands of dotted lines.
+    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1)
+        return false;
+    QImage *img = rasterTarget();
+    if (!img)
+        return false;
+    const int style = st_.drawStyle;
+    if (style == vbInvisible)
+        return true;
+    const int adx = std::abs(b.x() - a.x()), ady = std::abs(b.y() - a.y());
+    const int n = std::max(adx, ady);
+    const int sx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
+    const int sy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
+    const QRgb value = opaquePixel(color);
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    // The pattern as the steps that are on within one period.
+    unsigned period = 1, on = 1;
+    switch (style) {
+    case vbDash: period = 6; on = 0b001111; break;
+    case vbDot: period = 3; on = 0b001; break;
+    case vbDashDot: period = 9; on = 0b001001111; break;
+    case vbDashDotDot: period = 12; on = 0b001001001111; break;
+    default: break;
+    }
+    if (adx == 0 || ady == 0) {
+        // Along a row or a column only the steps that land inside the image
+        // are walked: guide lines run the whole height, often past the edge.
+        const bool vertical = adx == 0;
+        const int fixed = vertical ? a.x() : a.y(), fixedEnd = vertical ? w : h;
+        const int m0 = vertical ? a.y() : a.x(), s = vertical ? sy : sx, limit = vertical ? h : w;
+        int kLo = 0, kHi = n;
+        if (s > 0) {
+            kLo = std::max(kLo, -m0);
+            kHi = std::min(kHi, limit - 1 - m0);
+        } else if (s < 0) {
+            kLo = std::max(kLo, m0 - (limit - 1));
+            kHi = std::min(kHi, m0);
+        } else if (m0 < 0 || m0 >= limit) {
+            kHi = -1;
+        }
+        if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi && batching(img)) {
+            if (vertical) {
+                const int ya = m0 + kLo * s, yb = m0 + kHi * s;
+                batchSpan(fixed, std::min(ya, yb), std::max(ya, yb), value, m0, s, period, on);
+            } else {
+                for (int k = kLo; k <= kHi; ++k)
+                    if ((on >> (unsigned(k) % period)) & 1)
+                        batchSpan(m0 + k * s, fixed, fixed, value);
+            }
+        } else if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi) {
+            const qsizetype step = vertical ? s * stride : s;
+            const int x0 = vertical ? fixed : m0 + kLo * s, y0 = vertical ? m0 + kLo * s : fixed;
+            QRgb *p = bits + qsizetype(y0) * stride + x0;
+            unsigned phase = unsigned(kLo) % period;
+            for (int k = kLo; k <= kHi; ++k, p += step) {
+                if ((on >> phase) & 1)
+                    *p = value;
+                if (++phase == period)
+                    phase = 0;
+            }
+        }
+        touched(spanRect(a, b, 1));
+        return true;
+    }
+    int x = a.x(), y = a.y();
+    int err = (adx > ady ? adx : -ady) / 2;
+    unsigned phase = 0;
+    const bool batched = batching(img);
+    for (int k = 0; k <= n; ++k) {
+        if (((on >> phase) & 1) && x >= 0 && y >= 0 && x < w && y < h) {
+            if (batched)
+                batchSpan(x, y, y, value);
+            else
+                bits[qsizetype(y) * stride + x] = value;
+        }
+        if (++phase == period)
+            phase = 0;
+        const int e = err;
+        if (e > -adx) {
+            err -= ady;
+            x += sx;
+        }
+        if (e < ady) {
+            err += adx;
+            y += sy;
+        }
+    }
+    touched(spanRect(a, b, 1));
+    return true;
+}
+
+// A solid area between a segment and a baseline (vertical sides, outline in
+// the fill colour) is one pixel span per column: much cheaper than a general
+// polygon when thousands of them are a fraction of a pixel wide.
+bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
+{
+    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1 || st_.fillStyle != vbFSSolid ||
+        st_.foreColor != st_.fillColor || (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid))
+        return false;
+    if (pt.size() < 4 || pt.size() > 5 || (pt.size() == 5 && pt[4] != pt[0]))
+        return false;
+    // (a, base) (a, t0) (c, t1) (c, base)
+    if (pt[0].x() != pt[1].x() || pt[2].x() != pt[3].x() || pt[0].y() != pt[3].y())
+        return false;
+    QImage *img = rasterTarget();
+    if (!img)
+        return false;
+    const int a = pt[0].x(), c = pt[2].x(), base = pt[0].y();
+    const double t0 = pt[1].y(), t1 = pt[2].y();
+    const int lo = std::min(a, c), hi = std::max(a, c);
+    auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
+    const QRgb value = opaquePixel(st_.fillColor);
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    int minY = base, maxY = base;
+    const bool batched = batching(img);
+    for (int x = std::max(lo, 0); x <= std::min(hi, w - 1); ++x) {
+        // The segment's pixels in this column run from its height at the left
+        // edge of the column to the one at the right edge.
+        const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
+        int y0 = int(std::nearbyint(std::min(yl, yr))), y1 = int(std::nearbyint(std::max(yl, yr)));
+        if (c == a) {
+            y0 = int(std::min(t0, t1));
+            y1 = int(std::max(t0, t1));
+        }
+        const int from = std::max(0, std::min(y0, base)), to = std::min(h - 1, std::max(y1, base));
+        if (batched && from <= to)
+            batchSpan(x, from, to, value);
+        else
+            for (int y = from; y <= to; ++y)
+                bits[qsizetype(y) * stride + x] = value;
+        minY = std::min(minY, from);
+        maxY = std::max(maxY, to);
+    }
+    touched(QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1)));
+    return true;
+}
+
+// --- column batch ------------------------------------------------------------
+
+void Surface::BeginColumnBatch()
+{
+    if (batchDepth_++ == 0)
+        ++batchSerial_;
+}
+
+void Surface::EndColumnBatch()
+{
+    if (batchDepth_ > 0 && --batchDepth_ == 0)
+        flushColumns();
+}
+
+bool Surface::batching(QImage *img)
+{
+    if (batchDepth_ == 0)
+        return false;
+    if (!batch_)
+        batch_ = std::make_unique<ColumnBatch>();
+    if (batch_->target != img) {
+        flushColumns();
+        batch_->target = img;
+    }
+    return true;
+}
+
+void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s, unsigned period, unsigned on)
+{
+    ColumnBatch &b = *batch_;
+    const bool solid = period <= 1 || s == 0;
+    if (solid && !b.ops.empty()) {
+        // Pixels of one colour that touch the last run of the same column join it.
+        ColumnBatch::Op &last = b.ops.back();
+        if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
+            last.y0 = std::min(last.y0, y0);
+            last.y1 = std::max(last.y1, y1);
+            return;
+        }
+    }
+    b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on)});
+}
+
+void Surface::flushColumns() const
+{
+    // Whatever made the batch write out (a resize among others) may have
+    // changed the size: the pixel conversion is made again.
+    ++batchSerial_;
+    if (!batch_ || batch_->ops.empty())
+        return;
+    ColumnBatch &b = *batch_;
+    QImage *img = b.target;
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    // The runs of each column together, in the order they were drawn.
+    b.start.assign(size_t(w) + 1, 0);
+    for (const ColumnBatch::Op &op : b.ops)
+        if (op.x >= 0 && op.x < w)
+            ++b.start[size_t(op.x) + 1];
+    for (int x = 0; x < w; ++x)
+        b.start[size_t(x) + 1] += b.start[size_t(x)];
+    // Copied column by column, so that each column reads its runs in a row.
+    b.sorted.resize(b.start[size_t(w)]);
+    {
+        std::vector<quint32> at(b.start.begin(), b.start.end() - 1);
+        for (const ColumnBatch::Op &op : b.ops)
+            if (op.x >= 0 && op.x < w)
+                b.sorted[at[size_t(op.x)]++] = op;
+    }
+    // Each column from the last run back: a pixel takes the first colour that
+    // reaches it, which is the last one drawn over it.
+    const int words = (h + 63) / 64;
+    b.cover.resize(size_t(words));
+    for (int x = 0; x < w; ++x) {
+        const quint32 from = b.start[size_t(x)], to = b.start[size_t(x) + 1];
+        if (from == to)
+            continue;
+        std::fill(b.cover.begin(), b.cover.end(), 0);
+        QRgb *column = bits + x;
+        for (quint32 i = to; i-- > from;) {
+            const ColumnBatch::Op &op = b.sorted[i];
+            const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
+            if (y0 > y1)
+                continue;
+            const ColumnBatch::Pattern &pat = b.patterns[size_t(op.pattern)];
+            for (int wd = y0 >> 6; wd <= y1 >> 6; ++wd) {
+                const int lo = wd == y0 >> 6 ? y0 & 63 : 0, hi = wd == y1 >> 6 ? y1 & 63 : 63;
+                quint64 m = (~quint64(0) >> (63 - hi)) & (~quint64(0) << lo) & ~b.cover[size_t(wd)];
+                if (!m)
+                    continue;
+                if (op.pattern) {
+                    const int p = int(pat.period);
+                    const int rel = op.s > 0 ? (wd * 64 - op.m0) % p : (op.m0 - wd * 64) % p;
+                    const int ph = rel < 0 ? rel + p : rel;
+                    m &= op.s > 0 ? pat.up[ph] : pat.down[ph];
+                    if (!m)
+                        continue;
+                }
+                b.cover[size_t(wd)] |= m;
+                QRgb *row = column + qsizetype(wd) * 64 * stride;
+                do {
+                    row[qsizetype(__builtin_ctzll(m)) * stride] = op.value;
+                    m &= m - 1;
+                } while (m);
+            }
+        }
+    }
+    b.ops.clear();
+}
+
+} // namespace gdi
