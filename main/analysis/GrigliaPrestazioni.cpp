@@ -39,6 +39,7 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     setObjectName(setup.name);
     setCaption(setup.caption);
     forms::setMDIChild(this);
+    setAutoFillBackground(true);
 
     const char *labels[] = {"Codice Personale:", "Cognome:", "Nome:"};
     const char *labelNames[] = {"lblCodice", "lblCognome", "lblNome"};

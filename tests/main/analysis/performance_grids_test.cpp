@@ -421,3 +421,25 @@ TEST_F(GridTest, SpeedTextsReadInAnotherLocale)
     gotoAthlete(f, QStringLiteral("ROSSI"));
     EXPECT_EQ(panels().at(3), QString::fromUtf8("Velocità media:  10.61"));
 }
+
+// The grid windows fill their own background, so that a text box or label
+// changed by a move repaints without the MDI frame and title bar under it:
+// the window looks pixel for pixel as it did when the frame painted there.
+TEST_F(GridTest, GridWindowsPaintTheirOwnBackgroundAsTheFrameDid)
+{
+    useDatabase();
+    for (const QString &name : {QStringLiteral("frmAngolo"), QStringLiteral("frmPrestAll")}) {
+        SCOPED_TRACE(name.toStdString());
+        forms::Form *f = name == QLatin1String("frmAngolo") ? static_cast<forms::Form *>(openGrid<frmAngolo>(name))
+                                                             : openGrid<frmPrestAll>(name);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->autoFillBackground());
+        QApplication::processEvents();
+        const QImage own = w->grab().toImage();
+        f->setAutoFillBackground(false);
+        const QImage frames = w->grab().toImage();
+        f->setAutoFillBackground(true);
+        EXPECT_TRUE(own == frames);
+        forms::Forms::unload(f);
+    }
+}
