@@ -443,3 +443,38 @@ TEST_F(GridTest, GridWindowsPaintTheirOwnBackgroundAsTheFrameDid)
         forms::Forms::unload(f);
     }
 }
+
+// A move changes the navigator's record number and so its size hint; the grid
+// window places its controls itself, so the request for a new layout stops at
+// the window, ahead of the MDI frame's filter (which would work out the
+// frame's title and limits again at every move).
+TEST_F(GridTest, AMoveDoesNotAskTheMdiFrameForANewLayout)
+{
+    useDatabase();
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    ASSERT_TRUE(f);
+    QApplication::processEvents();
+    // Stands where the frame's filter stands: installed before the window is shown.
+    struct Requests : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    f->installEventFilter(&requests);
+    f->hide();
+    f->show();
+    QApplication::processEvents();
+    requests.n = 0;
+    const QString before = f->dataAtleta->Caption();
+    f->dataAtleta->MoveNext();
+    // The navigator lays out its new number first, then asks the window.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    f->removeEventFilter(&requests);
+    ASSERT_NE(f->dataAtleta->Caption(), before);
+    EXPECT_EQ(requests.n, 0);
+}
