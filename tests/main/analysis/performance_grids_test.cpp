@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPixmap>
+#include <QScreen>
 
 using namespace bikeroutine;
 
@@ -477,4 +479,47 @@ TEST_F(GridTest, AMoveDoesNotAskTheMdiFrameForANewLayout)
     f->removeEventFilter(&requests);
     ASSERT_NE(f->dataAtleta->Caption(), before);
     EXPECT_EQ(requests.n, 0);
+}
+
+// What the screen holds after moves, sorts and clicks in the grid is what the
+// grid paints afresh: headings kept across a change of rows are neither stale
+// nor drawn in another state (the current column's heading, the record
+// selectors).
+TEST_F(GridTest, TheShownGridMatchesAFreshPaintAfterMovesAndSorts)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    QScreen *screen = w->screen();
+    ASSERT_TRUE(screen);
+    const auto check = [&](const char *what) {
+        SCOPED_TRACE(what);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QRect r(f->Grid->mapTo(w.get(), QPoint(0, 0)), f->Grid->size());
+        const QImage shown = screen->grabWindow(w->winId(), r.x(), r.y(), r.width(), r.height())
+                                 .toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = f->Grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size());
+        EXPECT_TRUE(shown == fresh);
+    };
+    check("opened");
+    QWidget *header = f->Grid->horizontalHeader()->viewport();
+    const auto clickHeader = [&](int col, Qt::KeyboardModifiers mods) {
+        const int x = f->Grid->horizontalHeader()->sectionViewportPosition(col) + 5;
+        QTest::mouseClick(header, Qt::LeftButton, mods, QPoint(x, 5));
+    };
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    check("ROSSI");
+    f->Grid->setCurrentIndex(f->Grid->model()->index(1, 3));
+    check("another cell");
+    clickHeader(1, Qt::ShiftModifier);
+    check("sorted down");
+    clickHeader(3, Qt::NoModifier);
+    check("sorted up by another column");
+    f->dataAtleta->MovePrevious();
+    check("previous athlete");
+    f->dataAtleta->MoveNext();
+    f->Grid->setCurrentIndex(f->Grid->model()->index(0, 5));
+    check("back, on another column");
 }
