@@ -10,6 +10,7 @@
 #include "platform/forms/Dialogs.h"
 
 #include <QCursor>
+#include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -39,6 +40,7 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
     setObjectName(setup.name);
     setCaption(setup.caption);
     forms::setMDIChild(this);
+    setAutoFillBackground(true);
 
     const char *labels[] = {"Codice Personale:", "Cognome:", "Nome:"};
     const char *labelNames[] = {"lblCodice", "lblCognome", "lblNome"};
@@ -324,6 +326,26 @@ void GrigliaPrestazioni::resizeEvent(QResizeEvent *e)
 {
     forms::Form::resizeEvent(e);
     step([&] { Form_Resize(); });
+}
+
+bool GrigliaPrestazioni::event(QEvent *e)
+{
+    // Ahead of the MDI frame's own filter, which the frame puts on the window
+    // when it takes it in.
+    if (e->type() == QEvent::Show)
+        installEventFilter(this);
+    return forms::Form::event(e);
+}
+
+bool GrigliaPrestazioni::eventFilter(QObject *watched, QEvent *e)
+{
+    // The window places its controls itself, so a control's new size hint (the
+    // navigator's record number at every move) changes nothing here: the
+    // request is not passed on to the MDI frame, which would otherwise work
+    // out its title and size limits again each time.
+    if (watched == this && e->type() == QEvent::LayoutRequest && !layout())
+        return true;
+    return forms::Form::eventFilter(watched, e);
 }
 
 void GrigliaPrestazioni::Form_Resize()

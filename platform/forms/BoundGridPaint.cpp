@@ -128,6 +128,13 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
         }
     }
 
+    // The item panel of a cell neither selected nor given a background is
+    // left blank by the style: the call, which works out the style's frame
+    // colours every time, is spared.
+    const bool panel = (opt.state & QStyle::State_Selected) || opt.backgroundBrush.style() != Qt::NoBrush;
+    if (!panel && !laid)
+        return true;
+
     // The painter of a view comes unclipped: the clip and the pen are put back
     // by hand, cheaper than a saved state for every cell. A clipped painter
     // (a region, or a path a region would only approximate) is saved whole.
@@ -139,7 +146,8 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
     } else {
         p->setClipRect(opt.rect);
     }
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, widget);
+    if (panel)
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &opt, p, widget);
     if (laid) {
         QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))

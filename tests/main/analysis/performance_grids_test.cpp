@@ -12,6 +12,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMenu>
+#include <QPixmap>
+#include <QScreen>
 
 using namespace bikeroutine;
 
@@ -420,4 +422,104 @@ TEST_F(GridTest, SpeedTextsReadInAnotherLocale)
     ASSERT_TRUE(f);
     gotoAthlete(f, QStringLiteral("ROSSI"));
     EXPECT_EQ(panels().at(3), QString::fromUtf8("Velocità media:  10.61"));
+}
+
+// The grid windows fill their own background, so that a text box or label
+// changed by a move repaints without the MDI frame and title bar under it:
+// the window looks pixel for pixel as it did when the frame painted there.
+TEST_F(GridTest, GridWindowsPaintTheirOwnBackgroundAsTheFrameDid)
+{
+    useDatabase();
+    for (const QString &name : {QStringLiteral("frmAngolo"), QStringLiteral("frmPrestAll")}) {
+        SCOPED_TRACE(name.toStdString());
+        forms::Form *f = name == QLatin1String("frmAngolo") ? static_cast<forms::Form *>(openGrid<frmAngolo>(name))
+                                                             : openGrid<frmPrestAll>(name);
+        ASSERT_TRUE(f);
+        EXPECT_TRUE(f->autoFillBackground());
+        QApplication::processEvents();
+        const QImage own = w->grab().toImage();
+        f->setAutoFillBackground(false);
+        const QImage frames = w->grab().toImage();
+        f->setAutoFillBackground(true);
+        EXPECT_TRUE(own == frames);
+        forms::Forms::unload(f);
+    }
+}
+
+// A move changes the navigator's record number and so its size hint; the grid
+// window places its controls itself, so the request for a new layout stops at
+// the window, ahead of the MDI frame's filter (which would work out the
+// frame's title and limits again at every move).
+TEST_F(GridTest, AMoveDoesNotAskTheMdiFrameForANewLayout)
+{
+    useDatabase();
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    ASSERT_TRUE(f);
+    QApplication::processEvents();
+    // Stands where the frame's filter stands: installed before the window is shown.
+    struct Requests : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::LayoutRequest;
+            return false;
+        }
+    } requests;
+    f->installEventFilter(&requests);
+    f->hide();
+    f->show();
+    QApplication::processEvents();
+    requests.n = 0;
+    const QString before = f->dataAtleta->Caption();
+    f->dataAtleta->MoveNext();
+    // The navigator lays out its new number first, then asks the window.
+    QApplication::processEvents();
+    QApplication::processEvents();
+    f->removeEventFilter(&requests);
+    ASSERT_NE(f->dataAtleta->Caption(), before);
+    EXPECT_EQ(requests.n, 0);
+}
+
+// What the screen holds after moves, sorts and clicks in the grid is what the
+// grid paints afresh: headings kept across a change of rows are neither stale
+// nor drawn in another state (the current column's heading, the record
+// selectors).
+TEST_F(GridTest, TheShownGridMatchesAFreshPaintAfterMovesAndSorts)
+{
+    useDatabase();
+    frmAngolo *f = openGrid<frmAngolo>(QStringLiteral("frmAngolo"));
+    ASSERT_TRUE(f);
+    QScreen *screen = w->screen();
+    ASSERT_TRUE(screen);
+    const auto check = [&](const char *what) {
+        SCOPED_TRACE(what);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QRect r(f->Grid->mapTo(w.get(), QPoint(0, 0)), f->Grid->size());
+        const QImage shown = screen->grabWindow(w->winId(), r.x(), r.y(), r.width(), r.height())
+                                 .toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = f->Grid->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(shown.size(), fresh.size());
+        EXPECT_TRUE(shown == fresh);
+    };
+    check("opened");
+    QWidget *header = f->Grid->horizontalHeader()->viewport();
+    const auto clickHeader = [&](int col, Qt::KeyboardModifiers mods) {
+        const int x = f->Grid->horizontalHeader()->sectionViewportPosition(col) + 5;
+        QTest::mouseClick(header, Qt::LeftButton, mods, QPoint(x, 5));
+    };
+    gotoAthlete(f, QStringLiteral("ROSSI"));
+    check("ROSSI");
+    f->Grid->setCurrentIndex(f->Grid->model()->index(1, 3));
+    check("another cell");
+    clickHeader(1, Qt::ShiftModifier);
+    check("sorted down");
+    clickHeader(3, Qt::NoModifier);
+    check("sorted up by another column");
+    f->dataAtleta->MovePrevious();
+    check("previous athlete");
+    f->dataAtleta->MoveNext();
+    f->Grid->setCurrentIndex(f->Grid->model()->index(0, 5));
+    check("back, on another column");
 }
