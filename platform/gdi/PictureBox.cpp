@@ -97,6 +97,29 @@ void PictureBox::fillBackground(QImage &img) const
     }
 }
 
+void PictureBox::settle() const
+{
+    if (!pendingClear_)
+        return;
+    pendingClear_ = false;
+    fillBackground(image_);
+}
+
+bool PictureBox::fillsWhole(const QRect &rect, Color color)
+{
+    // An opaque fill over the whole retained picture replaces a clear still
+    // to be made: the picture is filled once, with its last colour.
+    ensureSize();
+    if (!autoRedraw_ || !pendingClear_ || !rect.contains(image_.rect()))
+        return false;
+    flushColumns();
+    endPainting();
+    pendingClear_ = false;
+    image_.fill(toQColor(color));
+    touched(rect);
+    return true;
+}
+
 void PictureBox::ensureSize()
 {
     const QSize want(std::max(1, PixelWidth()), std::max(1, PixelHeight()));
@@ -104,6 +127,7 @@ void PictureBox::ensureSize()
         return;
     flushColumns();
     endPainting();
+    settle();
     QImage grown = makeImage(want, dpiX(), dpiY());
     fillBackground(grown);
     {
@@ -122,6 +146,7 @@ void PictureBox::syncScreen() const
     flushColumns();
     if (!screenStale_)
         return;
+    settle();
     if (painterTarget_ == &screen_)
         endPainting();
     screen_ = image_.copy();
@@ -132,6 +157,7 @@ void PictureBox::syncScreen() const
 QPainter *PictureBox::painter()
 {
     ensureSize();
+    settle();
     QImage *target = autoRedraw_ ? &image_ : &screen_;
     if (!autoRedraw_)
         syncScreen();
@@ -177,11 +203,14 @@ void PictureBox::clearDevice()
     ensureSize();
     if (autoRedraw_) {
         endPainting();
-        fillBackground(image_);
+        // Filled when next drawn on or shown: a drawing that starts by
+        // covering the whole picture spares it.
+        pendingClear_ = true;
         screenStale_ = true;
         dirty_.clear();
     } else if (!screenStale_ && !dirty_.isEmpty()) {
         // Only what was drawn over the retained image goes back to it.
+        settle();
         if (painterTarget_ != &screen_ || !painter_.isActive()) {
             endPainting();
             painter_.begin(&screen_);
@@ -220,7 +249,7 @@ void PictureBox::BackColor(Color c)
     flushColumns();
     endPainting();
     ensureSize();
-    fillBackground(image_);
+    pendingClear_ = true;
     screenStale_ = true;
     dirty_.clear();
     requestUpdate();
@@ -232,7 +261,7 @@ void PictureBox::Picture(const QImage &picture)
     endPainting();
     picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
     ensureSize();
-    fillBackground(image_);
+    pendingClear_ = true;
     screenStale_ = true;
     dirty_.clear();
     requestUpdate();
@@ -247,6 +276,7 @@ QImage PictureBox::Image() const
 {
     flushColumns();
     endPainting();
+    settle();
     return image_.copy();
 }
 

@@ -100,6 +100,9 @@ private:
     void ensureSize();
     void syncScreen() const;
     void fillBackground(QImage &img) const;
+    // Makes a clear that was left to be done (see clearDevice).
+    void settle() const;
+    bool fillsWhole(const QRect &rect, Color color) override;
     int buttonState(Qt::MouseButtons b) const;
     void handleResize();
     void requestUpdate();
@@ -117,6 +120,7 @@ private:
     bool inPaint_ = false;
     QImage picture_;
     mutable QImage image_;          // retained
+    mutable bool pendingClear_ = false;   // image_ is still to be filled with the background
     mutable QImage screen_;         // retained + non-retained drawing
     mutable bool screenStale_ = true;   // screen_ must be copied again from image_
     mutable QVector<QRect> dirty_;      // screen_ areas that differ from image_

@@ -133,11 +133,15 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
     QImage *img = rasterTarget();
     if (!img)
         return false;
-    const int a = pt[0].x(), c = pt[2].x(), base = pt[0].y();
-    const double t0 = pt[1].y(), t1 = pt[2].y();
+    trapezoidPx(img, pt[0].x(), pt[1].y(), pt[2].x(), pt[2].y(), pt[0].y(), opaquePixel(st_.fillColor));
+    return true;
+}
+
+void Surface::trapezoidPx(QImage *img, int a, int ta, int c, int tc, int base, QRgb value)
+{
+    const double t0 = ta, t1 = tc;
     const int lo = std::min(a, c), hi = std::max(a, c);
     auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
-    const QRgb value = opaquePixel(st_.fillColor);
     const int w = img->width(), h = img->height();
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
@@ -162,7 +166,38 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
         maxY = std::max(maxY, to);
     }
     touched(QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1)));
+}
+
+// --- plain pieces in pixels ----------------------------------------------------
+
+bool Surface::RasterPieces()
+{
+    piecesTarget_ = nullptr;
+    if (st_.drawMode != vbCopyPen || (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid) || batchDepth_ == 0)
+        return false;
+    if (!painter())
+        return false;
+    QImage *img = rasterTarget();
+    if (!img || !batching(img))
+        return false;
+    piecesTarget_ = img;
     return true;
+}
+
+void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
+{
+    // What fastLine plots for a one-pixel line in that style.
+    const int savedWidth = st_.drawWidth, savedStyle = st_.drawStyle;
+    st_.drawWidth = 1;
+    st_.drawStyle = style;
+    fastLine(a, b, color);
+    st_.drawWidth = savedWidth;
+    st_.drawStyle = savedStyle;
+}
+
+void Surface::PieceAreaPx(int a, int ya, int c, int yc, int base, Color color)
+{
+    trapezoidPx(piecesTarget_, a, ya, c, yc, base, opaquePixel(color));
 }
 
 // --- column batch ------------------------------------------------------------
