@@ -127,10 +127,10 @@ void PictureBox::ensureSize()
         return;
     flushColumns();
     endPainting();
-    settle();
     QImage grown = makeImage(want, dpiX(), dpiY());
-    fillBackground(grown);
-    {
+    // A clear still to be made covers the new size too.
+    if (!pendingClear_) {
+        fillBackground(grown);
         // What was drawn stays where it was; new room gets the background.
         QPainter p(&grown);
         p.setCompositionMode(QPainter::CompositionMode_Source);

@@ -640,3 +640,69 @@ TEST(PictureBox, ClientAreaIsTheContentsRectangle)
         }
     }
 }
+
+// A clear is filled only when the picture is next drawn on or shown: what
+// each step shows is what an immediate fill shows, whatever comes after it
+// (a whole fill, a part fill, a new background colour or picture, a resize,
+// drawing on the screen layer, a second clear).
+TEST(PictureBox, ClearLeftForLaterShowsWhatAnImmediateFillShows)
+{
+    auto start = [](PictureBox &pb) {
+        pb.SetSize(30, 20);
+        pb.AutoRedraw(true);
+        pb.Line(0, 0, 29 * 15, 19 * 15, RGB(0, 0, 255));
+        pb.Cls();
+    };
+    auto filled = [](QSize size, QRgb c) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(c);
+        return img;
+    };
+    const QRgb white = qRgb(255, 255, 255);
+    {
+        PictureBox pb;
+        start(pb);
+        EXPECT_EQ(pb.Image(), filled({30, 20}, white));
+        EXPECT_EQ(pb.ScreenImage(), filled({30, 20}, white));
+    }
+    {
+        PictureBox pb;
+        start(pb);
+        pb.FillRectPx(QRect(-5, -5, 50, 50), RGB(1, 2, 3));
+        EXPECT_EQ(pb.Image(), filled({30, 20}, qRgb(1, 2, 3)));
+        pb.Cls();
+        pb.FillRectPx(QRect(0, 0, 10, 20), RGB(1, 2, 3));   // a part: the rest is the background
+        QImage want = filled({30, 20}, white);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 10; ++x)
+                want.setPixel(x, y, qRgb(1, 2, 3));
+        EXPECT_EQ(pb.Image(), want);
+    }
+    {
+        PictureBox pb;
+        start(pb);
+        pb.BackColor(RGB(9, 9, 9));
+        pb.Picture(QImage());
+        pb.PSet(0, 0, RGB(255, 0, 0));
+        QImage want = filled({30, 20}, qRgb(9, 9, 9));
+        want.setPixel(0, 0, qRgb(255, 0, 0));
+        EXPECT_EQ(pb.Image(), want);
+    }
+    {
+        PictureBox pb;
+        start(pb);
+        pb.SetSize(40, 25);   // the new room and the old both show the background
+        EXPECT_EQ(pb.Image(), filled({40, 25}, white));
+    }
+    {
+        PictureBox pb;
+        start(pb);
+        pb.AutoRedraw(false);
+        pb.PSet(15, 15, RGB(0, 255, 0));   // on the screen layer, over the cleared picture
+        QImage want = filled({30, 20}, white);
+        want.setPixel(1, 1, qRgb(0, 255, 0));
+        EXPECT_EQ(pb.ScreenImage(), want);
+        pb.Cls();   // the screen layer goes back to the retained picture
+        EXPECT_EQ(pb.ScreenImage(), filled({30, 20}, white));
+    }
+}
