@@ -99,10 +99,25 @@ void PictureBox::fillBackground(QImage &img) const
 
 void PictureBox::settle() const
 {
-    if (!pendingClear_)
+    if (!pendingClear_ && !pendingGrow_)
         return;
-    pendingClear_ = false;
     fillBackground(image_);
+    if (pendingGrow_ && !pendingClear_) {
+        // What was drawn stays where it was; new room gets the background.
+        QPainter p(&image_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, previous_);
+    }
+    pendingClear_ = pendingGrow_ = false;
+    previous_ = QImage();
+}
+
+void PictureBox::clearLater()
+{
+    // The whole picture is to be filled: what was there before a resize is no longer wanted.
+    pendingClear_ = true;
+    pendingGrow_ = false;
+    previous_ = QImage();
 }
 
 bool PictureBox::fillsWhole(const QRect &rect, Color color)
@@ -114,7 +129,8 @@ bool PictureBox::fillsWhole(const QRect &rect, Color color)
         return false;
     flushColumns();
     endPainting();
-    pendingClear_ = false;
+    pendingClear_ = pendingGrow_ = false;
+    previous_ = QImage();
     image_.fill(toQColor(color));
     touched(rect);
     return true;
@@ -127,16 +143,15 @@ void PictureBox::ensureSize()
         return;
     flushColumns();
     endPainting();
-    QImage grown = makeImage(want, dpiX(), dpiY());
-    // A clear still to be made covers the new size too.
+    if (pendingGrow_)
+        settle();   // a second size before the first was filled in
+    // What was drawn is put back when the picture is next drawn on or shown:
+    // a chart drawn again at each size clears it first, and nothing is copied.
     if (!pendingClear_) {
-        fillBackground(grown);
-        // What was drawn stays where it was; new room gets the background.
-        QPainter p(&grown);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, image_);
+        previous_ = image_;
+        pendingGrow_ = true;
     }
-    image_ = grown;
+    image_ = makeImage(want, dpiX(), dpiY());
     screenStale_ = true;
     dirty_.clear();
 }
@@ -205,7 +220,7 @@ void PictureBox::clearDevice()
         endPainting();
         // Filled when next drawn on or shown: a drawing that starts by
         // covering the whole picture spares it.
-        pendingClear_ = true;
+        clearLater();
         screenStale_ = true;
         dirty_.clear();
     } else if (!screenStale_ && !dirty_.isEmpty()) {
@@ -249,7 +264,7 @@ void PictureBox::BackColor(Color c)
     flushColumns();
     endPainting();
     ensureSize();
-    pendingClear_ = true;
+    clearLater();
     screenStale_ = true;
     dirty_.clear();
     requestUpdate();
@@ -261,7 +276,7 @@ void PictureBox::Picture(const QImage &picture)
     endPainting();
     picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
     ensureSize();
-    pendingClear_ = true;
+    clearLater();
     screenStale_ = true;
     dirty_.clear();
     requestUpdate();

@@ -695,6 +695,38 @@ TEST(PictureBox, ClearLeftForLaterShowsWhatAnImmediateFillShows)
         EXPECT_EQ(pb.Image(), filled({40, 25}, white));
     }
     {
+        // A resize keeps what was drawn where it was, through two sizes in a
+        // row and under what is drawn next; a clear after it drops it.
+        PictureBox pb;
+        pb.SetSize(30, 20);
+        pb.AutoRedraw(true);
+        pb.BackColor(RGB(5, 6, 7));
+        pb.PSet(15 * 27, 15 * 17, RGB(255, 0, 0));
+        pb.SetSize(25, 15);
+        pb.SetSize(40, 25);   // (27, 17) was cut off by the smaller size
+        pb.PSet(15 * 2, 15 * 2, RGB(0, 255, 0));
+        QImage want = filled({40, 25}, qRgb(5, 6, 7));
+        want.setPixel(2, 2, qRgb(0, 255, 0));
+        EXPECT_EQ(pb.Image(), want);
+        pb.PSet(15 * 3, 15 * 3, RGB(255, 0, 0));
+        pb.SetSize(50, 30);
+        want = filled({50, 30}, qRgb(5, 6, 7));
+        want.setPixel(2, 2, qRgb(0, 255, 0));
+        want.setPixel(3, 3, qRgb(255, 0, 0));
+        EXPECT_EQ(pb.ScreenImage(), want);
+        pb.SetSize(60, 30);
+        pb.Cls();
+        EXPECT_EQ(pb.Image(), filled({60, 30}, qRgb(5, 6, 7)));
+        pb.SetSize(70, 30);
+        pb.FillRectPx(QRect(0, 0, 70, 30), RGB(8, 8, 8));
+        pb.SetSize(80, 30);
+        want = filled({80, 30}, qRgb(5, 6, 7));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 70; ++x)
+                want.setPixel(x, y, qRgb(8, 8, 8));
+        EXPECT_EQ(pb.Image(), want);
+    }
+    {
         PictureBox pb;
         start(pb);
         pb.AutoRedraw(false);
