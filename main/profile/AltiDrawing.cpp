@@ -324,6 +324,8 @@ bool AltiDrawer::plainSegments()
     const int32_t base = py(G.OrigY);
     const bool mark = filled && S.DrawMarkLine != 0;
     const bool guides = S.GuideLines != 0;
+    // A pixel row depends on the height alone: the baseline's is found once.
+    const int guideBase = pic_.toPixel(G.OrigX, G.OrigY).y();
     struct Placed
     {
         float x, y;
@@ -365,7 +367,7 @@ bool AltiDrawer::plainSegments()
             // Up from the baseline to the sample the area starts at, or the
             // one the line ends at.
             const Placed &g = filled ? p : q;
-            pic_.PieceLinePx(pic_.toPixel(g.x, G.OrigY), g.line, S.QRifColor, S.GuideLinesStyle);
+            pic_.PieceLinePx(QPoint(g.line.x(), guideBase), g.line, S.QRifColor, S.GuideLinesStyle);
             lastX = g.x;
             lastY = g.y;
         }
