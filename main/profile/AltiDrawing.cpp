@@ -255,6 +255,8 @@ void AltiDrawer::segments()
         explicit Batch(gdi::Surface &s) : s(s) { s.BeginColumnBatch(); }
         ~Batch() { s.EndColumnBatch(); }
     } batch(pic_);
+    if (plainSegments())
+        return;
     for (int32_t i = 1; i <= GraphCount - 1; ++i) {
         const AltiSample &a = AltiSamples[size_t(i)];
         const AltiSample &b = AltiSamples[size_t(i) + 1];
@@ -303,6 +305,88 @@ void AltiDrawer::segments()
             pic_.DrawStyle(gdi::vbSolid);
         }
     }
+}
+
+bool AltiDrawer::plainSegments()
+{
+    // Areas and one-pixel lines only (no slope texts): on a
+    // raster picture they go straight to the surface in pixels, each sample
+    // placed once, painting what the calls one by one paint.
+    const bool filled = S.Graph_Type == 0;
+    if (!PiecesInPixels || S.DrawPend != 0 || pic_.DrawWidth() != 1)
+        return false;
+    if (filled && (S.Graph_FillStyle != gdi::vbFSSolid || (S.DrawMarkLine != 0 && S.MarkLineWidth != 1)))
+        return false;
+    if (!pic_.RasterPieces())
+        return false;
+    auto px = [&](float X) { return vb::CLng(double(X * G.PixPerKm)); };
+    auto py = [&](float Y) { return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM)); };
+    const int32_t base = py(G.OrigY);
+    const bool mark = filled && S.DrawMarkLine != 0;
+    const bool guides = S.GuideLines != 0;
+    // A pixel row depends on the height alone: the baseline's is found once.
+    const int guideBase = pic_.toPixel(G.OrigX, G.OrigY).y();
+    struct Placed
+    {
+        float x, y;
+        QPoint line;     // as Line places it
+        int32_t ax, ay;  // as the area's corners place it
+    };
+    auto place = [&](const AltiSample &s) {
+        const float x = s.DistParz + G.OrigX;
+        const float y = float(vb::SubI(s.Altezza, HBase)) + G.OrigY;
+        return Placed{x, y, pic_.toPixel(x, y), filled ? px(x) : 0, filled ? py(y) : 0};
+    };
+    Placed p = place(AltiSamples[1]);
+    bool any = false;
+    gdi::Color last = 0;
+    float lastX = 0, lastY = 0;
+    for (int32_t i = 1; i <= GraphCount - 1; ++i) {
+        const AltiSample &a = AltiSamples[size_t(i)];
+        const AltiSample &b = AltiSamples[size_t(i) + 1];
+        const float dd = b.DistParz - a.DistParz;
+        if (dd == 0.0f) {
+            p = place(b);
+            continue;
+        }
+        const int16_t dh = vb::SubI(b.Altezza, a.Altezza);
+        const gdi::Color c = SlopeColor(S, std::abs(float(dh) / dd / 1000.0f));
+        const Placed q = place(b);
+        if (filled) {
+            pic_.PieceAreaPx(p.ax, p.ay, q.ax, q.ay, base, c);
+            if (mark)
+                pic_.PieceLinePx(p.line, q.line, S.MarkLineColor);
+        } else {
+            pic_.PieceLinePx(p.line, q.line, c);
+        }
+        if (!filled || mark) {
+            lastX = q.x;
+            lastY = q.y;
+        }
+        if (guides) {
+            // Up from the baseline to the sample the area starts at, or the
+            // one the line ends at.
+            const Placed &g = filled ? p : q;
+            pic_.PieceLinePx(QPoint(g.line.x(), guideBase), g.line, S.QRifColor, S.GuideLinesStyle);
+            lastX = g.x;
+            lastY = g.y;
+        }
+        any = true;
+        last = c;
+        p = q;
+    }
+    // The state the calls one by one leave behind.
+    if (any) {
+        pic_.ForeColor(last);
+        pic_.FillColor(last);
+        if (filled)
+            pic_.FillStyle(S.Graph_FillStyle);
+        if (!filled || mark) {
+            pic_.CurrentX(lastX);
+            pic_.CurrentY(lastY);
+        }
+    }
+    return true;
 }
 
 void AltiDrawer::notes()

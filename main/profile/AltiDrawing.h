@@ -69,10 +69,14 @@ public:
 
     // Top of the Y axis found by the reference heights of the last drawing.
     float YTop = 0;
+    // Off: the segments go through the surface call by call even where they
+    // could go to its pixels directly (the picture is the same either way).
+    bool PiecesInPixels = true;
 
 private:
     void referenceHeights();
     void segments();
+    bool plainSegments();
     void notes();
     void legend();
     float lineHeight() const;

@@ -97,6 +97,45 @@ void PictureBox::fillBackground(QImage &img) const
     }
 }
 
+void PictureBox::settle() const
+{
+    if (!pendingClear_ && !pendingGrow_)
+        return;
+    fillBackground(image_);
+    if (pendingGrow_ && !pendingClear_) {
+        // What was drawn stays where it was; new room gets the background.
+        QPainter p(&image_);
+        p.setCompositionMode(QPainter::CompositionMode_Source);
+        p.drawImage(0, 0, previous_);
+    }
+    pendingClear_ = pendingGrow_ = false;
+    previous_ = QImage();
+}
+
+void PictureBox::clearLater()
+{
+    // The whole picture is to be filled: what was there before a resize is no longer wanted.
+    pendingClear_ = true;
+    pendingGrow_ = false;
+    previous_ = QImage();
+}
+
+bool PictureBox::fillsWhole(const QRect &rect, Color color)
+{
+    // An opaque fill over the whole retained picture replaces a clear still
+    // to be made: the picture is filled once, with its last colour.
+    ensureSize();
+    if (!autoRedraw_ || !pendingClear_ || !rect.contains(image_.rect()))
+        return false;
+    flushColumns();
+    endPainting();
+    pendingClear_ = pendingGrow_ = false;
+    previous_ = QImage();
+    image_.fill(toQColor(color));
+    touched(rect);
+    return true;
+}
+
 void PictureBox::ensureSize()
 {
     const QSize want(std::max(1, PixelWidth()), std::max(1, PixelHeight()));
@@ -104,15 +143,15 @@ void PictureBox::ensureSize()
         return;
     flushColumns();
     endPainting();
-    QImage grown = makeImage(want, dpiX(), dpiY());
-    fillBackground(grown);
-    {
-        // What was drawn stays where it was; new room gets the background.
-        QPainter p(&grown);
-        p.setCompositionMode(QPainter::CompositionMode_Source);
-        p.drawImage(0, 0, image_);
+    if (pendingGrow_)
+        settle();   // a second size before the first was filled in
+    // What was drawn is put back when the picture is next drawn on or shown:
+    // a chart drawn again at each size clears it first, and nothing is copied.
+    if (!pendingClear_) {
+        previous_ = image_;
+        pendingGrow_ = true;
     }
-    image_ = grown;
+    image_ = makeImage(want, dpiX(), dpiY());
     screenStale_ = true;
     dirty_.clear();
 }
@@ -122,6 +161,7 @@ void PictureBox::syncScreen() const
     flushColumns();
     if (!screenStale_)
         return;
+    settle();
     if (painterTarget_ == &screen_)
         endPainting();
     screen_ = image_.copy();
@@ -132,6 +172,7 @@ void PictureBox::syncScreen() const
 QPainter *PictureBox::painter()
 {
     ensureSize();
+    settle();
     QImage *target = autoRedraw_ ? &image_ : &screen_;
     if (!autoRedraw_)
         syncScreen();
@@ -177,11 +218,14 @@ void PictureBox::clearDevice()
     ensureSize();
     if (autoRedraw_) {
         endPainting();
-        fillBackground(image_);
+        // Filled when next drawn on or shown: a drawing that starts by
+        // covering the whole picture spares it.
+        clearLater();
         screenStale_ = true;
         dirty_.clear();
     } else if (!screenStale_ && !dirty_.isEmpty()) {
         // Only what was drawn over the retained image goes back to it.
+        settle();
         if (painterTarget_ != &screen_ || !painter_.isActive()) {
             endPainting();
             painter_.begin(&screen_);
@@ -220,7 +264,7 @@ void PictureBox::BackColor(Color c)
     flushColumns();
     endPainting();
     ensureSize();
-    fillBackground(image_);
+    clearLater();
     screenStale_ = true;
     dirty_.clear();
     requestUpdate();
@@ -232,7 +276,7 @@ void PictureBox::Picture(const QImage &picture)
     endPainting();
     picture_ = picture.isNull() ? QImage() : picture.convertToFormat(QImage::Format_RGB32);
     ensureSize();
-    fillBackground(image_);
+    clearLater();
     screenStale_ = true;
     dirty_.clear();
     requestUpdate();
@@ -247,6 +291,7 @@ QImage PictureBox::Image() const
 {
     flushColumns();
     endPainting();
+    settle();
     return image_.copy();
 }
 

@@ -100,6 +100,10 @@ private:
     void ensureSize();
     void syncScreen() const;
     void fillBackground(QImage &img) const;
+    // Makes a clear that was left to be done (see clearDevice).
+    void settle() const;
+    void clearLater();
+    bool fillsWhole(const QRect &rect, Color color) override;
     int buttonState(Qt::MouseButtons b) const;
     void handleResize();
     void requestUpdate();
@@ -117,6 +121,9 @@ private:
     bool inPaint_ = false;
     QImage picture_;
     mutable QImage image_;          // retained
+    mutable bool pendingClear_ = false;   // image_ is still to be filled with the background
+    mutable bool pendingGrow_ = false;    // image_ is still to be made of the background and previous_
+    mutable QImage previous_;             // the picture before the last resize, while pendingGrow_
     mutable QImage screen_;         // retained + non-retained drawing
     mutable bool screenStale_ = true;   // screen_ must be copied again from image_
     mutable QVector<QRect> dirty_;      // screen_ areas that differ from image_

@@ -764,6 +764,8 @@ void Surface::FillRectPx(const QRect &rect, Color color)
 {
     rec("FillRectPx", {double(rect.x()), double(rect.y()), double(rect.width()), double(rect.height()),
                        double(color)});
+    if (fillsWhole(rect, color))
+        return;
     QPainter *p = painter();
     if (!p)
         return;

@@ -288,6 +288,16 @@ public:
     // surface keeps its size while a batch is open.
     void BeginColumnBatch();
     void EndColumnBatch();
+    // Plain pieces of a drawing of thousands of them, in pixels, straight into
+    // the open column batch of a raster image: true when the surface can take
+    // them now (a batch open on a 32-bit image, copy mode, solid style), for
+    // as long as nothing else is drawn. PieceLinePx paints what a one-pixel
+    // Line in that colour and DrawStyle paints; PieceAreaPx what PolygonPx of (a, base)
+    // (a, ya) (c, yc) (c, base) paints with a solid fill and its outline in
+    // the same colour. Neither changes the state nor is recorded.
+    bool RasterPieces();
+    void PieceLinePx(QPoint a, QPoint b, Color color, int style = vbSolid);
+    void PieceAreaPx(int a, int ya, int c, int yc, int base, Color color);
 
     // Drops the text sizes remembered for every font (a job is over, or the
     // device may have changed).
@@ -313,6 +323,9 @@ protected:
     // The 32-bit image that painter() draws on, when it is one: plain lines and
     // solid vertical-sided areas are then written straight into its pixels.
     virtual QImage *rasterTarget() { return nullptr; }
+    // A device may take an opaque fill of all of it more cheaply than the
+    // painter; true when it did.
+    virtual bool fillsWhole(const QRect &, Color) { return false; }
     // Called after something was drawn over the rectangle (device pixels).
     virtual void touched(const QRect &) {}
     // Clears the drawing to the background.
@@ -347,6 +360,8 @@ private:
     void drawLinePx(QPointF a, QPointF b, Color color);
     bool fastLine(QPoint a, QPoint b, Color color);
     bool fastTrapezoid(const QVector<QPoint> &points);
+    void trapezoidPx(QImage *img, int a, int ta, int c, int tc, int base, QRgb value);
+    QImage *piecesTarget_ = nullptr;
     void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
     void paintPolygon(QPainter &p, const QVector<QPoint> &points);
     // The rectangle between two points grown by pad pixels.

@@ -133,11 +133,15 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
     QImage *img = rasterTarget();
     if (!img)
         return false;
-    const int a = pt[0].x(), c = pt[2].x(), base = pt[0].y();
-    const double t0 = pt[1].y(), t1 = pt[2].y();
+    trapezoidPx(img, pt[0].x(), pt[1].y(), pt[2].x(), pt[2].y(), pt[0].y(), opaquePixel(st_.fillColor));
+    return true;
+}
+
+void Surface::trapezoidPx(QImage *img, int a, int ta, int c, int tc, int base, QRgb value)
+{
+    const double t0 = ta, t1 = tc;
     const int lo = std::min(a, c), hi = std::max(a, c);
     auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
-    const QRgb value = opaquePixel(st_.fillColor);
     const int w = img->width(), h = img->height();
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
@@ -162,7 +166,38 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
         maxY = std::max(maxY, to);
     }
     touched(QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1)));
+}
+
+// --- plain pieces in pixels ----------------------------------------------------
+
+bool Surface::RasterPieces()
+{
+    piecesTarget_ = nullptr;
+    if (st_.drawMode != vbCopyPen || (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid) || batchDepth_ == 0)
+        return false;
+    if (!painter())
+        return false;
+    QImage *img = rasterTarget();
+    if (!img || !batching(img))
+        return false;
+    piecesTarget_ = img;
     return true;
+}
+
+void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
+{
+    // What fastLine plots for a one-pixel line in that style.
+    const int savedWidth = st_.drawWidth, savedStyle = st_.drawStyle;
+    st_.drawWidth = 1;
+    st_.drawStyle = style;
+    fastLine(a, b, color);
+    st_.drawWidth = savedWidth;
+    st_.drawStyle = savedStyle;
+}
+
+void Surface::PieceAreaPx(int a, int ya, int c, int yc, int base, Color color)
+{
+    trapezoidPx(piecesTarget_, a, ya, c, yc, base, opaquePixel(color));
 }
 
 // --- column batch ------------------------------------------------------------
@@ -239,37 +274,57 @@ void Surface::flushColumns() const
     // reaches it, which is the last one drawn over it.
     const int words = (h + 63) / 64;
     b.cover.resize(size_t(words));
+    // Up to 4,096 rows the words of a column that are wholly covered are kept
+    // as the bits of one more word: the many runs hidden under later ones
+    // (a profile paints each column five times over) are passed at once.
+    const bool summary = words <= 64;
     for (int x = 0; x < w; ++x) {
         const quint32 from = b.start[size_t(x)], to = b.start[size_t(x) + 1];
         if (from == to)
             continue;
         std::fill(b.cover.begin(), b.cover.end(), 0);
+        quint64 full = 0;
         QRgb *column = bits + x;
         for (quint32 i = to; i-- > from;) {
             const ColumnBatch::Op &op = b.sorted[i];
             const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
             if (y0 > y1)
                 continue;
-            const ColumnBatch::Pattern &pat = b.patterns[size_t(op.pattern)];
-            for (int wd = y0 >> 6; wd <= y1 >> 6; ++wd) {
-                const int lo = wd == y0 >> 6 ? y0 & 63 : 0, hi = wd == y1 >> 6 ? y1 & 63 : 63;
-                quint64 m = (~quint64(0) >> (63 - hi)) & (~quint64(0) << lo) & ~b.cover[size_t(wd)];
-                if (!m)
+            const int w0 = y0 >> 6, w1 = y1 >> 6;
+            quint64 todo = 0;
+            if (summary) {
+                todo = (~quint64(0) >> (63 - w1)) & (~quint64(0) << w0) & ~full;
+                if (!todo)
                     continue;
-                if (op.pattern) {
+            }
+            const ColumnBatch::Pattern &pat = b.patterns[size_t(op.pattern)];
+            for (int wd = summary ? __builtin_ctzll(todo) : w0; wd <= w1;) {
+                const int lo = wd == w0 ? y0 & 63 : 0, hi = wd == w1 ? y1 & 63 : 63;
+                quint64 m = (~quint64(0) >> (63 - hi)) & (~quint64(0) << lo) & ~b.cover[size_t(wd)];
+                if (m && op.pattern) {
                     const int p = int(pat.period);
                     const int rel = op.s > 0 ? (wd * 64 - op.m0) % p : (op.m0 - wd * 64) % p;
                     const int ph = rel < 0 ? rel + p : rel;
                     m &= op.s > 0 ? pat.up[ph] : pat.down[ph];
-                    if (!m)
-                        continue;
                 }
-                b.cover[size_t(wd)] |= m;
-                QRgb *row = column + qsizetype(wd) * 64 * stride;
-                do {
-                    row[qsizetype(__builtin_ctzll(m)) * stride] = op.value;
-                    m &= m - 1;
-                } while (m);
+                if (m) {
+                    b.cover[size_t(wd)] |= m;
+                    if (summary && b.cover[size_t(wd)] == ~quint64(0))
+                        full |= quint64(1) << wd;
+                    QRgb *row = column + qsizetype(wd) * 64 * stride;
+                    do {
+                        row[qsizetype(__builtin_ctzll(m)) * stride] = op.value;
+                        m &= m - 1;
+                    } while (m);
+                }
+                if (summary) {
+                    todo &= todo - 1;
+                    if (!todo)
+                        break;
+                    wd = __builtin_ctzll(todo);
+                } else {
+                    ++wd;
+                }
             }
         }
     }

@@ -347,3 +347,71 @@ TEST_F(ProfileDrawing, PrintAngleTextKeepsTheFont)
     // The position moved up by the text's width (twips grow downward).
     EXPECT_NEAR(pic.CurrentY(), 200 - pic.TextWidth("Passo"), 1e-6);
 }
+
+namespace {
+// A canvas that turns the picture box's retained image on and off as the window does.
+struct BoxCanvas : NoteCanvas
+{
+    gdi::PictureBox &box;
+    explicit BoxCanvas(gdi::PictureBox &b) : box(b) {}
+    void setAutoRedraw(bool on) override { box.AutoRedraw(on); }
+};
+} // namespace
+
+// The segments written straight into the picture's pixels paint what the
+// calls one by one paint: filled and line profiles, with and without the mark
+// line, guide lines in each style, steep runs within one column, samples a
+// fraction of a pixel apart, a profile zoomed past the right edge, a repeated
+// distance, and drawings with no room.
+TEST_F(ProfileDrawing, SegmentsInPixelsPaintWhatTheCallsPaint)
+{
+    std::vector<Sample> dense;
+    for (int i = 0; i < 3000; ++i)
+        dense.push_back({float(i) * 0.003f, int16_t(600 + 300 * std::sin(i / 90.0) + 25 * std::sin(i / 3.0)), {}});
+    const std::vector<Sample> steep = {{0, 500, {}}, {0.5f, 900, {}}, {0.5f, 950, {}}, {0.501f, 420, {}},
+                                       {1.2f, 430, {}}, {2, 1100, {}}, {2.0001f, 400, {}}, {3, 800, {}}};
+    struct Case
+    {
+        const std::vector<Sample> *samples;
+        int16_t type, mark, guides, guideStyle;
+        float percX, x0;
+        QSize size;
+    } cases[] = {
+        {&dense, 0, 1, 1, gdi::vbDot, 1.38f, 0.06f, {640, 300}},
+        {&dense, 0, 0, 0, gdi::vbDot, 1.38f, 0.06f, {640, 300}},
+        {&dense, 1, 0, 1, gdi::vbDash, 1.38f, 0.06f, {640, 300}},
+        {&dense, 1, 0, 0, gdi::vbSolid, 0.4f, 0.06f, {500, 260}},     // zoomed: runs past the right edge
+        {&dense, 0, 1, 1, gdi::vbDashDotDot, 0.3f, -0.2f, {500, 260}}, // and starts left of the picture
+        {&steep, 0, 1, 1, gdi::vbDashDot, 1.38f, 0.06f, {300, 200}},
+        {&steep, 1, 0, 1, gdi::vbInvisible, 1.38f, 0.06f, {300, 200}},
+        {&steep, 0, 1, 0, gdi::vbDot, 1.1f, 0.0f, {37, 400}},
+        {&steep, 0, 1, 1, gdi::vbDot, 1.38f, 0.06f, {0, 0}},
+    };
+    int k = 0;
+    for (const Case &c : cases) {
+        setHandOver(*c.samples);
+        QImage images[2];
+        for (int direct = 0; direct < 2; ++direct) {
+            gdi::PictureBox box;
+            box.SetSize(c.size.width(), c.size.height());
+            BoxCanvas canvas(box);
+            AltiSettings s;
+            s.Graph_Type = c.type;
+            s.Graph_FillStyle = gdi::vbFSSolid;
+            s.DrawMarkLine = c.mark;
+            s.GuideLines = c.guides;
+            s.GuideLinesStyle = c.guideStyle;
+            s.PercX = c.percX;
+            s.X0Perc = c.x0;
+            s.DrawNote = 0;
+            s.DrawLegend = 0;
+            AltiGeometry g;
+            AltiDrawer d(box, canvas, s, g);
+            d.PiecesInPixels = direct != 0;
+            d.Draw();
+            images[direct] = box.Image();
+        }
+        EXPECT_EQ(images[1], images[0]) << "case " << k;
+        ++k;
+    }
+}

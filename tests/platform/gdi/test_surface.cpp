@@ -640,3 +640,101 @@ TEST(PictureBox, ClientAreaIsTheContentsRectangle)
         }
     }
 }
+
+// A clear is filled only when the picture is next drawn on or shown: what
+// each step shows is what an immediate fill shows, whatever comes after it
+// (a whole fill, a part fill, a new background colour or picture, a resize,
+// drawing on the screen layer, a second clear).
+TEST(PictureBox, ClearLeftForLaterShowsWhatAnImmediateFillShows)
+{
+    auto start = [](PictureBox &pb) {
+        pb.SetSize(30, 20);
+        pb.AutoRedraw(true);
+        pb.Line(0, 0, 29 * 15, 19 * 15, RGB(0, 0, 255));
+        pb.Cls();
+    };
+    auto filled = [](QSize size, QRgb c) {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(c);
+        return img;
+    };
+    const QRgb white = qRgb(255, 255, 255);
+    {
+        PictureBox pb;
+        start(pb);
+        EXPECT_EQ(pb.Image(), filled({30, 20}, white));
+        EXPECT_EQ(pb.ScreenImage(), filled({30, 20}, white));
+    }
+    {
+        PictureBox pb;
+        start(pb);
+        pb.FillRectPx(QRect(-5, -5, 50, 50), RGB(1, 2, 3));
+        EXPECT_EQ(pb.Image(), filled({30, 20}, qRgb(1, 2, 3)));
+        pb.Cls();
+        pb.FillRectPx(QRect(0, 0, 10, 20), RGB(1, 2, 3));   // a part: the rest is the background
+        QImage want = filled({30, 20}, white);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 10; ++x)
+                want.setPixel(x, y, qRgb(1, 2, 3));
+        EXPECT_EQ(pb.Image(), want);
+    }
+    {
+        PictureBox pb;
+        start(pb);
+        pb.BackColor(RGB(9, 9, 9));
+        pb.Picture(QImage());
+        pb.PSet(0, 0, RGB(255, 0, 0));
+        QImage want = filled({30, 20}, qRgb(9, 9, 9));
+        want.setPixel(0, 0, qRgb(255, 0, 0));
+        EXPECT_EQ(pb.Image(), want);
+    }
+    {
+        PictureBox pb;
+        start(pb);
+        pb.SetSize(40, 25);   // the new room and the old both show the background
+        EXPECT_EQ(pb.Image(), filled({40, 25}, white));
+    }
+    {
+        // A resize keeps what was drawn where it was, through two sizes in a
+        // row and under what is drawn next; a clear after it drops it.
+        PictureBox pb;
+        pb.SetSize(30, 20);
+        pb.AutoRedraw(true);
+        pb.BackColor(RGB(5, 6, 7));
+        pb.PSet(15 * 27, 15 * 17, RGB(255, 0, 0));
+        pb.SetSize(25, 15);
+        pb.SetSize(40, 25);   // (27, 17) was cut off by the smaller size
+        pb.PSet(15 * 2, 15 * 2, RGB(0, 255, 0));
+        QImage want = filled({40, 25}, qRgb(5, 6, 7));
+        want.setPixel(2, 2, qRgb(0, 255, 0));
+        EXPECT_EQ(pb.Image(), want);
+        pb.PSet(15 * 3, 15 * 3, RGB(255, 0, 0));
+        pb.SetSize(50, 30);
+        want = filled({50, 30}, qRgb(5, 6, 7));
+        want.setPixel(2, 2, qRgb(0, 255, 0));
+        want.setPixel(3, 3, qRgb(255, 0, 0));
+        EXPECT_EQ(pb.ScreenImage(), want);
+        pb.SetSize(60, 30);
+        pb.Cls();
+        EXPECT_EQ(pb.Image(), filled({60, 30}, qRgb(5, 6, 7)));
+        pb.SetSize(70, 30);
+        pb.FillRectPx(QRect(0, 0, 70, 30), RGB(8, 8, 8));
+        pb.SetSize(80, 30);
+        want = filled({80, 30}, qRgb(5, 6, 7));
+        for (int y = 0; y < 30; ++y)
+            for (int x = 0; x < 70; ++x)
+                want.setPixel(x, y, qRgb(8, 8, 8));
+        EXPECT_EQ(pb.Image(), want);
+    }
+    {
+        PictureBox pb;
+        start(pb);
+        pb.AutoRedraw(false);
+        pb.PSet(15, 15, RGB(0, 255, 0));   // on the screen layer, over the cleared picture
+        QImage want = filled({30, 20}, white);
+        want.setPixel(1, 1, qRgb(0, 255, 0));
+        EXPECT_EQ(pb.ScreenImage(), want);
+        pb.Cls();   // the screen layer goes back to the retained picture
+        EXPECT_EQ(pb.ScreenImage(), filled({30, 20}, white));
+    }
+}
