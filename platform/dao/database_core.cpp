@@ -1,0 +1,400 @@
+#include "platform/dao/core.h"
+#include "platform/dao/dialect.h"
+#include "platform/dao/native.h"
+#include "platform/dao/values.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMutex>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+#include <sqlite3.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <limits>
+#include <unistd.h>
+
+namespace dao {
+namespace detail {
+
+// ---- Statements and errors ----------------------------------------------------------
+
+Stmt::~Stmt()
+{
+    if (st)
+        sqlite3_finalize(st);
+}
+
+void Stmt::reset(sqlite3_stmt *s)
+{
+    if (st)
+        sqlite3_finalize(st);
+    st = s;
+}
+
+namespace {
+
+// "no such column: T.x" -> x
+QString afterColon(const QString &msg)
+{
+    QString s = msg.section(QLatin1Char(':'), 1).trimmed();
+    if (s.contains(QLatin1Char('.')))
+        s = s.section(QLatin1Char('.'), -1);
+    return s;
+}
+
+} // namespace
+
+void RaiseSqlite(sqlite3 *db, int rc, const QString &context)
+{
+    const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+    const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    switch (rc & 0xff) {
+    case SQLITE_CONSTRAINT:
+        switch (ext) {
+        case SQLITE_CONSTRAINT_FOREIGNKEY: throw Error(errRelatedRecordRequired);
+        case SQLITE_CONSTRAINT_NOTNULL: throw Error(errRequiredField, afterColon(msg));
+        default: throw Error(errDuplicateKey);
+        }
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: throw Error(3050, context);
+    case SQLITE_READONLY: throw Error(errNotUpdatable);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: {
+        // The message names the damaged file, also where the caller gave no context.
+        QString name = context;
+        if (name.isEmpty() && db) {
+            const char *f = sqlite3_db_filename(db, "main");
+            name = f ? QString::fromUtf8(f) : QString();
+        }
+        throw Error(errCorrupt, name);
+    }
+    case SQLITE_FULL: throw Error(3026);
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_IOERR: throw Error(errReadOnlyFile, context);
+    default: break;
+    }
+    if (msg.startsWith(QLatin1String("vx:"))) {
+        // A conversion inside one of our SQL functions.
+        const int n = msg.section(QLatin1Char(':'), 1, 1).toInt();
+        if (n == vb::errTypeMismatch)
+            throw Error(errTypeMismatchInCriteria);
+        throw Error(n, msg.section(QLatin1Char(':'), 2), QStringLiteral("DAO"));
+    }
+    if (msg.startsWith(QLatin1String("no such table")) || msg.startsWith(QLatin1String("no such view")))
+        throw Error(errTableNotFound, afterColon(msg));
+    if (msg.startsWith(QLatin1String("no such column")))
+        throw Error(errUnknownName, afterColon(msg));
+    if (msg.contains(QLatin1String("already exists")))
+        throw Error(3010, msg.section(QLatin1Char(' '), 1, 1));
+    throw Error(errSyntax, context.isEmpty() ? msg : context);
+}
+
+// ---- Keysets and row caches --------------------------------------------------------------
+
+bool Keyset::ensure(size_t index)
+{
+    while (index >= ids.size() && pending) {
+        const int rc = sqlite3_step(pending->st);
+        if (rc == SQLITE_ROW) {
+            ids.push_back(sqlite3_column_int64(pending->st, 0));
+        } else {
+            pending.reset();
+            if (rc != SQLITE_DONE && db)
+                RaiseSqlite(db->db, rc);
+        }
+    }
+    return index < ids.size();
+}
+
+void Keyset::drain()
+{
+    ensure(size_t(-1) / 2);
+}
+
+long long Keyset::indexOf(long long rowid) const
+{
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (ids[i] == rowid)
+            return static_cast<long long>(i);
+    return -1;
+}
+
+void Keyset::remove(size_t index)
+{
+    if (index < ids.size()) {
+        ids.erase(ids.begin() + static_cast<long>(index));
+        ++version;
+    }
+}
+
+void Keyset::append(long long rowid)
+{
+    drain();
+    ids.push_back(rowid);
+    ++version;
+}
+
+bool RowCache::ensure(size_t index)
+{
+    while (index >= rows.size() && pending) {
+        sqlite3_stmt *st = pending->st;
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW) {
+            const int n = sqlite3_column_count(st);
+            std::vector<QVariant> r(static_cast<size_t>(n));
+            for (int c = 0; c < n; ++c) {
+                const int t = c < static_cast<int>(types.size()) ? types[static_cast<size_t>(c)] : 0;
+                r[static_cast<size_t>(c)] = t ? values::FromColumn(st, c, t) : values::FromStorage(st, c);
+            }
+            rows.push_back(std::move(r));
+        } else {
+            if (rc != SQLITE_DONE) {
+                pending.reset();
+                if (db)
+                    RaiseSqlite(db->db, rc);
+            } else {
+                finish();
+            }
+        }
+    }
+    return index < rows.size();
+}
+
+void RowCache::finish()
+{
+    if (!pending)
+        return;
+    if (db && db->isOpen() && !sql.isEmpty()) {
+        sqlite3_stmt *st = pending->st;
+        pending->st = nullptr;
+        db->giveBack(sql, st);
+    }
+    pending.reset();
+}
+
+void RowCache::drain()
+{
+    ensure(size_t(-1) / 2);
+}
+
+// ---- Connection: statement keeping and schema ------------------------------------------
+
+void DbCore::requireOpen() const
+{
+    if (!db)
+        throw Error(errObjectClosed);
+}
+
+sqlite3_stmt *DbCore::cached(const QString &sql)
+{
+    requireOpen();
+    auto it = cache.constFind(sql);
+    if (it != cache.constEnd()) {
+        sqlite3_reset(it.value());
+        sqlite3_clear_bindings(it.value());
+        return it.value();
+    }
+    sqlite3_stmt *st = prepareOwned(sql);
+    cache.insert(sql, st);
+    return st;
+}
+
+sqlite3_stmt *DbCore::takeSpare(const QString &sql)
+{
+    requireOpen();
+    for (auto it = spare.end(); it != spare.begin();) {
+        --it;
+        if (it->first == sql) {
+            sqlite3_stmt *st = it->second;
+            spare.erase(it);
+            return st;
+        }
+    }
+    return prepareOwned(sql);
+}
+
+void DbCore::giveBack(const QString &sql, sqlite3_stmt *st)
+{
+    if (!st)
+        return;
+    // A statement that failed or met a changed schema is not worth keeping.
+    if (!db || sqlite3_reset(st) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return;
+    }
+    sqlite3_clear_bindings(st);
+    if (spare.size() >= kSpareStatements) {
+        sqlite3_finalize(spare.front().second);
+        spare.erase(spare.begin());
+    }
+    spare.emplace_back(sql, st);
+}
+
+void DbCore::dropSpares()
+{
+    for (auto &s : spare)
+        sqlite3_finalize(s.second);
+    spare.clear();
+}
+
+sqlite3_stmt *DbCore::prepareOwned(const QString &sql)
+{
+    requireOpen();
+    sqlite3_stmt *st = nullptr;
+    const QByteArray u = sql.toUtf8();
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(db, u.constData(), u.size(), SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK) {
+        if (st)
+            sqlite3_finalize(st);
+        RaiseSqlite(db, rc);
+    }
+    // SQLite would prepare the first statement and leave the rest unread.
+    for (; tail && *tail; ++tail) {
+        if (*tail != ' ' && *tail != '\t' && *tail != '\r' && *tail != '\n' && *tail != ';') {
+            if (st)
+                sqlite3_finalize(st);
+            throw Error(errTextAfterStatement);
+        }
+    }
+    if (!st)
+        throw Error(errSyntax, sql);
+    return st;
+}
+
+void DbCore::fail(int rc, const QString &context) const
+{
+    RaiseSqlite(db, rc, context);
+}
+
+void DbCore::exec(const char *sql)
+{
+    requireOpen();
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        RaiseSqlite(db, rc);
+}
+
+void DbCore::settlePending()
+{
+    if (pendingKeysets.empty() && pendingCaches.empty())
+        return;
+    for (auto &w : pendingKeysets)
+        if (auto k = w.lock())
+            k->drain();
+    pendingKeysets.clear();
+    for (auto &w : pendingCaches)
+        if (auto c = w.lock())
+            c->drain();
+    pendingCaches.clear();
+}
+
+QString DbCore::objectName(const QString &name) const
+{
+    requireOpen();
+    sqlite3_stmt *st = const_cast<DbCore *>(this)->cached(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"));
+    values::Bind(st, 1, name);
+    QString out;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
+    sqlite3_reset(st);
+    return out;
+}
+
+bool DbCore::isTable(const QString &name) const
+{
+    requireOpen();
+    sqlite3_stmt *st = const_cast<DbCore *>(this)->cached(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    values::Bind(st, 1, name);
+    const bool r = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    return r;
+}
+
+bool DbCore::isView(const QString &name) const
+{
+    requireOpen();
+    sqlite3_stmt *st = const_cast<DbCore *>(this)->cached(QStringLiteral(
+        "SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"));
+    values::Bind(st, 1, name);
+    const bool r = sqlite3_step(st) == SQLITE_ROW;
+    sqlite3_reset(st);
+    return r;
+}
+
+const std::vector<DbCore::Column> &DbCore::columns(const QString &table)
+{
+    const QString key = table.toLower();
+    auto it = columnsCache.constFind(key);
+    if (it != columnsCache.constEnd())
+        return it.value();
+    std::vector<Column> cols;
+    sqlite3_stmt *st = prepareOwned(QStringLiteral("PRAGMA table_info(%1)").arg(dialect::QuoteIdent(table)));
+    while (sqlite3_step(st) == SQLITE_ROW) {
+        Column c;
+        c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)));
+        c.decl = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 2)));
+        c.type = values::DaoTypeFromDecl(c.decl, &c.size);
+        c.notNull = sqlite3_column_int(st, 3) != 0;
+        cols.push_back(c);
+    }
+    sqlite3_finalize(st);
+    return columnsCache.insert(key, cols).value();
+}
+
+// ---- Transactions ------------------------------------------------------------------------
+
+void DbCore::begin(int level)
+{
+    requireOpen();
+    settlePending();
+    if (level == 0)
+        exec(readOnly || exclusive ? "BEGIN" : "BEGIN IMMEDIATE");
+    else
+        exec(QStringLiteral("SAVEPOINT vx_t%1").arg(level).toUtf8().constData());
+    transLevel = level + 1;
+}
+
+void DbCore::commit(int level)
+{
+    requireOpen();
+    if (transLevel != level)
+        return;
+    settlePending();
+    if (level == 1)
+        exec("COMMIT");
+    else
+        exec(QStringLiteral("RELEASE vx_t%1").arg(level - 1).toUtf8().constData());
+    transLevel = level - 1;
+    wrote();
+}
+
+void DbCore::rollback(int level)
+{
+    requireOpen();
+    if (transLevel != level)
+        return;
+    settlePending();
+    if (level == 1)
+        exec("ROLLBACK");
+    else {
+        const QByteArray n = QByteArray::number(level - 1);
+        exec(("ROLLBACK TO vx_t" + n).constData());
+        exec(("RELEASE vx_t" + n).constData());
+    }
+    transLevel = level - 1;
+    // Rows added and removed under the transaction: keysets read anew on demand.
+    wrote();
+}
+
+} // namespace detail
+
+} // namespace dao
