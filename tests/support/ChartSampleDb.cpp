@@ -1,5 +1,6 @@
 #include "support/ChartSampleDb.h"
 
+#include "main/shell/bikeroutine_state.h"
 #include "platform/vb/vb.h"
 
 namespace chartsample {
@@ -86,6 +87,23 @@ void FillMany(dao::Database &db, int times, int athletes)
                      2000 + i % 20, 1 + i % 12, 1 + i % 28, seconds / 3600, seconds / 60 % 60, seconds % 60);
     }
     db.Execute(QStringLiteral("RELEASE chart_many"));
+}
+
+void HandOverTwoClimbs()
+{
+    bikeroutine::GraphKind = QStringLiteral("SALITE");
+    bikeroutine::GraphCount = 2;
+    bikeroutine::GraphData.assign(2, bikeroutine::GraphPoint{});
+    for (int i = 0; i < 2; ++i) {
+        bikeroutine::GraphPoint &p = bikeroutine::GraphData[size_t(i)];
+        p.ID = QStringLiteral("Colle %1").arg(i + 1);
+        p.Data = QStringLiteral("0%1/07/2020").arg(i + 1);
+        p.Lunghezza = QStringLiteral("10,5");
+        p.Tempo = QStringLiteral("00:50:00");
+        p.Velocita = 12.0f;
+        p.Potenza = 200.0f;
+        p.Vam = 600;
+    }
 }
 
 } // namespace chartsample

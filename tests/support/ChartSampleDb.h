@@ -36,4 +36,9 @@ void Fill(dao::Database &db);
 // `athletes` athletes ("A000", "A001", ...), for the benchmarks.
 void FillMany(dao::Database &db, int times, int athletes);
 
+// The chart's hand-over filled with two climb efforts ("Colle 1" and "Colle 2",
+// 01/07 and 02/07/2020, 10,5 km in 00:50:00, 12 km/h, 200 W, VAM 600), for the
+// windows that only need a chart to open.
+void HandOverTwoClimbs();
+
 } // namespace chartsample

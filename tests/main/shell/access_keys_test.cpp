@@ -11,6 +11,7 @@
 #include "platform/forms/Forms.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/vb/vb.h"
+#include "support/ChartSampleDb.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 
@@ -173,19 +174,7 @@ TEST_F(AccessKeysTest, PanelsProfileAndChartTakeNoMenuKey)
         datawindows::UnloadDataForms();
     }
 
-    bikeroutine::GraphKind = QStringLiteral("SALITE");
-    bikeroutine::GraphCount = 2;
-    bikeroutine::GraphData.assign(2, bikeroutine::GraphPoint{});
-    for (int i = 0; i < 2; ++i) {
-        bikeroutine::GraphPoint &p = bikeroutine::GraphData[size_t(i)];
-        p.ID = QStringLiteral("Colle %1").arg(i + 1);
-        p.Data = QStringLiteral("0%1/07/2020").arg(i + 1);
-        p.Lunghezza = QStringLiteral("10,5");
-        p.Tempo = QStringLiteral("00:50:00");
-        p.Velocita = 12.0f;
-        p.Potenza = 200.0f;
-        p.Vam = 600;
-    }
+    chartsample::HandOverTwoClimbs();
     auto *chart = forms::Forms::get<frmGrafico>();
     forms::Show(chart);
     expectNoClash(chart, QStringLiteral("frmGrafico"));
