@@ -54,7 +54,9 @@ frmAltimetria *openProfile()
     return forms::Forms::get<frmAltimetria>();
 }
 
-void BM_DrawFilledProfile10k(benchmark::State &state)
+// The profile filled, with its mark line, notes, flags and legend, on a
+// full-HD surface.
+frmAltimetria *openFilledFullHd()
 {
     frmAltimetria *f = openProfile();
     f->Graph_Type = 0;
@@ -64,6 +66,12 @@ void BM_DrawFilledProfile10k(benchmark::State &state)
     f->DrawFlag = 1;
     f->DrawLegend = 1;
     f->Picture1->SetSize(1920, 1080);
+    return f;
+}
+
+void BM_DrawFilledProfile10k(benchmark::State &state)
+{
+    frmAltimetria *f = openFilledFullHd();
     for (auto _ : state)
         f->Picture1_Resize();
     state.counters["px"] = double(f->Picture1->PixelWidth()) * f->Picture1->PixelHeight();
@@ -99,14 +107,7 @@ BENCHMARK(BM_MeasureDragAtZoom10)->Unit(benchmark::kMicrosecond);
 // first to white as the profile's drawing also starts from a cleared picture.
 void compareProfileWithFloor()
 {
-    frmAltimetria *f = openProfile();
-    f->Graph_Type = 0;
-    f->Graph_FillStyle = 0;
-    f->DrawMarkLine = 1;
-    f->DrawNote = 1;
-    f->DrawFlag = 1;
-    f->DrawLegend = 1;
-    f->Picture1->SetSize(1920, 1080);
+    frmAltimetria *f = openFilledFullHd();
     f->Picture1_Resize();
 
     // The drawing leaves its scale set: the points as it placed them.

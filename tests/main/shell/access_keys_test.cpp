@@ -14,6 +14,7 @@
 #include "support/ChartSampleDb.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
+#include "tests/main/shell/filled_window_fixture.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -74,40 +75,9 @@ QList<AccessKey> AccessKeysOf(QWidget *window)
     return out;
 }
 
-class AccessKeysTest : public ::testing::Test
+class AccessKeysTest : public FilledMainWindowTest
 {
 protected:
-    void SetUp() override
-    {
-        bikeroutine::setProgramFolder(folder.path());
-        dialogs = std::make_unique<forms::ScriptedDialogs>();
-        dialogs->setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
-        w = std::make_unique<MDIfrmBike>();
-        w->MDIForm_Load();
-        w->show();
-        db = std::make_unique<testenv::SampleDb>(testenv::SampleDb::Filled);
-        bikeroutine::DbBike = db->shared();
-    }
-
-    void TearDown() override
-    {
-        datawindows::UnloadDataForms();
-        bikeroutine::DbBike.reset();
-        w->MDIForm_Unload();
-        w.reset();
-        db.reset();
-        dialogs.reset();
-        bikeroutine::setProgramFolder(QString());
-    }
-
-    QWidget *openData(const QString &name)
-    {
-        datawindows::OpenDataWindow(name);
-        QCoreApplication::processEvents();
-        QMdiSubWindow *sw = w->mdiArea->activeSubWindow();
-        return sw ? sw->widget() : nullptr;
-    }
-
     // The window's keys against the main menu's titles and against each other.
     void expectNoClash(QWidget *window, const QString &what)
     {
@@ -130,11 +100,6 @@ protected:
         EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     }
 
-    testenv::Scratch folder;
-    std::unique_ptr<forms::ScriptedDialogs> dialogs;
-    std::unique_ptr<MDIfrmBike> w;
-    std::unique_ptr<testenv::SampleDb> db;
-    vb::LocaleScope italian{vb::Locale::italian()};
 };
 
 } // namespace

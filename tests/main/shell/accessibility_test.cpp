@@ -26,6 +26,7 @@
 #include "support/ChartSampleDb.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
+#include "tests/main/shell/filled_window_fixture.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -45,19 +46,12 @@
 
 namespace {
 
-class AccessibilityTest : public ::testing::Test
+class AccessibilityTest : public FilledMainWindowTest
 {
 protected:
     void SetUp() override
     {
-        bikeroutine::setProgramFolder(folder.path());
-        dialogs = std::make_unique<forms::ScriptedDialogs>();
-        dialogs->setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
-        w = std::make_unique<MDIfrmBike>();
-        w->MDIForm_Load();
-        w->show();
-        db = std::make_unique<testenv::SampleDb>(testenv::SampleDb::Filled);
-        bikeroutine::DbBike = db->shared();
+        FilledMainWindowTest::SetUp();
         w->pctMain->show();
         QAccessible::setActive(true);
     }
@@ -65,13 +59,7 @@ protected:
     void TearDown() override
     {
         forms::Forms::unload<frmGraphSettings>();
-        datawindows::UnloadDataForms();
-        bikeroutine::DbBike.reset();
-        w->MDIForm_Unload();
-        w.reset();
-        db.reset();
-        dialogs.reset();
-        bikeroutine::setProgramFolder(QString());
+        FilledMainWindowTest::TearDown();
     }
 
     void expectNamed(QWidget *window, const QString &what)
@@ -82,18 +70,6 @@ protected:
         EXPECT_TRUE(faults.isEmpty()) << what.toStdString() << ":\n  " << faults.join("\n  ").toStdString();
     }
 
-    QWidget *openData(const QString &name)
-    {
-        datawindows::OpenDataWindow(name);
-        QMdiSubWindow *sw = w->mdiArea->activeSubWindow();
-        return sw ? sw->widget() : nullptr;
-    }
-
-    testenv::Scratch folder;
-    std::unique_ptr<forms::ScriptedDialogs> dialogs;
-    std::unique_ptr<MDIfrmBike> w;
-    std::unique_ptr<testenv::SampleDb> db;
-    vb::LocaleScope italian{vb::Locale::italian()};
 };
 
 } // namespace
