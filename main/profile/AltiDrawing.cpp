@@ -307,6 +307,17 @@ void AltiDrawer::segments()
     }
 }
 
+// The pixel an area's corner falls on, as the areas place them.
+int32_t AltiDrawer::areaX(float X) const
+{
+    return vb::CLng(double(X * G.PixPerKm));
+}
+
+int32_t AltiDrawer::areaY(float Y) const
+{
+    return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM));
+}
+
 bool AltiDrawer::plainSegments()
 {
     // Areas and one-pixel lines only (no slope texts): on a
@@ -319,9 +330,7 @@ bool AltiDrawer::plainSegments()
         return false;
     if (!pic_.RasterPieces())
         return false;
-    auto px = [&](float X) { return vb::CLng(double(X * G.PixPerKm)); };
-    auto py = [&](float Y) { return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM)); };
-    const int32_t base = py(G.OrigY);
+    const int32_t base = areaY(G.OrigY);
     const bool mark = filled && S.DrawMarkLine != 0;
     const bool guides = S.GuideLines != 0;
     // A pixel row depends on the height alone: the baseline's is found once.
@@ -335,7 +344,7 @@ bool AltiDrawer::plainSegments()
     auto place = [&](const AltiSample &s) {
         const float x = s.DistParz + G.OrigX;
         const float y = float(vb::SubI(s.Altezza, HBase)) + G.OrigY;
-        return Placed{x, y, pic_.toPixel(x, y), filled ? px(x) : 0, filled ? py(y) : 0};
+        return Placed{x, y, pic_.toPixel(x, y), filled ? areaX(x) : 0, filled ? areaY(y) : 0};
     };
     Placed p = place(AltiSamples[1]);
     bool any = false;
@@ -504,14 +513,12 @@ void AltiDrawer::Draw_Poly(float Ini_X, float Ini_Y, float Fin_X, float Fin_Y, f
 {
     const int savedWidth = pic_.DrawWidth();
     pic_.DrawWidth(1);
-    auto px = [&](float X) { return vb::CLng(double(X * G.PixPerKm)); };
-    auto py = [&](float Y) { return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM)); };
     // One list of points for every area: a profile draws thousands of them.
-    const int32_t x1 = px(Ini_X), x2 = px(Fin_X), base = py(Y_Orig);
+    const int32_t x1 = areaX(Ini_X), x2 = areaX(Fin_X), base = areaY(Y_Orig);
     poly_.resize(5);
     poly_[0] = QPoint(x1, base);
-    poly_[1] = QPoint(x1, py(Ini_Y));
-    poly_[2] = QPoint(x2, py(Fin_Y));
+    poly_[1] = QPoint(x1, areaY(Ini_Y));
+    poly_[2] = QPoint(x2, areaY(Fin_Y));
     poly_[3] = QPoint(x2, base);
     poly_[4] = poly_[0];
     pic_.PolygonPx(poly_);

@@ -77,6 +77,8 @@ private:
     void referenceHeights();
     void segments();
     bool plainSegments();
+    int32_t areaX(float X) const;
+    int32_t areaY(float Y) const;
     void notes();
     void legend();
     float lineHeight() const;
