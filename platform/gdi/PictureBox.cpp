@@ -9,9 +9,25 @@
 
 namespace gdi {
 
-namespace {
+// Pixel memory that outlives one size of the picture: a zoom changes the size
+// at every step, and fresh memory costs a page fault for every 4 KB drawn on.
+struct PictureBox::PixelBlock
+{
+    explicit PixelBlock(size_t n) : data(static_cast<uchar *>(std::malloc(n))), size(data ? n : 0) {}
+    ~PixelBlock() { std::free(data); }
+    PixelBlock(const PixelBlock &) = delete;
+    PixelBlock &operator=(const PixelBlock &) = delete;
+    uchar *data;
+    size_t size;
+};
 
-QImage makeImage(QSize size, double dpiX, double dpiY)
+// Each image made on a block holds it until the image's last copy is gone.
+void PictureBox::releaseBlock(void *info)
+{
+    delete static_cast<std::shared_ptr<PixelBlock> *>(info);
+}
+
+QImage PictureBox::makeImage(QSize size)
 {
     size = size.expandedTo(QSize(1, 1));
     // Rows are an odd number of cache lines long: with an even number, the
@@ -21,17 +37,41 @@ QImage makeImage(QSize size, double dpiX, double dpiY)
     if (lines % 2 == 0)
         ++lines;
     const qsizetype stride = lines * 64;
-    uchar *buffer = static_cast<uchar *>(std::malloc(size_t(stride) * size_t(size.height())));
-    auto release = [](void *data) { std::free(data); };
-    QImage img = buffer ? QImage(buffer, size.width(), size.height(), stride, QImage::Format_RGB32, release, buffer)
-                        : QImage(size, QImage::Format_RGB32);
+    const size_t need = size_t(stride) * size_t(size.height());
+    // A block that no image holds now, the smallest that is large enough; one
+    // too small is given up for a larger one. The picture before a resize may
+    // still be held while the new one is drawn, so two blocks take turns.
+    std::shared_ptr<PixelBlock> *pick = nullptr, *idle = nullptr;
+    for (std::shared_ptr<PixelBlock> &b : blocks_) {
+        if (b.use_count() != 1)
+            continue;
+        if (b->size >= need && (!pick || b->size < (*pick)->size))
+            pick = &b;
+        if (!idle || b->size < (*idle)->size)
+            idle = &b;
+    }
+    std::shared_ptr<PixelBlock> block;
+    if (pick) {
+        block = *pick;
+    } else {
+        // Half as large again: the next zoom step in is larger still, and
+        // memory not drawn on yet costs nothing.
+        block = std::make_shared<PixelBlock>(need + need / 2);
+        if (!block->data)
+            block = std::make_shared<PixelBlock>(need);
+        if (idle)
+            *idle = block;
+        else if (blocks_.size() < 2)
+            blocks_.push_back(block);
+    }
+    QImage img = block->data ? QImage(block->data, size.width(), size.height(), stride, QImage::Format_RGB32,
+                                      releaseBlock, new std::shared_ptr<PixelBlock>(block))
+                             : QImage(size, QImage::Format_RGB32);
     // Fonts given in points must come out as many pixels as on the screen.
-    img.setDotsPerMeterX(int(std::nearbyint(dpiX / 0.0254)));
-    img.setDotsPerMeterY(int(std::nearbyint(dpiY / 0.0254)));
+    img.setDotsPerMeterX(int(std::nearbyint(dpiX() / 0.0254)));
+    img.setDotsPerMeterY(int(std::nearbyint(dpiY() / 0.0254)));
     return img;
 }
-
-} // namespace
 
 PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
 {
@@ -41,7 +81,7 @@ PictureBox::PictureBox(QWidget *parent) : QWidget(parent)
     setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
     setMouseTracking(true);
     Surface::BackColor(vbWhite);
-    image_ = makeImage(QSize(1, 1), dpiX(), dpiY());
+    image_ = makeImage(QSize(1, 1));
     fillBackground(image_);
     lastSize_ = QSize(-1, -1);
 }
@@ -151,7 +191,7 @@ void PictureBox::ensureSize()
         previous_ = image_;
         pendingGrow_ = true;
     }
-    image_ = makeImage(want, dpiX(), dpiY());
+    image_ = makeImage(want);
     screenStale_ = true;
     dirty_.clear();
 }
@@ -369,12 +409,17 @@ void PictureBox::paintEvent(QPaintEvent *ev)
         inPaint_ = false;
     }
     endPainting();
-    syncScreen();
+    flushColumns();
+    settle();
+    // With nothing drawn over the retained image since it last changed, the
+    // screen shows that image itself: a copy of it is made only when
+    // something is drawn over it.
+    const QImage &shown = screenStale_ ? image_ : screen_;
     QPainter wp(this);
     const QPoint off = contentsRect().topLeft();
-    const QRect r = ev->rect().translated(-off).intersected(screen_.rect());
+    const QRect r = ev->rect().translated(-off).intersected(shown.rect());
     if (!r.isEmpty())
-        wp.drawImage(r.topLeft() + off, screen_, r);
+        wp.drawImage(r.topLeft() + off, shown, r);
     if (borderStyle_) {
         wp.setPen(QColor(0, 0, 0));
         wp.setBrush(Qt::NoBrush);

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 namespace gdi {
 
@@ -96,6 +97,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *) override;
 
 private:
+    struct PixelBlock;
+    static void releaseBlock(void *info);
+    // An image of that size on pixel memory kept from earlier sizes where it fits.
+    QImage makeImage(QSize size);
     void endPainting() const;
     void ensureSize();
     void syncScreen() const;
@@ -120,6 +125,7 @@ private:
     bool paintPending_ = true;
     bool inPaint_ = false;
     QImage picture_;
+    std::vector<std::shared_ptr<PixelBlock>> blocks_;   // see makeImage
     mutable QImage image_;          // retained
     mutable bool pendingClear_ = false;   // image_ is still to be filled with the background
     mutable bool pendingGrow_ = false;    // image_ is still to be made of the background and previous_
