@@ -755,7 +755,7 @@ void Surface::PolygonPx(const QVector<QPoint> &points)
     QPainter *p = painter();
     if (!p || points.isEmpty())
         return;
-    if (fastTrapezoid(points))
+    if (fastTrapezoid(points) || stampPolygon(points))
         return;
     paintPolygon(*p, points);
 }

@@ -360,6 +360,15 @@ private:
     void drawLinePx(QPointF a, QPointF b, Color color);
     bool fastLine(QPoint a, QPoint b, Color color);
     bool fastTrapezoid(const QVector<QPoint> &points);
+    // A small polygon in copy mode written from the stamp of its shape (see
+    // SurfaceStamps.cpp); false where the painter must draw it.
+    bool stampPolygon(const QVector<QPoint> &points);
+    struct PolygonStamps;
+    struct StampsDeleter
+    {
+        void operator()(PolygonStamps *s) const;
+    };
+    std::unique_ptr<PolygonStamps, StampsDeleter> stamps_;
     void trapezoidPx(QImage *img, int a, int ta, int c, int tc, int base, QRgb value);
     QImage *piecesTarget_ = nullptr;
     void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
