@@ -24,7 +24,9 @@ namespace {
 constexpr int kMaxCorners = 8;
 constexpr int kMaxSide = 240;   // larger polygons are few: the painter draws them
 constexpr int kMargin = 4;      // scratch pixels around a shape
+// What the stamps may hold (8 bytes a run): they start over beyond it.
 constexpr size_t kMaxStamps = 4096;
+constexpr size_t kMaxRuns = size_t(1) << 20;
 
 QRgb opaque(Color c)
 {
@@ -69,6 +71,7 @@ struct Surface::PolygonStamps
     };
 
     std::unordered_map<Key, Stamp, KeyHash> stamps;
+    size_t runs = 0;   // in all stamps
     QImage scratch;
     QPainter painter;
 
@@ -159,9 +162,13 @@ bool Surface::stampPolygon(const QVector<QPoint> &pt)
         key.d[size_t(i)] = pt[i] - pt[0];
     auto it = stamps_->stamps.find(key);
     if (it == stamps_->stamps.end()) {
-        if (stamps_->stamps.size() >= kMaxStamps)
+        PolygonStamps::Stamp made = stamps_->make(key, box.translated(-pt[0]));
+        if (stamps_->stamps.size() >= kMaxStamps || stamps_->runs + made.runs.size() > kMaxRuns) {
             stamps_->stamps.clear();
-        it = stamps_->stamps.emplace(key, stamps_->make(key, box.translated(-pt[0]))).first;
+            stamps_->runs = 0;
+        }
+        stamps_->runs += made.runs.size();
+        it = stamps_->stamps.emplace(key, std::move(made)).first;
     }
     const PolygonStamps::Stamp &st = it->second;
     if (!st.usable)
