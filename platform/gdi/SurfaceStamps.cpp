@@ -136,22 +136,24 @@ bool Surface::stampPolygon(const QVector<QPoint> &pt)
         (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid) ||
         (st_.fillStyle != vbFSSolid && st_.fillStyle != vbFSTransparent))
         return false;
+    // The painter is asked first: it settles the picture's size and a clear
+    // still to be made.
+    QPainter *p = painter();
+    if (!p || p->hasClipping() || (p->renderHints() & QPainter::Antialiasing) ||
+        p->worldTransform().type() != QTransform::TxNone)
+        return false;
     QImage *img = rasterTarget();
     if (!img)
         return false;
     QRect box(pt[0], pt[0]);
-    for (const QPoint &p : pt) {
-        box.setLeft(std::min(box.left(), p.x()));
-        box.setRight(std::max(box.right(), p.x()));
-        box.setTop(std::min(box.top(), p.y()));
-        box.setBottom(std::max(box.bottom(), p.y()));
+    for (const QPoint &c : pt) {
+        box.setLeft(std::min(box.left(), c.x()));
+        box.setRight(std::max(box.right(), c.x()));
+        box.setTop(std::min(box.top(), c.y()));
+        box.setBottom(std::max(box.bottom(), c.y()));
     }
     // Only where the painter would not cut the outline at the picture's edge.
     if (box.width() > kMaxSide || box.height() > kMaxSide || !img->rect().adjusted(2, 2, -2, -2).contains(box))
-        return false;
-    QPainter *p = painter();
-    if (!p || p->hasClipping() || (p->renderHints() & QPainter::Antialiasing) ||
-        p->worldTransform().type() != QTransform::TxNone)
         return false;
     if (!stamps_)
         stamps_.reset(new PolygonStamps);
