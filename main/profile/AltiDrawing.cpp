@@ -307,15 +307,22 @@ void AltiDrawer::segments()
     }
 }
 
+// A whole pixel as CLng makes it, the overflow included; placed for
+// thousands of samples, so the usual sizes take no library call.
+static inline int32_t wholePixel(double v)
+{
+    return std::abs(v) < 1073741824.0 ? gdi::Surface::Placement::whole(v) : vb::CLng(v);
+}
+
 // The pixel an area's corner falls on, as the areas place them.
 int32_t AltiDrawer::areaX(float X) const
 {
-    return vb::CLng(double(X * G.PixPerKm));
+    return wholePixel(double(X * G.PixPerKm));
 }
 
 int32_t AltiDrawer::areaY(float Y) const
 {
-    return vb::CLng(double(float(G.ClientRect[3]) - Y * G.PixPerM));
+    return wholePixel(double(float(G.ClientRect[3]) - Y * G.PixPerM));
 }
 
 bool AltiDrawer::plainSegments()
@@ -335,16 +342,20 @@ bool AltiDrawer::plainSegments()
     const bool guides = S.GuideLines != 0;
     // A pixel row depends on the height alone: the baseline's is found once.
     const int guideBase = pic_.toPixel(G.OrigX, G.OrigY).y();
+    const gdi::Surface::Placement placement = pic_.PixelPlacement();
     struct Placed
     {
         float x, y;
         QPoint line;     // as Line places it
         int32_t ax, ay;  // as the area's corners place it
     };
+    // areaX and areaY, for thousands of samples.
+    const float pixPerKm = G.PixPerKm, pixPerM = G.PixPerM, bottom = float(G.ClientRect[3]);
     auto place = [&](const AltiSample &s) {
         const float x = s.DistParz + G.OrigX;
         const float y = float(vb::SubI(s.Altezza, HBase)) + G.OrigY;
-        return Placed{x, y, pic_.toPixel(x, y), filled ? areaX(x) : 0, filled ? areaY(y) : 0};
+        return Placed{x, y, placement.place(x, y), filled ? wholePixel(double(x * pixPerKm)) : 0,
+                      filled ? wholePixel(double(bottom - y * pixPerM)) : 0};
     };
     Placed p = place(AltiSamples[1]);
     bool any = false;

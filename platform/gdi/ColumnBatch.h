@@ -26,7 +26,16 @@ struct Surface::ColumnBatch
         unsigned period = 1, on = 1;
         quint64 up[16] = {}, down[16] = {};
     };
+    // What one column shows of a run, written once the column is resolved:
+    // rows from..to, or with a mask, the pixels of its bits in word `from`.
+    struct Write
+    {
+        QRgb value;
+        int from, to;
+        quint64 mask;
+    };
     QImage *target = nullptr;
+    std::vector<Write> writes;
     std::vector<Op> ops;
     std::vector<Pattern> patterns = std::vector<Pattern>(1);
     std::vector<quint32> start;

@@ -357,6 +357,12 @@ QPoint Surface::toPixel(double x, double y) const
     return px(toPixels(x, y));
 }
 
+Surface::Placement Surface::PixelPlacement() const
+{
+    const QPointF u = pixelsPerUnit();
+    return Placement{scaleLeft_, scaleTop_, u.x(), u.y()};
+}
+
 QPointF Surface::fromPixels(double pxX, double pxY) const
 {
     const QPointF u = pixelsPerUnit();

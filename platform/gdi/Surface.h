@@ -21,6 +21,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QVector>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -182,6 +183,22 @@ public:
     // The whole device pixel drawing puts the point on.
     QPoint toPixel(double x, double y) const;
     QPointF fromPixels(double px, double py) const;
+    // toPixel for a caller placing thousands of points in one scale: place()
+    // gives exactly what toPixel gives, for as long as the scale and the size
+    // stay as they were when it was asked for.
+    struct Placement
+    {
+        double left = 0, top = 0, ux = 1, uy = 1;
+        QPoint place(double x, double y) const { return QPoint(whole((x - left) * ux), whole((y - top) * uy)); }
+        // Halves to the even neighbour, as std::nearbyint in the default
+        // rounding mode, without a library call for the usual sizes.
+        static int whole(double v)
+        {
+            constexpr double shift = 6755399441055744.0;   // 1.5 x 2^52
+            return std::abs(v) < 1073741824.0 ? int((v + shift) - shift) : int(std::nearbyint(v));
+        }
+    };
+    Placement PixelPlacement() const;
 
     // --- State -----------------------------------------------------------------
     double CurrentX() const { return st_.currentX; }
@@ -369,8 +386,25 @@ private:
         void operator()(PolygonStamps *s) const;
     };
     std::unique_ptr<PolygonStamps, StampsDeleter> stamps_;
-    void trapezoidPx(QImage *img, int a, int ta, int c, int tc, int base, QRgb value);
+    // A 32-bit image's pixels as the raster paths write them.
+    struct RasterView
+    {
+        QRgb *bits = nullptr;
+        qsizetype stride = 0;
+        int w = 0, h = 0;
+        bool batched = false;
+    };
+    RasterView viewOf(QImage *img);
+    // Both return the rectangle they drew over (for touched()).
+    QRect linePx(const RasterView &v, QPoint a, QPoint b, QRgb value, int style);
+    QRect trapezoidPx(const RasterView &v, int a, int ta, int c, int tc, int base, QRgb value);
+    // The pieces' target while RasterPieces holds, and what they drew over
+    // that is not yet reported.
     QImage *piecesTarget_ = nullptr;
+    RasterView piecesView_;
+    QRect piecesTouched_;
+    void reportPieces();
+    void pieceTouched(const QRect &r);
     void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
     void paintPolygon(QPainter &p, const QVector<QPoint> &points);
     // The rectangle between two points grown by pad pixels.

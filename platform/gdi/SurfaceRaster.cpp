@@ -18,6 +18,17 @@ static QRgb opaquePixel(Color c)
     return 0xFF000000u | (uint(RedOf(c)) << 16) | (uint(GreenOf(c)) << 8) | uint(BlueOf(c));
 }
 
+Surface::RasterView Surface::viewOf(QImage *img)
+{
+    RasterView v;
+    v.bits = reinterpret_cast<QRgb *>(img->bits());
+    v.stride = img->bytesPerLine() / 4;
+    v.w = img->width();
+    v.h = img->height();
+    v.batched = batching(img);
+    return v;
+}
+
 // Plain copy-pen lines along a pixel row or column, one pixel wide, in the
 // same dash patterns as the painter's (dot 1 on 2 off, dash 4 on 2 off...).
 bool Surface::fastLine(QPoint a, QPoint b, Color color)
@@ -30,17 +41,23 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
     QImage *img = rasterTarget();
     if (!img)
         return false;
-    const int style = st_.drawStyle;
-    if (style == vbInvisible)
+    if (st_.drawStyle == vbInvisible)
         return true;
+    touched(linePx(viewOf(img), a, b, opaquePixel(color), st_.drawStyle));
+    return true;
+}
+
+QRect Surface::linePx(const RasterView &v, QPoint a, QPoint b, QRgb value, int style)
+{
+    if (style == vbInvisible)
+        return QRect();
     const int adx = std::abs(b.x() - a.x()), ady = std::abs(b.y() - a.y());
     const int n = std::max(adx, ady);
     const int sx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
     const int sy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
-    const QRgb value = opaquePixel(color);
-    const int w = img->width(), h = img->height();
-    const qsizetype stride = img->bytesPerLine() / 4;
-    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    const int w = v.w, h = v.h;
+    const qsizetype stride = v.stride;
+    QRgb *bits = v.bits;
     // The pattern as the steps that are on within one period.
     unsigned period = 1, on = 1;
     switch (style) {
@@ -66,7 +83,7 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
         } else if (m0 < 0 || m0 >= limit) {
             kHi = -1;
         }
-        if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi && batching(img)) {
+        if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi && v.batched) {
             if (vertical) {
                 const int ya = m0 + kLo * s, yb = m0 + kHi * s;
                 batchSpan(fixed, std::min(ya, yb), std::max(ya, yb), value, m0, s, period, on);
@@ -87,16 +104,14 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
                     phase = 0;
             }
         }
-        touched(spanRect(a, b, 1));
-        return true;
+        return spanRect(a, b, 1);
     }
     int x = a.x(), y = a.y();
     int err = (adx > ady ? adx : -ady) / 2;
     unsigned phase = 0;
-    const bool batched = batching(img);
     for (int k = 0; k <= n; ++k) {
         if (((on >> phase) & 1) && x >= 0 && y >= 0 && x < w && y < h) {
-            if (batched)
+            if (v.batched)
                 batchSpan(x, y, y, value);
             else
                 bits[qsizetype(y) * stride + x] = value;
@@ -113,8 +128,7 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
             y += sy;
         }
     }
-    touched(spanRect(a, b, 1));
-    return true;
+    return spanRect(a, b, 1);
 }
 
 // A solid area between a segment and a baseline (vertical sides, outline in
@@ -133,20 +147,20 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
     QImage *img = rasterTarget();
     if (!img)
         return false;
-    trapezoidPx(img, pt[0].x(), pt[1].y(), pt[2].x(), pt[2].y(), pt[0].y(), opaquePixel(st_.fillColor));
+    touched(trapezoidPx(viewOf(img), pt[0].x(), pt[1].y(), pt[2].x(), pt[2].y(), pt[0].y(),
+                        opaquePixel(st_.fillColor)));
     return true;
 }
 
-void Surface::trapezoidPx(QImage *img, int a, int ta, int c, int tc, int base, QRgb value)
+QRect Surface::trapezoidPx(const RasterView &v, int a, int ta, int c, int tc, int base, QRgb value)
 {
     const double t0 = ta, t1 = tc;
     const int lo = std::min(a, c), hi = std::max(a, c);
     auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
-    const int w = img->width(), h = img->height();
-    const qsizetype stride = img->bytesPerLine() / 4;
-    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    const int w = v.w, h = v.h;
+    const qsizetype stride = v.stride;
+    QRgb *bits = v.bits;
     int minY = base, maxY = base;
-    const bool batched = batching(img);
     for (int x = std::max(lo, 0); x <= std::min(hi, w - 1); ++x) {
         // The segment's pixels in this column run from its height at the left
         // edge of the column to the one at the right edge.
@@ -157,7 +171,7 @@ void Surface::trapezoidPx(QImage *img, int a, int ta, int c, int tc, int base, Q
             y1 = int(std::max(t0, t1));
         }
         const int from = std::max(0, std::min(y0, base)), to = std::min(h - 1, std::max(y1, base));
-        if (batched && from <= to)
+        if (v.batched && from <= to)
             batchSpan(x, from, to, value);
         else
             for (int y = from; y <= to; ++y)
@@ -165,13 +179,14 @@ void Surface::trapezoidPx(QImage *img, int a, int ta, int c, int tc, int base, Q
         minY = std::min(minY, from);
         maxY = std::max(maxY, to);
     }
-    touched(QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1)));
+    return QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1));
 }
 
 // --- plain pieces in pixels ----------------------------------------------------
 
 bool Surface::RasterPieces()
 {
+    reportPieces();
     piecesTarget_ = nullptr;
     if (st_.drawMode != vbCopyPen || (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid) || batchDepth_ == 0)
         return false;
@@ -181,23 +196,43 @@ bool Surface::RasterPieces()
     if (!img || !batching(img))
         return false;
     piecesTarget_ = img;
+    piecesView_ = viewOf(img);
     return true;
+}
+
+// Thousands of pieces are reported as the one rectangle they cover, the first
+// at once so the device knows at once that it was drawn on.
+void Surface::reportPieces()
+{
+    if (!piecesTouched_.isNull())
+        touched(piecesTouched_);
+    piecesTouched_ = QRect();
+}
+
+void Surface::pieceTouched(const QRect &r)
+{
+    if (r.isNull())
+        return;
+    if (piecesTouched_.isNull()) {
+        touched(r);
+        piecesTouched_ = r;
+        return;
+    }
+    // QRect's union, without its calls: once per piece.
+    piecesTouched_.setCoords(std::min(piecesTouched_.left(), r.left()), std::min(piecesTouched_.top(), r.top()),
+                             std::max(piecesTouched_.right(), r.right()),
+                             std::max(piecesTouched_.bottom(), r.bottom()));
 }
 
 void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
 {
     // What fastLine plots for a one-pixel line in that style.
-    const int savedWidth = st_.drawWidth, savedStyle = st_.drawStyle;
-    st_.drawWidth = 1;
-    st_.drawStyle = style;
-    fastLine(a, b, color);
-    st_.drawWidth = savedWidth;
-    st_.drawStyle = savedStyle;
+    pieceTouched(linePx(piecesView_, a, b, opaquePixel(color), style));
 }
 
 void Surface::PieceAreaPx(int a, int ya, int c, int yc, int base, Color color)
 {
-    trapezoidPx(piecesTarget_, a, ya, c, yc, base, opaquePixel(color));
+    pieceTouched(trapezoidPx(piecesView_, a, ya, c, yc, base, opaquePixel(color)));
 }
 
 // --- column batch ------------------------------------------------------------
@@ -210,8 +245,11 @@ void Surface::BeginColumnBatch()
 
 void Surface::EndColumnBatch()
 {
-    if (batchDepth_ > 0 && --batchDepth_ == 0)
+    if (batchDepth_ > 0 && --batchDepth_ == 0) {
         flushColumns();
+        reportPieces();
+        piecesTarget_ = nullptr;
+    }
 }
 
 bool Surface::batching(QImage *img)
@@ -271,7 +309,11 @@ void Surface::flushColumns() const
                 b.sorted[at[size_t(op.x)]++] = op;
     }
     // Each column from the last run back: a pixel takes the first colour that
-    // reaches it, which is the last one drawn over it.
+    // reaches it, which is the last one drawn over it. What each run shows is
+    // found first and written after, in the order drawn: a solid run is then
+    // written from its first shown pixel to its last in one plain loop, the
+    // pixels between that later runs cover being written again by them (a
+    // dotted guide over an area leaves it a comb of pixels otherwise).
     const int words = (h + 63) / 64;
     b.cover.resize(size_t(words));
     // Up to 4,096 rows the words of a column that are wholly covered are kept
@@ -284,7 +326,7 @@ void Surface::flushColumns() const
             continue;
         std::fill(b.cover.begin(), b.cover.end(), 0);
         quint64 full = 0;
-        QRgb *column = bits + x;
+        b.writes.clear();
         for (quint32 i = to; i-- > from;) {
             const ColumnBatch::Op &op = b.sorted[i];
             const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
@@ -298,6 +340,7 @@ void Surface::flushColumns() const
                     continue;
             }
             const ColumnBatch::Pattern &pat = b.patterns[size_t(op.pattern)];
+            int shownFrom = -1, shownTo = -1;
             for (int wd = summary ? __builtin_ctzll(todo) : w0; wd <= w1;) {
                 const int lo = wd == w0 ? y0 & 63 : 0, hi = wd == w1 ? y1 & 63 : 63;
                 quint64 m = (~quint64(0) >> (63 - hi)) & (~quint64(0) << lo) & ~b.cover[size_t(wd)];
@@ -311,11 +354,13 @@ void Surface::flushColumns() const
                     b.cover[size_t(wd)] |= m;
                     if (summary && b.cover[size_t(wd)] == ~quint64(0))
                         full |= quint64(1) << wd;
-                    QRgb *row = column + qsizetype(wd) * 64 * stride;
-                    do {
-                        row[qsizetype(__builtin_ctzll(m)) * stride] = op.value;
-                        m &= m - 1;
-                    } while (m);
+                    if (op.pattern) {
+                        b.writes.push_back({op.value, wd, 0, m});
+                    } else {
+                        if (shownFrom < 0)
+                            shownFrom = wd * 64 + __builtin_ctzll(m);
+                        shownTo = wd * 64 + 63 - __builtin_clzll(m);
+                    }
                 }
                 if (summary) {
                     todo &= todo - 1;
@@ -325,6 +370,24 @@ void Surface::flushColumns() const
                 } else {
                     ++wd;
                 }
+            }
+            if (shownFrom >= 0)
+                b.writes.push_back({op.value, shownFrom, shownTo, 0});
+        }
+        QRgb *column = bits + x;
+        for (size_t k = b.writes.size(); k-- > 0;) {
+            const ColumnBatch::Write &wr = b.writes[k];
+            if (wr.mask) {
+                quint64 m = wr.mask;
+                QRgb *row = column + qsizetype(wr.from) * 64 * stride;
+                do {
+                    row[qsizetype(__builtin_ctzll(m)) * stride] = wr.value;
+                    m &= m - 1;
+                } while (m);
+            } else {
+                QRgb *p = column + qsizetype(wr.from) * stride;
+                for (int y = wr.from; y <= wr.to; ++y, p += stride)
+                    *p = wr.value;
             }
         }
     }

@@ -45,6 +45,21 @@ TEST(Surface, UserScaleWithYUpwardMapsCornersAndLengths)
     EXPECT_DOUBLE_EQ(s.ScaleWidth(), 200 * 15);
 }
 
+// The placement asked for once puts every point on the pixel toPixel puts it
+// on: halves to the even neighbour on both sides of zero, and sizes past the
+// quick rounding's range.
+TEST(Surface, PixelPlacementPlacesAsToPixel)
+{
+    RecordingSurface s(200, 100);
+    s.Scale(0, 50, 10, 0);
+    const Surface::Placement p = s.PixelPlacement();
+    const double xs[] = {0, 0.025, 0.075, -0.025, -0.075, 0.0251, 3.3333, 1e8, -1e8};
+    const double ys[] = {50, 49.75, 49.25, 50.25, 50.75, 0.1, 1e8};
+    for (double x : xs)
+        for (double y : ys)
+            EXPECT_EQ(p.place(x, y), s.toPixel(x, y)) << x << " " << y;
+}
+
 TEST(Surface, RecordingMetricsAndPrintMovesTheCurrentPosition)
 {
     RecordingSurface s(200, 100);   // 15 twips per pixel
