@@ -351,9 +351,12 @@ bool AltiDrawer::plainSegments()
     };
     // areaX and areaY, for thousands of samples.
     const float pixPerKm = G.PixPerKm, pixPerM = G.PixPerM, bottom = float(G.ClientRect[3]);
+    const int16_t hBase = HBase;
     auto place = [&](const AltiSample &s) {
         const float x = s.DistParz + G.OrigX;
-        const float y = float(vb::SubI(s.Altezza, HBase)) + G.OrigY;
+        // SubI's overflow check without its call, for thousands of samples.
+        const int dh = int(s.Altezza) - hBase;
+        const float y = float(dh >= -32768 && dh <= 32767 ? int16_t(dh) : vb::SubI(s.Altezza, hBase)) + G.OrigY;
         return Placed{x, y, placement.place(x, y), filled ? wholePixel(double(x * pixPerKm)) : 0,
                       filled ? wholePixel(double(bottom - y * pixPerM)) : 0};
     };

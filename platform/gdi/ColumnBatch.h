@@ -38,15 +38,19 @@ struct Surface::ColumnBatch
     std::vector<Write> writes;
     std::vector<Op> ops;
     std::vector<Pattern> patterns = std::vector<Pattern>(1);
+    size_t lastPattern = 0;
     std::vector<quint32> start;
     std::vector<Op> sorted;
     std::vector<quint64> cover;
 
     int patternOf(unsigned period, unsigned on)
     {
+        // A dotted guide line per sample asks for the same one thousands of times.
+        if (lastPattern > 0 && lastPattern < patterns.size() && patterns[lastPattern].period == period && patterns[lastPattern].on == on)
+            return int(lastPattern);
         for (size_t i = 1; i < patterns.size(); ++i)
             if (patterns[i].period == period && patterns[i].on == on)
-                return int(i);
+                return int(lastPattern = i);
         Pattern p;
         p.period = period;
         p.on = on;
@@ -58,7 +62,8 @@ struct Surface::ColumnBatch
                     p.down[ph] |= quint64(1) << j;
             }
         patterns.push_back(p);
-        return int(patterns.size() - 1);
+        lastPattern = patterns.size() - 1;
+        return int(lastPattern);
     }
 };
 

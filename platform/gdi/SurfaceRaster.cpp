@@ -18,6 +18,22 @@ static QRgb opaquePixel(Color c)
     return 0xFF000000u | (uint(RedOf(c)) << 16) | (uint(GreenOf(c)) << 8) | uint(BlueOf(c));
 }
 
+inline void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s, unsigned period, unsigned on)
+{
+    ColumnBatch &b = *batch_;
+    const bool solid = period <= 1 || s == 0;
+    if (solid && !b.ops.empty()) {
+        // Pixels of one colour that touch the last run of the same column join it.
+        ColumnBatch::Op &last = b.ops.back();
+        if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
+            last.y0 = std::min(last.y0, y0);
+            last.y1 = std::max(last.y1, y1);
+            return;
+        }
+    }
+    b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on)});
+}
+
 Surface::RasterView Surface::viewOf(QImage *img)
 {
     RasterView v;
@@ -218,10 +234,11 @@ void Surface::pieceTouched(const QRect &r)
         piecesTouched_ = r;
         return;
     }
-    // QRect's union, without its calls: once per piece.
-    piecesTouched_.setCoords(std::min(piecesTouched_.left(), r.left()), std::min(piecesTouched_.top(), r.top()),
-                             std::max(piecesTouched_.right(), r.right()),
-                             std::max(piecesTouched_.bottom(), r.bottom()));
+    // QRect's union, without its checks: once per piece.
+    int x1, y1, x2, y2;
+    piecesTouched_.getCoords(&x1, &y1, &x2, &y2);
+    piecesTouched_.setCoords(std::min(x1, r.left()), std::min(y1, r.top()), std::max(x2, r.right()),
+                             std::max(y2, r.bottom()));
 }
 
 void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
@@ -265,21 +282,6 @@ bool Surface::batching(QImage *img)
     return true;
 }
 
-void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s, unsigned period, unsigned on)
-{
-    ColumnBatch &b = *batch_;
-    const bool solid = period <= 1 || s == 0;
-    if (solid && !b.ops.empty()) {
-        // Pixels of one colour that touch the last run of the same column join it.
-        ColumnBatch::Op &last = b.ops.back();
-        if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
-            last.y0 = std::min(last.y0, y0);
-            last.y1 = std::max(last.y1, y1);
-            return;
-        }
-    }
-    b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on)});
-}
 
 void Surface::flushColumns() const
 {
