@@ -398,12 +398,11 @@ private:
     // Both return the rectangle they drew over (for touched()).
     QRect linePx(const RasterView &v, QPoint a, QPoint b, QRgb value, int style);
     QRect trapezoidPx(const RasterView &v, int a, int ta, int c, int tc, int base, QRgb value);
-    // The pieces' target while RasterPieces holds, and what they drew over
-    // that is not yet reported.
+    // The pieces' target while RasterPieces holds, and whether they were
+    // reported drawn on it.
     QImage *piecesTarget_ = nullptr;
     RasterView piecesView_;
-    QRect piecesTouched_;
-    void reportPieces();
+    bool piecesReported_ = false;
     void pieceTouched(const QRect &r);
     void drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind);
     void paintPolygon(QPainter &p, const QVector<QPoint> &points);

@@ -202,8 +202,8 @@ QRect Surface::trapezoidPx(const RasterView &v, int a, int ta, int c, int tc, in
 
 bool Surface::RasterPieces()
 {
-    reportPieces();
     piecesTarget_ = nullptr;
+    piecesReported_ = false;
     if (st_.drawMode != vbCopyPen || (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid) || batchDepth_ == 0)
         return false;
     if (!painter())
@@ -216,29 +216,15 @@ bool Surface::RasterPieces()
     return true;
 }
 
-// Thousands of pieces are reported as the one rectangle they cover, the first
-// at once so the device knows at once that it was drawn on.
-void Surface::reportPieces()
-{
-    if (!piecesTouched_.isNull())
-        touched(piecesTouched_);
-    piecesTouched_ = QRect();
-}
-
+// Thousands of pieces are reported as the whole picture, once, at the first
+// of them: a screen layer is restored the same either way, all of what was
+// drawn over the retained picture going back to it.
 void Surface::pieceTouched(const QRect &r)
 {
-    if (r.isNull())
+    if (piecesReported_ || r.isNull())
         return;
-    if (piecesTouched_.isNull()) {
-        touched(r);
-        piecesTouched_ = r;
-        return;
-    }
-    // QRect's union, without its checks: once per piece.
-    int x1, y1, x2, y2;
-    piecesTouched_.getCoords(&x1, &y1, &x2, &y2);
-    piecesTouched_.setCoords(std::min(x1, r.left()), std::min(y1, r.top()), std::max(x2, r.right()),
-                             std::max(y2, r.bottom()));
+    piecesReported_ = true;
+    touched(QRect(0, 0, piecesView_.w, piecesView_.h));
 }
 
 void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
@@ -264,7 +250,6 @@ void Surface::EndColumnBatch()
 {
     if (batchDepth_ > 0 && --batchDepth_ == 0) {
         flushColumns();
-        reportPieces();
         piecesTarget_ = nullptr;
     }
 }
