@@ -24,27 +24,6 @@ void ApplyFont(gdi::Surface &s, const FontGroup &g)
     s.FontUnderline(g.FontUnderline != 0);
 }
 
-int SlopeClass(float s)
-{
-    if (s <= 0.04f)
-        return 1;
-    if (s <= 0.07f)
-        return 2;
-    if (s <= 0.1f)
-        return 3;
-    return 4;
-}
-
-gdi::Color SlopeColor(const AltiSettings &st, float slope)
-{
-    switch (SlopeClass(slope)) {
-    case 1: return st.Pend4_Color;
-    case 2: return st.Pend7_Color;
-    case 3: return st.Pend10_Color;
-    default: return st.PendH_Color;
-    }
-}
-
 QString NumberText(float v)
 {
     return QLatin1Char(' ') + vb::CStr(v) + QLatin1Char(' ');

@@ -44,9 +44,28 @@ public:
 
 // Slope class 1..4 of a slope given as a fraction (0.04 = 4 %); the bounds
 // compare as single-precision values, so exactly 4 % and exactly 10 % stay in
-// the lower class.
-int SlopeClass(float s);
-gdi::Color SlopeColor(const AltiSettings &s, float slope);
+// the lower class. Inline, as both are asked for every sample of a profile.
+inline int SlopeClass(float s)
+{
+    if (s <= 0.04f)
+        return 1;
+    if (s <= 0.07f)
+        return 2;
+    if (s <= 0.1f)
+        return 3;
+    return 4;
+}
+
+// The colour of a slope's class in the settings.
+inline gdi::Color SlopeColor(const AltiSettings &st, float slope)
+{
+    switch (SlopeClass(slope)) {
+    case 1: return st.Pend4_Color;
+    case 2: return st.Pend7_Color;
+    case 3: return st.Pend10_Color;
+    default: return st.PendH_Color;
+    }
+}
 
 // A number as the picture prints it: one blank, the locale's decimal text, one blank.
 QString NumberText(float v);

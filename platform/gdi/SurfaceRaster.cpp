@@ -313,7 +313,12 @@ void Surface::flushColumns() const
             continue;
         std::fill(b.cover.begin(), b.cover.end(), 0);
         quint64 full = 0;
-        b.writes.clear();
+        size_t shown = 0;
+        auto show = [&b, &shown](const ColumnBatch::Write &wr) {
+            if (shown == b.writes.size())
+                b.writes.resize(shown * 2 + 64);
+            b.writes[shown++] = wr;
+        };
         for (quint32 i = to; i-- > from;) {
             const ColumnBatch::Op &op = b.sorted[i];
             const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
@@ -342,7 +347,7 @@ void Surface::flushColumns() const
                     if (summary && b.cover[size_t(wd)] == ~quint64(0))
                         full |= quint64(1) << wd;
                     if (op.pattern) {
-                        b.writes.push_back({op.value, wd, 0, m});
+                        show({op.value, wd, 0, m});
                     } else {
                         if (shownFrom < 0)
                             shownFrom = wd * 64 + __builtin_ctzll(m);
@@ -359,10 +364,10 @@ void Surface::flushColumns() const
                 }
             }
             if (shownFrom >= 0)
-                b.writes.push_back({op.value, shownFrom, shownTo, 0});
+                show({op.value, shownFrom, shownTo, 0});
         }
         QRgb *column = bits + x;
-        for (size_t k = b.writes.size(); k-- > 0;) {
+        for (size_t k = shown; k-- > 0;) {
             const ColumnBatch::Write &wr = b.writes[k];
             if (wr.mask) {
                 quint64 m = wr.mask;
