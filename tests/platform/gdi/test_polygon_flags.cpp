@@ -1,0 +1,85 @@
+#include "platform/gdi/PictureBox.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace gdi;
+
+namespace {
+
+// The polygon as the painter draws it with the picture's pen and brush: a
+// one-pixel solid outline with flat caps and mitred joins, a solid fill or none.
+void paintDirectly(QImage &img, const QVector<QPoint> &pts, Color fore, Color fill, bool filled)
+{
+    QPainter p(&img);
+    QPen pen(toQColor(fore));
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(filled ? QBrush(toQColor(fill)) : QBrush(Qt::NoBrush));
+    p.drawPolygon(pts.constData(), int(pts.size()));
+}
+
+} // namespace
+
+// A small polygon drawn again and again at other places paints, each time,
+// what the painter paints there: the profile's flag, a concave shape with its
+// outline in another colour, an unfilled one and random small ones, at every
+// place of a picture, the edges included (where the painter draws it itself).
+TEST(PictureBox, RepeatedSmallPolygonsPaintWhatThePainterPaints)
+{
+    std::mt19937 rnd(7);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    struct Shape
+    {
+        QVector<QPoint> pts;
+        Color fore, fill;
+        int fillStyle;
+    };
+    std::vector<Shape> shapes = {
+        {{{0, 26}, {0, 0}, {8, 4}, {0, 8}}, RGB(255, 0, 0), RGB(255, 0, 0), vbFSSolid},
+        {{{0, 0}, {12, 3}, {5, 5}, {11, 14}, {-2, 9}}, RGB(0, 0, 0), RGB(30, 160, 40), vbFSSolid},
+        {{{0, 0}, {7, 11}, {-6, 9}}, RGB(0, 0, 255), RGB(0, 0, 0), vbFSTransparent},
+    };
+    for (int i = 0; i < 4; ++i) {
+        Shape s{{}, RGB(any(0, 255), any(0, 255), any(0, 255)), RGB(any(0, 255), any(0, 255), any(0, 255)),
+                any(0, 1) ? vbFSSolid : vbFSTransparent};
+        for (int k = any(3, 7); k > 0; --k)
+            s.pts << QPoint(any(-9, 9), any(-9, 9));
+        shapes.push_back(s);
+    }
+    const QSize size(41, 47);
+    for (size_t n = 0; n < shapes.size(); ++n) {
+        const Shape &s = shapes[n];
+        PictureBox pb;
+        pb.SetSize(size.width(), size.height());
+        pb.AutoRedraw(true);
+        pb.ScaleMode(vbPixels);
+        pb.Cls();
+        QImage want(size, QImage::Format_RGB32);
+        want.fill(Qt::white);
+        int differ = 0;
+        for (int y = -12; y < size.height() + 12; y += 3) {
+            for (int x = -12; x < size.width() + 12; x += 2) {
+                QVector<QPoint> at(s.pts);
+                for (QPoint &pt : at)
+                    pt += QPoint(x, y);
+                pb.DrawWidth(1);
+                pb.DrawStyle(vbSolid);
+                pb.ForeColor(s.fore);
+                pb.FillColor(s.fill);
+                pb.FillStyle(s.fillStyle);
+                pb.PolygonPx(at);
+                paintDirectly(want, at, s.fore, s.fill, s.fillStyle == vbFSSolid);
+                // Each place over what the places before painted.
+                const QImage got = pb.Image();
+                for (int py = 0; py < size.height(); ++py)
+                    for (int px = 0; px < size.width(); ++px)
+                        differ += got.pixel(px, py) != want.pixel(px, py);
+            }
+        }
+        EXPECT_EQ(differ, 0) << "shape " << n;
+    }
+}
