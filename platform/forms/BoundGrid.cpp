@@ -269,6 +269,10 @@ BoundGrid::BoundGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The view strokes each grid line pixel by pixel, a good part of a whole
+    // paint of the rows; the grid fills the same pixels itself (paintGridLines).
+    // The cells keep the room the lines take: that follows showGrid, not the pen.
+    setGridStyle(Qt::NoPen);
 }
 
 BoundGrid::~BoundGrid()
