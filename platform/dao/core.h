@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -50,9 +51,30 @@ struct Keyset
 };
 
 // Rows of a read-only recordset, read as far as needed; shared by clones.
+// The rows are kept as SQLite stored them (numbers, and the bytes of texts in
+// one buffer) and become values only when read: counting the rows of a grid
+// or walking past them makes no value and no string of each cell.
 struct RowCache
 {
-    std::vector<std::vector<QVariant>> rows;
+    struct Stored
+    {
+        int storage = 5;        // SQLite's storage class (SQLITE_NULL)
+        int size = 0;           // bytes of a text or blob
+        union {
+            long long i;
+            double d;
+            size_t offset;      // text or blob: where its bytes start in `bytes`
+        };
+        Stored() : i(0) {}
+    };
+    size_t columns = 0;
+    size_t count = 0;                 // rows read
+    std::vector<Stored> cells;        // row after row
+    std::string bytes;                // the texts and blobs
+    size_t rowCount() const { return count; }
+    // A cell as its column's type (as stored for a column with no declared type).
+    QVariant value(size_t row, size_t col) const;
+    std::vector<QVariant> row(size_t r) const;
     std::unique_ptr<Stmt> pending;
     QString sql;                      // the text of pending, to keep it for the next open
     std::vector<int> types;

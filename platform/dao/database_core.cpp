@@ -142,17 +142,31 @@ void Keyset::append(long long rowid)
 
 bool RowCache::ensure(size_t index)
 {
-    while (index >= rows.size() && pending) {
+    while (index >= count && pending) {
         sqlite3_stmt *st = pending->st;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            std::vector<QVariant> r(static_cast<size_t>(n));
-            for (int c = 0; c < n; ++c) {
-                const int t = c < static_cast<int>(types.size()) ? types[static_cast<size_t>(c)] : 0;
-                r[static_cast<size_t>(c)] = t ? values::FromColumn(st, c, t) : values::FromStorage(st, c);
+            const size_t n = static_cast<size_t>(sqlite3_column_count(st));
+            if (count == 0)
+                columns = n;
+            // Every row keeps the first row's columns, those the recordset has fields for.
+            const size_t at = cells.size();
+            cells.resize(at + columns);
+            for (size_t c = 0; c < columns && c < n; ++c) {
+                const values::Cell v = values::CellOf(st, static_cast<int>(c));
+                Stored &k = cells[at + c];
+                k.storage = v.storage;
+                if (v.storage == SQLITE_INTEGER) {
+                    k.i = v.i;
+                } else if (v.storage == SQLITE_FLOAT) {
+                    k.d = v.d;
+                } else if (v.storage == SQLITE_TEXT || v.storage == SQLITE_BLOB) {
+                    k.offset = bytes.size();
+                    k.size = v.size;
+                    bytes.append(v.bytes ? v.bytes : "", static_cast<size_t>(v.size));
+                }
             }
-            rows.push_back(std::move(r));
+            ++count;
         } else {
             if (rc != SQLITE_DONE) {
                 pending.reset();
@@ -163,7 +177,33 @@ bool RowCache::ensure(size_t index)
             }
         }
     }
-    return index < rows.size();
+    return index < count;
+}
+
+QVariant RowCache::value(size_t row, size_t col) const
+{
+    if (row >= count || col >= columns)
+        return QVariant();
+    const Stored &k = cells[row * columns + col];
+    values::Cell v;
+    v.storage = k.storage;
+    if (k.storage == SQLITE_INTEGER) {
+        v.i = k.i;
+    } else if (k.storage == SQLITE_FLOAT) {
+        v.d = k.d;
+    } else if (k.storage == SQLITE_TEXT || k.storage == SQLITE_BLOB) {
+        v.bytes = bytes.data() + k.offset;
+        v.size = k.size;
+    }
+    return values::FromCell(v, col < types.size() ? types[col] : 0);
+}
+
+std::vector<QVariant> RowCache::row(size_t r) const
+{
+    std::vector<QVariant> values(columns);
+    for (size_t c = 0; c < columns; ++c)
+        values[c] = value(r, c);
+    return values;
 }
 
 void RowCache::finish()

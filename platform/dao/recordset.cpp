@@ -182,7 +182,7 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &source, int ty
         probe->st = nullptr;
         // Computed columns take their type from the first row's values.
         if (sh->cache->ensure(0)) {
-            const auto &r0 = sh->cache->rows[0];
+            const std::vector<QVariant> r0 = sh->cache->row(0);
             for (size_t i = 0; i < sh->cols.size() && i < r0.size(); ++i)
                 if (sh->cols[i].typeFromValue && !r0[i].isNull()) {
                     switch (r0[i].typeId()) {
