@@ -40,6 +40,25 @@ public:
     explicit GridDelegate(BoundGrid *g) : QStyledItemDelegate(g), grid(g) {}
     BoundGrid *grid;
 
+    // The grid's model answers two of the roles the stock reading asks for, one
+    // call each: the text and its alignment. The option comes out as that
+    // reading leaves it (no font, colour, check box, icon or background of the
+    // cell's own).
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        if (index.model() != grid->model_ || !index.isValid()) {
+            QStyledItemDelegate::initStyleOption(option, index);
+            return;
+        }
+        const GridModel &m = *grid->model_;
+        option->index = index;
+        option->displayAlignment = Qt::Alignment(m.alignment(index.column()));
+        option->features |= QStyleOptionViewItem::HasDisplay;
+        option->text = displayText(m.cellText(index.row(), index.column(), true), option->locale);
+        option->backgroundBrush = QBrush();
+        option->styleObject = nullptr;
+    }
+
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem opt = option;

@@ -135,6 +135,32 @@ TEST(BoundGridPaint, PlainCellsArePaintedPixelForPixelAsTheStylePaintsThem)
     grid.setFont(bold);
     compareWhole("bold");
 
+    // The grid reads a cell's option in its own, shorter way: the same option
+    // as the stock reading gives, for every cell.
+    struct Reading : QStyledItemDelegate
+    {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    const auto read = &Reading::initStyleOption;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        for (int c = 0; c < grid.model()->columnCount(); ++c) {
+            const QModelIndex index = grid.model()->index(r, c);
+            QStyleOptionViewItem a, b;
+            a.initFrom(&grid);
+            b.initFrom(&grid);
+            a.locale = b.locale = grid.locale();
+            (static_cast<QStyledItemDelegate *>(own)->*read)(&a, index);
+            (stock.*read)(&b, index);
+            SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(r).arg(c).toStdString());
+            EXPECT_EQ(a.text, b.text);
+            EXPECT_EQ(a.displayAlignment, b.displayAlignment);
+            EXPECT_EQ(a.features, b.features);
+            EXPECT_EQ(a.index, b.index);
+            EXPECT_TRUE(a.font == b.font && a.palette == b.palette && a.backgroundBrush == b.backgroundBrush);
+            EXPECT_EQ(a.checkState, b.checkState);
+            EXPECT_EQ(a.icon.isNull(), b.icon.isNull());
+        }
+
     // Cell by cell, also with a painter clipped beforehand.
     Twin twin;
     grid.setItemDelegate(&twin);
