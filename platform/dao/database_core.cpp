@@ -147,8 +147,12 @@ bool RowCache::ensure(size_t index)
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
             const size_t n = static_cast<size_t>(sqlite3_column_count(st));
-            if (count == 0)
+            if (count == 0) {
                 columns = n;
+                // Room for as many rows as last time, so the rows are not moved as they come.
+                if (expected > 0)
+                    cells.reserve(expected * columns);
+            }
             // Every row keeps the first row's columns, those the recordset has fields for.
             const size_t at = cells.size();
             cells.resize(at + columns);
@@ -213,7 +217,7 @@ void RowCache::finish()
     if (db && db->isOpen() && !sql.isEmpty()) {
         sqlite3_stmt *st = pending->st;
         pending->st = nullptr;
-        db->giveBack(sql, st);
+        db->giveBack(sql, st, described, count);
     }
     pending.reset();
 }
@@ -245,13 +249,17 @@ sqlite3_stmt *DbCore::cached(const QString &sql)
     return st;
 }
 
-sqlite3_stmt *DbCore::takeSpare(const QString &sql)
+sqlite3_stmt *DbCore::takeSpare(const QString &sql, std::shared_ptr<const Description> *described, size_t *rows)
 {
     requireOpen();
     for (auto it = spare.end(); it != spare.begin();) {
         --it;
-        if (it->first == sql) {
-            sqlite3_stmt *st = it->second;
+        if (it->sql == sql) {
+            sqlite3_stmt *st = it->st;
+            if (described)
+                *described = std::move(it->described);
+            if (rows)
+                *rows = it->rows;
             spare.erase(it);
             return st;
         }
@@ -259,7 +267,7 @@ sqlite3_stmt *DbCore::takeSpare(const QString &sql)
     return prepareOwned(sql);
 }
 
-void DbCore::giveBack(const QString &sql, sqlite3_stmt *st)
+void DbCore::giveBack(const QString &sql, sqlite3_stmt *st, std::shared_ptr<const Description> described, size_t rows)
 {
     if (!st)
         return;
@@ -270,16 +278,16 @@ void DbCore::giveBack(const QString &sql, sqlite3_stmt *st)
     }
     sqlite3_clear_bindings(st);
     if (spare.size() >= kSpareStatements) {
-        sqlite3_finalize(spare.front().second);
+        sqlite3_finalize(spare.front().st);
         spare.erase(spare.begin());
     }
-    spare.emplace_back(sql, st);
+    spare.push_back({sql, st, std::move(described), rows});
 }
 
 void DbCore::dropSpares()
 {
     for (auto &s : spare)
-        sqlite3_finalize(s.second);
+        sqlite3_finalize(s.st);
     spare.clear();
 }
 

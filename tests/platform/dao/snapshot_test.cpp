@@ -298,3 +298,47 @@ TEST(Snapshot, ReadOnlyQueryRowsComeBackTypedAsTheTableRows)
         sameRow(--row);
     EXPECT_EQ(row, 0);
 }
+
+// The next athlete's rows reuse the kept statement and its description of the
+// columns; a computed column is typed by each query's own first row, not by
+// the one before it.
+TEST(Snapshot, AKeptStatementGivesEachQueryItsOwnColumnTypes)
+{
+    SampleDb s(SampleDb::Empty);
+    sqlite3 *h = native::Handle(s.db());
+    ASSERT_EQ(sqlite3_exec(h,
+                           "INSERT INTO \"Dati Personali\" (IDPersonale, Cognome, Fcmax) "
+                           "VALUES ('A1', 'Rossi', NULL), ('B2', 'Bianchi', 185)",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto statements = [h] {
+        int n = 0;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+            ++n;
+        return n;
+    };
+    struct Case
+    {
+        const char *code;
+        int computedType;
+        QVariant computed;
+    };
+    const Case cases[] = {{"B2", dbLong, 185}, {"A1", dbText, QVariant()}, {"B2", dbLong, 185}};
+    int before = -1;
+    for (const Case &c : cases) {
+        auto rs = s.db().OpenRecordset(
+            QStringLiteral("SELECT [Cognome], [Fcmax] + 0 AS [Calcolo] FROM [Dati Personali] AS p "
+                           "LEFT JOIN [Dati Salite] AS d ON p.[IDPersonale] = d.[IDPercorso] WHERE [IDPersonale] = \"%1\"")
+                .arg(QLatin1String(c.code)),
+            dbOpenSnapshot);
+        ASSERT_EQ(rs->FieldCount(), 2) << c.code;
+        EXPECT_EQ(rs->Fields(0).Name(), QStringLiteral("Cognome"));
+        EXPECT_EQ(rs->Fields(0).Type(), dbText);
+        EXPECT_EQ(rs->Fields("Calcolo").Type(), c.computedType) << c.code;
+        EXPECT_EQ(rs->Fields("Calcolo").Value(), c.computed) << c.code;
+        rs->MoveLast();
+        rs->Close();
+        if (before >= 0)
+            EXPECT_EQ(statements(), before) << c.code << ": the statement was compiled again";
+        before = statements();
+    }
+}
