@@ -31,18 +31,47 @@ struct Laid
 
 // The shown texts of the grids, kept while they are likely to be shown again
 // (a row scrolled back, a column sorted the other way, the next athlete's
-// climbs); dropped whole when full, which costs one layout per text again.
-constexpr size_t kKept = 2048;
-std::unordered_map<QString, Laid> &kept()
+// climbs, the dates and routes that many athletes share). Two generations: a
+// text comes from the older into the newer one when it is shown again, and
+// when the newer is full the older is dropped and the newer takes its place,
+// so a text still being shown survives and only half the texts go at once.
+constexpr size_t kKeptPerGeneration = 1024;
+using KeptMap = std::unordered_map<QString, Laid>;
+struct Kept
 {
-    static std::unordered_map<QString, Laid> k;
+    KeptMap newer, older;
+    Laid &operator[](const QString &text);
+};
+Kept &kept()
+{
+    static Kept k;
     static const bool dropAtExit = [] {
         // The layouts hold the application's fonts: they go before the application does.
-        qAddPostRoutine([] { kept().clear(); });
+        qAddPostRoutine([] {
+            kept().newer.clear();
+            kept().older.clear();
+        });
         return true;
     }();
     Q_UNUSED(dropAtExit);
     return k;
+}
+
+Laid &Kept::operator[](const QString &text)
+{
+    auto it = newer.find(text);
+    if (it != newer.end())
+        return it->second;
+    if (newer.size() >= kKeptPerGeneration) {
+        older.clear();
+        older.swap(newer);
+    }
+    auto was = older.find(text);
+    if (was != older.end())
+        return newer.insert(older.extract(was)).position->second;
+    Laid &l = newer[text];
+    l.width = -1;
+    return l;
 }
 
 bool styleIsFusion(const QStyle *style)
@@ -98,16 +127,8 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
     const QRect textRect = opt.rect.adjusted(textMargin, 0, -textMargin, 0);
     Laid *laid = nullptr;
     if (!opt.text.isEmpty()) {
-        auto &k = kept();
-        auto it = k.find(opt.text);
         const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
-        if (it == k.end()) {
-            if (k.size() >= kKept)
-                k.clear();
-            it = k.emplace(opt.text, Laid()).first;
-            it->second.width = -1;
-        }
-        laid = &it->second;
+        laid = &kept()[opt.text];
         if (laid->width != textRect.width() || laid->alignment != opt.displayAlignment
             || laid->direction != opt.direction || laid->wrap != wrap || !(laid->font == opt.font)
             || laid->font.resolveMask() != opt.font.resolveMask()) {
