@@ -20,6 +20,7 @@
 #include "platform/desktop/HelpWindow.h"
 #include "platform/desktop/desktop.h"
 #include "platform/forms/CommonDialog.h"
+#include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/forms/Keys.h"
@@ -496,7 +497,9 @@ void MDIfrmBike::buildStatusBar()
         l->setFrameShadow(QFrame::Sunken);
         l->setContentsMargins(4, 0, 4, 0);
         l->setMinimumWidth(i == 0 ? 260 : 150);
-        StatusBar1->addWidget(l, i == 0 ? 2 : 1);
+        // The statistics rewrite the panels at every athlete move; a slot keeps a
+        // text of the same size from laying out the whole window again.
+        StatusBar1->addWidget(new forms::PanelSlot(l, StatusBar1), i == 0 ? 2 : 1);
         l->setVisible(i == 0);
         panels_[i] = l;
         if (i == 0)

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -31,6 +32,7 @@ struct Stmt
 };
 
 struct DbCore;
+struct Description;
 
 // The row ids of a keyed recordset, read as far as needed; shared by clones.
 struct Keyset
@@ -50,11 +52,34 @@ struct Keyset
 };
 
 // Rows of a read-only recordset, read as far as needed; shared by clones.
+// The rows are kept as SQLite stored them (numbers, and the bytes of texts in
+// one buffer) and become values only when read: counting the rows of a grid
+// or walking past them makes no value and no string of each cell.
 struct RowCache
 {
-    std::vector<std::vector<QVariant>> rows;
+    struct Stored
+    {
+        int storage = 5;        // SQLite's storage class (SQLITE_NULL)
+        int size = 0;           // bytes of a text or blob
+        union {
+            long long i;
+            double d;
+            size_t offset;      // text or blob: where its bytes start in `bytes`
+        };
+        Stored() : i(0) {}
+    };
+    size_t columns = 0;
+    size_t count = 0;                 // rows read
+    std::vector<Stored> cells;        // row after row
+    std::string bytes;                // the texts and blobs
+    size_t rowCount() const { return count; }
+    // A cell as its column's type (as stored for a column with no declared type).
+    QVariant value(size_t row, size_t col) const;
+    std::vector<QVariant> row(size_t r) const;
     std::unique_ptr<Stmt> pending;
     QString sql;                      // the text of pending, to keep it for the next open
+    std::shared_ptr<const Description> described;   // its columns, kept with it
+    size_t expected = 0;              // rows the same text gave last time
     std::vector<int> types;
     DbCore *db = nullptr;
     bool ensure(size_t index);
@@ -94,8 +119,17 @@ struct DbCore : std::enable_shared_from_this<DbCore>
     // text, newest last: a grid that runs the same query again (a sort
     // toggled, a refresh) does not compile it again. Few are kept: each holds
     // a compiled view.
+    // Each keeps the description of its columns and how many rows it gave,
+    // which the next open of the same text takes instead of working them out.
     static constexpr size_t kSpareStatements = 8;
-    std::vector<std::pair<QString, sqlite3_stmt *>> spare;
+    struct Spare
+    {
+        QString sql;
+        sqlite3_stmt *st = nullptr;
+        std::shared_ptr<const Description> described;
+        size_t rows = 0;
+    };
+    std::vector<Spare> spare;
     std::set<RsCore *> recordsets;
     std::vector<std::weak_ptr<Keyset>> pendingKeysets;
     std::vector<std::weak_ptr<RowCache>> pendingCaches;
@@ -108,10 +142,13 @@ struct DbCore : std::enable_shared_from_this<DbCore>
     // A cached statement, reset and unbound, ready for use.
     sqlite3_stmt *cached(const QString &sql);
     sqlite3_stmt *prepareOwned(const QString &sql);
-    // A statement of that text owned by the caller: a spare one when kept, else prepared.
-    sqlite3_stmt *takeSpare(const QString &sql);
+    // A statement of that text owned by the caller: a spare one when kept
+    // (with what was kept with it), else prepared.
+    sqlite3_stmt *takeSpare(const QString &sql, std::shared_ptr<const Description> *described = nullptr,
+                            size_t *rows = nullptr);
     // Keeps a statement the caller is done with (reset and unbound) as a spare.
-    void giveBack(const QString &sql, sqlite3_stmt *st);
+    void giveBack(const QString &sql, sqlite3_stmt *st, std::shared_ptr<const Description> described = {},
+                  size_t rows = 0);
     void dropSpares();
     // Raises the engine error for an SQLite result code.
     [[noreturn]] void fail(int rc, const QString &context = QString()) const;
@@ -151,6 +188,13 @@ struct ColInfo
     bool updatable = false;
     bool required = false;
     bool typeFromValue = false;
+};
+
+// The columns of a statement, as its recordsets name and type them.
+struct Description
+{
+    std::vector<ColInfo> cols;
+    QHash<QString, int> byName;   // lower-case name -> first column with it
 };
 
 // What a recordset and its clones share.

@@ -142,17 +142,35 @@ void Keyset::append(long long rowid)
 
 bool RowCache::ensure(size_t index)
 {
-    while (index >= rows.size() && pending) {
+    while (index >= count && pending) {
         sqlite3_stmt *st = pending->st;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW) {
-            const int n = sqlite3_column_count(st);
-            std::vector<QVariant> r(static_cast<size_t>(n));
-            for (int c = 0; c < n; ++c) {
-                const int t = c < static_cast<int>(types.size()) ? types[static_cast<size_t>(c)] : 0;
-                r[static_cast<size_t>(c)] = t ? values::FromColumn(st, c, t) : values::FromStorage(st, c);
+            const size_t n = static_cast<size_t>(sqlite3_column_count(st));
+            if (count == 0) {
+                columns = n;
+                // Room for as many rows as last time, so the rows are not moved as they come.
+                if (expected > 0)
+                    cells.reserve(expected * columns);
             }
-            rows.push_back(std::move(r));
+            // Every row keeps the first row's columns, those the recordset has fields for.
+            const size_t at = cells.size();
+            cells.resize(at + columns);
+            for (size_t c = 0; c < columns && c < n; ++c) {
+                const values::Cell v = values::CellOf(st, static_cast<int>(c));
+                Stored &k = cells[at + c];
+                k.storage = v.storage;
+                if (v.storage == SQLITE_INTEGER) {
+                    k.i = v.i;
+                } else if (v.storage == SQLITE_FLOAT) {
+                    k.d = v.d;
+                } else if (v.storage == SQLITE_TEXT || v.storage == SQLITE_BLOB) {
+                    k.offset = bytes.size();
+                    k.size = v.size;
+                    bytes.append(v.bytes ? v.bytes : "", static_cast<size_t>(v.size));
+                }
+            }
+            ++count;
         } else {
             if (rc != SQLITE_DONE) {
                 pending.reset();
@@ -163,7 +181,33 @@ bool RowCache::ensure(size_t index)
             }
         }
     }
-    return index < rows.size();
+    return index < count;
+}
+
+QVariant RowCache::value(size_t row, size_t col) const
+{
+    if (row >= count || col >= columns)
+        return QVariant();
+    const Stored &k = cells[row * columns + col];
+    values::Cell v;
+    v.storage = k.storage;
+    if (k.storage == SQLITE_INTEGER) {
+        v.i = k.i;
+    } else if (k.storage == SQLITE_FLOAT) {
+        v.d = k.d;
+    } else if (k.storage == SQLITE_TEXT || k.storage == SQLITE_BLOB) {
+        v.bytes = bytes.data() + k.offset;
+        v.size = k.size;
+    }
+    return values::FromCell(v, col < types.size() ? types[col] : 0);
+}
+
+std::vector<QVariant> RowCache::row(size_t r) const
+{
+    std::vector<QVariant> values(columns);
+    for (size_t c = 0; c < columns; ++c)
+        values[c] = value(r, c);
+    return values;
 }
 
 void RowCache::finish()
@@ -173,7 +217,7 @@ void RowCache::finish()
     if (db && db->isOpen() && !sql.isEmpty()) {
         sqlite3_stmt *st = pending->st;
         pending->st = nullptr;
-        db->giveBack(sql, st);
+        db->giveBack(sql, st, described, count);
     }
     pending.reset();
 }
@@ -205,13 +249,17 @@ sqlite3_stmt *DbCore::cached(const QString &sql)
     return st;
 }
 
-sqlite3_stmt *DbCore::takeSpare(const QString &sql)
+sqlite3_stmt *DbCore::takeSpare(const QString &sql, std::shared_ptr<const Description> *described, size_t *rows)
 {
     requireOpen();
     for (auto it = spare.end(); it != spare.begin();) {
         --it;
-        if (it->first == sql) {
-            sqlite3_stmt *st = it->second;
+        if (it->sql == sql) {
+            sqlite3_stmt *st = it->st;
+            if (described)
+                *described = std::move(it->described);
+            if (rows)
+                *rows = it->rows;
             spare.erase(it);
             return st;
         }
@@ -219,7 +267,7 @@ sqlite3_stmt *DbCore::takeSpare(const QString &sql)
     return prepareOwned(sql);
 }
 
-void DbCore::giveBack(const QString &sql, sqlite3_stmt *st)
+void DbCore::giveBack(const QString &sql, sqlite3_stmt *st, std::shared_ptr<const Description> described, size_t rows)
 {
     if (!st)
         return;
@@ -230,16 +278,16 @@ void DbCore::giveBack(const QString &sql, sqlite3_stmt *st)
     }
     sqlite3_clear_bindings(st);
     if (spare.size() >= kSpareStatements) {
-        sqlite3_finalize(spare.front().second);
+        sqlite3_finalize(spare.front().st);
         spare.erase(spare.begin());
     }
-    spare.emplace_back(sql, st);
+    spare.push_back({sql, st, std::move(described), rows});
 }
 
 void DbCore::dropSpares()
 {
     for (auto &s : spare)
-        sqlite3_finalize(s.second);
+        sqlite3_finalize(s.st);
     spare.clear();
 }
 

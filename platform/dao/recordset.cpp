@@ -175,14 +175,25 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &source, int ty
         startKeyset(*d, *sh);
     } else {
         sh->updatable = false;
-        // One statement describes the columns and then reads the rows.
-        auto probe = std::make_unique<Stmt>(d->takeSpare(sh->sql));
-        describe(*d, *sh, probe->st, false);
+        // One statement describes the columns and then reads the rows; a kept
+        // one comes with its columns already described.
+        std::shared_ptr<const detail::Description> described;
+        size_t expected = 0;
+        auto probe = std::make_unique<Stmt>(d->takeSpare(sh->sql, &described, &expected));
+        if (described) {
+            sh->cols = described->cols;
+            sh->byName = described->byName;
+        } else {
+            describe(*d, *sh, probe->st, false);
+            described = std::make_shared<const detail::Description>(detail::Description{sh->cols, sh->byName});
+        }
         startCache(*d, *sh, probe->st);
         probe->st = nullptr;
+        sh->cache->described = std::move(described);
+        sh->cache->expected = expected;
         // Computed columns take their type from the first row's values.
         if (sh->cache->ensure(0)) {
-            const auto &r0 = sh->cache->rows[0];
+            const std::vector<QVariant> r0 = sh->cache->row(0);
             for (size_t i = 0; i < sh->cols.size() && i < r0.size(); ++i)
                 if (sh->cols[i].typeFromValue && !r0[i].isNull()) {
                     switch (r0[i].typeId()) {

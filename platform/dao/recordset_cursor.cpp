@@ -86,7 +86,7 @@ size_t RsCore::count(bool all)
     }
     if (all)
         sh->cache->drain();
-    return sh->cache->rows.size();
+    return sh->cache->rowCount();
 }
 
 bool RsCore::windowCurrent() const
@@ -272,7 +272,7 @@ void RsCore::loadRow()
             throw Error(errRecordDeleted);
         return;
     }
-    row = sh->cache->rows[static_cast<size_t>(idx)];
+    row = sh->cache->row(static_cast<size_t>(idx));
 }
 
 QByteArray RsCore::bookmarkOf(long long index) const
@@ -299,8 +299,7 @@ QVariant RsCore::value(int col)
         loadRow();
         return row[static_cast<size_t>(col)];
     }
-    const auto &r = sh->cache->rows[static_cast<size_t>(idx)];
-    return static_cast<size_t>(col) < r.size() ? r[static_cast<size_t>(col)] : QVariant();
+    return sh->cache->value(static_cast<size_t>(idx), static_cast<size_t>(col));
 }
 
 void RsCore::setValue(int col, const QVariant &v)
@@ -332,7 +331,7 @@ bool RsCore::matches(const QString &criteria, long long index)
     }
     sqlite3_stmt *st = sh->lazyStmt->st;
     sqlite3_reset(st);
-    const auto &r = sh->cache->rows[static_cast<size_t>(index)];
+    const std::vector<QVariant> r = sh->cache->row(static_cast<size_t>(index));
     for (size_t c = 0; c < r.size(); ++c)
         values::Bind(st, static_cast<int>(c) + 1, r[c]);
     const int rc = sqlite3_step(st);

@@ -277,23 +277,53 @@ QVariant ToColumn(const QVariant &v, int type, int size, const QString &field)
     }
 }
 
-QVariant FromStorage(sqlite3_stmt *st, int col)
+Cell CellOf(sqlite3_stmt *st, int col)
 {
-    switch (sqlite3_column_type(st, col)) {
-    case SQLITE_INTEGER: {
-        const qlonglong i = sqlite3_column_int64(st, col);
-        if (i >= INT32_MIN && i <= INT32_MAX)
-            return QVariant(int(i));
-        return QVariant(i);
-    }
-    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, col));
+    Cell c;
+    c.storage = sqlite3_column_type(st, col);
+    switch (c.storage) {
+    case SQLITE_INTEGER: c.i = sqlite3_column_int64(st, col); break;
+    case SQLITE_FLOAT: c.d = sqlite3_column_double(st, col); break;
     case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, col)),
-                                          sqlite3_column_bytes(st, col)));
+        c.bytes = reinterpret_cast<const char *>(sqlite3_column_text(st, col));
+        c.size = sqlite3_column_bytes(st, col);
+        break;
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char *>(sqlite3_column_blob(st, col)), sqlite3_column_bytes(st, col)));
+        c.bytes = static_cast<const char *>(sqlite3_column_blob(st, col));
+        c.size = sqlite3_column_bytes(st, col);
+        break;
+    default: break;
+    }
+    return c;
+}
+
+namespace {
+
+QVariant asStored(const Cell &c)
+{
+    switch (c.storage) {
+    case SQLITE_INTEGER:
+        if (c.i >= INT32_MIN && c.i <= INT32_MAX)
+            return QVariant(int(c.i));
+        return QVariant(qlonglong(c.i));
+    case SQLITE_FLOAT: return QVariant(c.d);
+    case SQLITE_TEXT: return QVariant(QString::fromUtf8(c.bytes, c.size));
+    case SQLITE_BLOB: return QVariant(QByteArray(c.bytes, c.size));
     default: return QVariant();
     }
+}
+
+// The value as a real, as SQLite reads an integer as a real.
+double realOf(const Cell &c)
+{
+    return c.storage == SQLITE_INTEGER ? double(c.i) : c.d;
+}
+
+} // namespace
+
+QVariant FromStorage(sqlite3_stmt *st, int col)
+{
+    return asStored(CellOf(st, col));
 }
 
 int DaoTypeOfStorage(int t)
@@ -306,48 +336,54 @@ int DaoTypeOfStorage(int t)
     }
 }
 
-QVariant FromColumn(sqlite3_stmt *st, int col, int type)
+QVariant FromCell(const Cell &c, int type)
 {
-    const int storage = sqlite3_column_type(st, col);
+    const int storage = c.storage;
     if (storage == SQLITE_NULL)
         return QVariant();
     const bool numeric = storage == SQLITE_INTEGER || storage == SQLITE_FLOAT;
     switch (type) {
+    case 0: return asStored(c);
     case dbText:
     case dbMemo:
         if (storage == SQLITE_TEXT)
-            return FromStorage(st, col);
-        return QVariant(vb::CStr(FromStorage(st, col)));
+            return asStored(c);
+        return QVariant(vb::CStr(asStored(c)));
     case dbBoolean:
         if (numeric)
-            return QVariant(sqlite3_column_double(st, col) != 0);
+            return QVariant(realOf(c) != 0);
         break;
     case dbByte:
     case dbInteger:
     case dbLong:
         if (storage == SQLITE_INTEGER)
-            return QVariant(int(sqlite3_column_int64(st, col)));
+            return QVariant(int(c.i));
         if (storage == SQLITE_FLOAT)
-            return QVariant(int(std::nearbyint(sqlite3_column_double(st, col))));
+            return QVariant(int(std::nearbyint(c.d)));
         break;
     case dbSingle:
         if (numeric)
-            return QVariant(static_cast<float>(sqlite3_column_double(st, col)));
+            return QVariant(static_cast<float>(realOf(c)));
         break;
     case dbDouble:
     case dbCurrency:
         if (numeric)
-            return QVariant(sqlite3_column_double(st, col));
+            return QVariant(realOf(c));
         break;
     case dbDate:
         if (numeric)
-            return QVariant::fromValue(vb::Date(sqlite3_column_double(st, col)));
+            return QVariant::fromValue(vb::Date(realOf(c)));
         break;
     default:
         break;
     }
     // Stored in another class (written by another tool): give it as it is.
-    return FromStorage(st, col);
+    return asStored(c);
+}
+
+QVariant FromColumn(sqlite3_stmt *st, int col, int type)
+{
+    return FromCell(CellOf(st, col), type);
 }
 
 void Bind(sqlite3_stmt *st, int i, const QVariant &v)

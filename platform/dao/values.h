@@ -22,6 +22,20 @@ int DaoTypeSize(int type, int declaredSize);
 // of its shortest decimal text. Raises dao::Error 3421 (no conversion),
 // 3349 (out of range), 3163 (text longer than the column).
 QVariant ToColumn(const QVariant &v, int daoType, int size, const QString &fieldName);
+// A stored value as SQLite gives it: its storage class and its number or bytes.
+struct Cell
+{
+    int storage = 5;            // SQLITE_INTEGER, _FLOAT, _TEXT, _BLOB or _NULL (5)
+    long long i = 0;            // integer
+    double d = 0;               // real
+    const char *bytes = nullptr;   // text (UTF-8) or blob
+    int size = 0;
+};
+// The current row's column as stored; the bytes live until the statement moves.
+Cell CellOf(sqlite3_stmt *st, int col);
+// A stored value read back as the column's type (null stays null); with no
+// type (0), as stored.
+QVariant FromCell(const Cell &c, int daoType);
 // A stored value read back as the column's type (null stays null).
 QVariant FromColumn(sqlite3_stmt *st, int col, int daoType);
 // A value whose column has no declared type, by its storage class.

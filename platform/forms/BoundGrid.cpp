@@ -40,6 +40,25 @@ public:
     explicit GridDelegate(BoundGrid *g) : QStyledItemDelegate(g), grid(g) {}
     BoundGrid *grid;
 
+    // The grid's model answers two of the roles the stock reading asks for, one
+    // call each: the text and its alignment. The option comes out as that
+    // reading leaves it (no font, colour, check box, icon or background of the
+    // cell's own).
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        if (index.model() != grid->model_ || !index.isValid()) {
+            QStyledItemDelegate::initStyleOption(option, index);
+            return;
+        }
+        const GridModel &m = *grid->model_;
+        option->index = index;
+        option->displayAlignment = Qt::Alignment(m.alignment(index.column()));
+        option->features |= QStyleOptionViewItem::HasDisplay;
+        option->text = displayText(m.cellText(index.row(), index.column(), true), option->locale);
+        option->backgroundBrush = QBrush();
+        option->styleObject = nullptr;
+    }
+
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QStyleOptionViewItem opt = option;
@@ -269,6 +288,10 @@ BoundGrid::BoundGrid(QWidget *parent) : QTableView(parent)
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    // The view strokes each grid line pixel by pixel, a good part of a whole
+    // paint of the rows; the grid fills the same pixels itself (paintGridLines).
+    // The cells keep the room the lines take: that follows showGrid, not the pen.
+    setGridStyle(Qt::NoPen);
 }
 
 BoundGrid::~BoundGrid()

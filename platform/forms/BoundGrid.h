@@ -148,6 +148,7 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
+    void paintEvent(QPaintEvent *e) override;
     bool eventFilter(QObject *obj, QEvent *ev) override;
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
@@ -158,6 +159,8 @@ private:
     friend class GridModel;
     friend class GridDelegate;
     void rebuild();
+    // The grid lines, where the view would stroke them, as filled rows of pixels.
+    void paintGridLines(const QRegion &region);
     bool tabOnward();
     void followRecordset();
     void raiseError(const std::exception &e);

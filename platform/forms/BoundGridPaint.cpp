@@ -1,7 +1,10 @@
 #include "platform/forms/BoundGridPaint.h"
+#include "platform/forms/BoundGrid.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QHeaderView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QTextLayout>
@@ -28,18 +31,47 @@ struct Laid
 
 // The shown texts of the grids, kept while they are likely to be shown again
 // (a row scrolled back, a column sorted the other way, the next athlete's
-// climbs); dropped whole when full, which costs one layout per text again.
-constexpr size_t kKept = 2048;
-std::unordered_map<QString, Laid> &kept()
+// climbs, the dates and routes that many athletes share). Two generations: a
+// text comes from the older into the newer one when it is shown again, and
+// when the newer is full the older is dropped and the newer takes its place,
+// so a text still being shown survives and only half the texts go at once.
+constexpr size_t kKeptPerGeneration = 1024;
+using KeptMap = std::unordered_map<QString, Laid>;
+struct Kept
 {
-    static std::unordered_map<QString, Laid> k;
+    KeptMap newer, older;
+    Laid &operator[](const QString &text);
+};
+Kept &kept()
+{
+    static Kept k;
     static const bool dropAtExit = [] {
         // The layouts hold the application's fonts: they go before the application does.
-        qAddPostRoutine([] { kept().clear(); });
+        qAddPostRoutine([] {
+            kept().newer.clear();
+            kept().older.clear();
+        });
         return true;
     }();
     Q_UNUSED(dropAtExit);
     return k;
+}
+
+Laid &Kept::operator[](const QString &text)
+{
+    auto it = newer.find(text);
+    if (it != newer.end())
+        return it->second;
+    if (newer.size() >= kKeptPerGeneration) {
+        older.clear();
+        older.swap(newer);
+    }
+    auto was = older.find(text);
+    if (was != older.end())
+        return newer.insert(older.extract(was)).position->second;
+    Laid &l = newer[text];
+    l.width = -1;
+    return l;
 }
 
 bool styleIsFusion(const QStyle *style)
@@ -95,16 +127,8 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
     const QRect textRect = opt.rect.adjusted(textMargin, 0, -textMargin, 0);
     Laid *laid = nullptr;
     if (!opt.text.isEmpty()) {
-        auto &k = kept();
-        auto it = k.find(opt.text);
         const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
-        if (it == k.end()) {
-            if (k.size() >= kKept)
-                k.clear();
-            it = k.emplace(opt.text, Laid()).first;
-            it->second.width = -1;
-        }
-        laid = &it->second;
+        laid = &kept()[opt.text];
         if (laid->width != textRect.width() || laid->alignment != opt.displayAlignment
             || laid->direction != opt.direction || laid->wrap != wrap || !(laid->font == opt.font)
             || laid->font.resolveMask() != opt.font.resolveMask()) {
@@ -163,6 +187,90 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
         p->setClipping(false);
     }
     return true;
+}
+
+// ---- The grid's lines ----------------------------------------------------------------------
+
+void BoundGrid::paintEvent(QPaintEvent *e)
+{
+    QTableView::paintEvent(e);
+    // A grid style set from outside is the view's to draw.
+    if (showGrid() && gridStyle() == Qt::NoPen)
+        paintGridLines(e->region());
+}
+
+void BoundGrid::paintGridLines(const QRegion &region)
+{
+    const QHeaderView *vh = verticalHeader();
+    const QHeaderView *hh = horizontalHeader();
+    if (hh->count() == 0 || vh->count() == 0 || !itemDelegate())
+        return;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const QColor color = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    const bool rightToLeft = isRightToLeft();
+    const bool drawWhenHidden = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
+    QPainter painter(viewport());
+    // An opaque line is the same pixels filled; any other is stroked as the view strokes it.
+    const bool fill = color.alpha() == 255;
+    painter.setPen(QPen(color, 1, Qt::SolidLine));
+    const auto line = [&](int x1, int y1, int x2, int y2) {
+        if (fill)
+            painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), color);
+        else
+            painter.drawLine(QLineF(x1, y1, x2, y2).translated(0.5, 0.5));
+    };
+    const int x = hh->length() - hh->offset() - (rightToLeft ? 0 : 1);
+    const int y = vh->length() - vh->offset() - 1;
+    for (QRect dirty : region) {
+        dirty.setBottom(qMin(dirty.bottom(), y));
+        if (rightToLeft)
+            dirty.setLeft(qMax(dirty.left(), viewport()->width() - x));
+        else
+            dirty.setRight(qMin(dirty.right(), x));
+        if (!dirty.isValid())
+            continue;
+        int left = hh->visualIndexAt(dirty.left());
+        int right = hh->visualIndexAt(dirty.right());
+        if (rightToLeft)
+            qSwap(left, right);
+        if (left == -1)
+            left = 0;
+        if (right == -1)
+            right = hh->count() - 1;
+        int bottom = vh->visualIndexAt(dirty.bottom());
+        if (bottom == -1)
+            bottom = vh->count() - 1;
+        const int top = vh->visualIndexAt(dirty.top());
+        if (top == -1 || top > bottom)
+            continue;
+        while (bottom > top && vh->isSectionHidden(vh->logicalIndex(bottom)))
+            --bottom;
+        for (int v = top; v <= bottom; ++v) {
+            const int row = vh->logicalIndex(v);
+            if (vh->isSectionHidden(row))
+                continue;
+            const int rowY = rowViewportPosition(row) + rowHeight(row) - 1;
+            line(dirty.left(), rowY, dirty.right(), rowY);
+        }
+        for (int h = left; h <= right; ++h) {
+            const int col = hh->logicalIndex(h);
+            if (hh->isSectionHidden(col))
+                continue;
+            int colp = columnViewportPosition(col);
+            if (!rightToLeft)
+                colp += columnWidth(col) - 1;
+            line(colp, dirty.top(), colp, dirty.bottom());
+        }
+        if (drawWhenHidden && hh->isHidden()) {
+            const int rowY = rowViewportPosition(vh->logicalIndex(top)) - 1;
+            line(dirty.left(), rowY, dirty.right(), rowY);
+        }
+        if (drawWhenHidden && vh->isHidden()) {
+            const int colp = columnViewportPosition(hh->logicalIndex(left)) - 1;
+            line(colp, dirty.top(), colp, dirty.bottom());
+        }
+    }
 }
 
 } // namespace forms

@@ -3,6 +3,8 @@
 #include "platform/forms/Forms.h"
 #include "platform/vb/vb.h"
 
+#include <QEvent>
+
 namespace forms {
 
 // ---- Slider ---------------------------------------------------------------------------
@@ -94,6 +96,70 @@ StatusPanel *StatusBar::Panels(const QString &key) const
         if (p->Key().compare(key, Qt::CaseInsensitive) == 0)
             return p;
     return nullptr;
+}
+
+PanelSlot::PanelSlot(QLabel *label, QWidget *parent) : QWidget(parent), label_(label)
+{
+    const bool hidden = label->isHidden() && label->testAttribute(Qt::WA_WState_ExplicitShowHide);
+    label->setParent(this);
+    setVisible(!hidden);
+    takeLabelShape();
+    label->installEventFilter(this);
+}
+
+bool PanelSlot::takeLabelShape()
+{
+    const QSize hint = label_->sizeHint();
+    const QSize minHint = label_->minimumSizeHint();
+    const bool changed = hint != hint_ || minHint != minHint_ || label_->minimumSize() != minimumSize()
+                         || label_->maximumSize() != maximumSize() || label_->sizePolicy() != sizePolicy();
+    if (changed) {
+        hint_ = hint;
+        minHint_ = minHint;
+        setMinimumSize(label_->minimumSize());
+        setMaximumSize(label_->maximumSize());
+        setSizePolicy(label_->sizePolicy());
+    }
+    return changed;
+}
+
+bool PanelSlot::event(QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::LayoutRequest:
+        // The label's request for a new layout, posted here because the slot has none.
+        if (takeLabelShape())
+            updateGeometry();
+        return true;
+    case QEvent::Polish:
+    case QEvent::Show:
+        // A label's request is not posted while the slot is hidden, and its
+        // style and font become final only when it is polished.
+        label_->ensurePolished();
+        if (takeLabelShape())
+            updateGeometry();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(e);
+}
+
+bool PanelSlot::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == label_) {
+        if (e->type() == QEvent::HideToParent)
+            hide();
+        else if (e->type() == QEvent::ShowToParent)
+            show();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void PanelSlot::resizeEvent(QResizeEvent *e)
+{
+    QWidget::resizeEvent(e);
+    label_->setGeometry(rect());
 }
 
 // ---- Image list -----------------------------------------------------------------------

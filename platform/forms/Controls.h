@@ -85,6 +85,37 @@ private:
     QList<StatusPanel *> panels_;
 };
 
+// Holds a status-bar label in a place of its own, which the bar lays out in
+// the label's stead. A label's new text always asks its parent for a new
+// layout; here that request ends at the slot, which passes it on to the bar
+// (and so to the window under it) only when the label's size hints, limits or
+// policy have changed. A text that fits the same hints repaints the label
+// alone, and nothing on screen moves. Hiding or showing the label hides or
+// shows its slot, so the bar closes or opens the gap as it would for the label.
+class PanelSlot : public QWidget
+{
+    Q_OBJECT
+public:
+    // Reparents the label into a new slot; add the slot to the bar.
+    explicit PanelSlot(QLabel *label, QWidget *parent = nullptr);
+    QLabel *label() const { return label_; }
+    QSize sizeHint() const override { return hint_; }
+    QSize minimumSizeHint() const override { return minHint_; }
+
+protected:
+    bool event(QEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+
+private:
+    // Takes the label's hints, limits and policy; true when any of them changed.
+    bool takeLabelShape();
+
+    QLabel *label_;
+    QSize hint_;
+    QSize minHint_;
+};
+
 // ---- Image list -----------------------------------------------------------------------
 class ImageList : public QObject
 {

@@ -201,6 +201,19 @@ public:
         return gridmodel::plainText(v, types.value(col, dao::dbText));
     }
 
+    // The alignment of a column's texts: as set, or texts left and numbers right.
+    int alignment(int col) const
+    {
+        GridColumn *c = grid->columns_.value(col);
+        int a = c ? c->Alignment() : dbgGeneral;
+        if (a == dbgGeneral) {
+            const int t = types.value(col, dao::dbText);
+            a = (t == dao::dbText || t == dao::dbMemo) ? dbgLeft : dbgRight;
+        }
+        const Qt::Alignment h = a == dbgRight ? Qt::AlignRight : a == dbgCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+        return int(h | Qt::AlignVCenter);
+    }
+
     QVariant data(const QModelIndex &idx, int role) const override
     {
         if (!idx.isValid())
@@ -208,16 +221,7 @@ public:
         switch (role) {
         case Qt::DisplayRole: return cellText(idx.row(), idx.column(), true);
         case Qt::EditRole: return cellText(idx.row(), idx.column(), false);
-        case Qt::TextAlignmentRole: {
-            GridColumn *c = grid->columns_.value(idx.column());
-            int a = c ? c->Alignment() : dbgGeneral;
-            if (a == dbgGeneral) {
-                const int t = types.value(idx.column(), dao::dbText);
-                a = (t == dao::dbText || t == dao::dbMemo) ? dbgLeft : dbgRight;
-            }
-            const Qt::Alignment h = a == dbgRight ? Qt::AlignRight : a == dbgCenter ? Qt::AlignHCenter : Qt::AlignLeft;
-            return int(h | Qt::AlignVCenter);
-        }
+        case Qt::TextAlignmentRole: return alignment(idx.column());
         default: return QVariant();
         }
     }

@@ -257,3 +257,88 @@ TEST(Snapshot, AColumnAddedWhileADynasetIsOpenLeavesItsFieldsAsTheyWere)
     EXPECT_EQ(fields, rs->FieldCount());
     EXPECT_GE(prima.size(), kRows);
 }
+
+// The rows of a read-only query (a join) are kept as stored and become values
+// when read: each field comes back typed as a dynaset reads the same row, for
+// every kind of stored value, walked both ways; computed columns as stored.
+TEST(Snapshot, ReadOnlyQueryRowsComeBackTypedAsTheTableRows)
+{
+    SampleDb s(SampleDb::Empty);
+    sqlite3 *h = native::Handle(s.db());
+    ASSERT_EQ(sqlite3_exec(h,
+                           "INSERT INTO \"Dati Personali\" (IDPersonale, Cognome, Nome, Datanascita, Peso, Fqped, Fcmax) "
+                           "VALUES ('A1', 'Àlvarez ß €', '', 25000.75, 72.5, 90, NULL), "
+                           "('B2', NULL, 'Bruno', NULL, NULL, -3, 185), "
+                           "('C3', 'Cé', 'Cè', 1.5, 60, 0, 0)",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    auto dyn = s.db().OpenRecordset("SELECT * FROM [Dati Personali] ORDER BY [IDPersonale]", dbOpenDynaset);
+    auto rs = s.db().OpenRecordset(
+        "SELECT p.*, 7 AS [Intero], 5000000000 AS [Grande], 2.5 AS [Reale], 'testo' AS [Testo], NULL AS [Nullo], "
+        "x'00ff' AS [Byte] FROM [Dati Personali] AS p LEFT JOIN [Dati Salite] AS s ON p.[IDPersonale] = s.[IDPercorso] "
+        "ORDER BY p.[IDPersonale]",
+        dbOpenSnapshot);
+    const auto sameRow = [&](int row) {
+        for (int c = 0; c < dyn->FieldCount(); ++c) {
+            const QVariant a = rs->Fields(c).Value(), b = dyn->Fields(c).Value();
+            EXPECT_EQ(a.typeId(), b.typeId()) << "field " << c << " of row " << row;
+            EXPECT_EQ(a, b) << "field " << c << " of row " << row;
+        }
+        EXPECT_EQ(rs->Fields("Intero").Value(), QVariant(7));
+        EXPECT_EQ(rs->Fields("Grande").Value(), QVariant(qlonglong(5000000000LL)));
+        EXPECT_EQ(rs->Fields("Reale").Value(), QVariant(2.5));
+        EXPECT_EQ(rs->Fields("Testo").Value(), QVariant(QStringLiteral("testo")));
+        EXPECT_TRUE(rs->Fields("Nullo").Value().isNull());
+        EXPECT_EQ(rs->Fields("Byte").Value(), QVariant(QByteArray("\x00\xff", 2)));
+    };
+    int row = 0;
+    for (dyn->MoveFirst(); !rs->EOF(); rs->MoveNext(), dyn->MoveNext())
+        sameRow(row++);
+    EXPECT_EQ(row, 3);
+    for (rs->MoveLast(), dyn->MoveLast(); !rs->BOF(); rs->MovePrevious(), dyn->MovePrevious())
+        sameRow(--row);
+    EXPECT_EQ(row, 0);
+}
+
+// The next athlete's rows reuse the kept statement and its description of the
+// columns; a computed column is typed by each query's own first row, not by
+// the one before it.
+TEST(Snapshot, AKeptStatementGivesEachQueryItsOwnColumnTypes)
+{
+    SampleDb s(SampleDb::Empty);
+    sqlite3 *h = native::Handle(s.db());
+    ASSERT_EQ(sqlite3_exec(h,
+                           "INSERT INTO \"Dati Personali\" (IDPersonale, Cognome, Fcmax) "
+                           "VALUES ('A1', 'Rossi', NULL), ('B2', 'Bianchi', 185)",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto statements = [h] {
+        int n = 0;
+        for (sqlite3_stmt *st = sqlite3_next_stmt(h, nullptr); st; st = sqlite3_next_stmt(h, st))
+            ++n;
+        return n;
+    };
+    struct Case
+    {
+        const char *code;
+        int computedType;
+        QVariant computed;
+    };
+    const Case cases[] = {{"B2", dbLong, 185}, {"A1", dbText, QVariant()}, {"B2", dbLong, 185}};
+    int before = -1;
+    for (const Case &c : cases) {
+        auto rs = s.db().OpenRecordset(
+            QStringLiteral("SELECT [Cognome], [Fcmax] + 0 AS [Calcolo] FROM [Dati Personali] AS p "
+                           "LEFT JOIN [Dati Salite] AS d ON p.[IDPersonale] = d.[IDPercorso] WHERE [IDPersonale] = \"%1\"")
+                .arg(QLatin1String(c.code)),
+            dbOpenSnapshot);
+        ASSERT_EQ(rs->FieldCount(), 2) << c.code;
+        EXPECT_EQ(rs->Fields(0).Name(), QStringLiteral("Cognome"));
+        EXPECT_EQ(rs->Fields(0).Type(), dbText);
+        EXPECT_EQ(rs->Fields("Calcolo").Type(), c.computedType) << c.code;
+        EXPECT_EQ(rs->Fields("Calcolo").Value(), c.computed) << c.code;
+        rs->MoveLast();
+        rs->Close();
+        if (before >= 0)
+            EXPECT_EQ(statements(), before) << c.code << ": the statement was compiled again";
+        before = statements();
+    }
+}

@@ -9,6 +9,8 @@
 #include "tests/support/SampleDb.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QImage>
 #include <QPainter>
 #include <QStyleFactory>
@@ -133,6 +135,32 @@ TEST(BoundGridPaint, PlainCellsArePaintedPixelForPixelAsTheStylePaintsThem)
     grid.setFont(bold);
     compareWhole("bold");
 
+    // The grid reads a cell's option in its own, shorter way: the same option
+    // as the stock reading gives, for every cell.
+    struct Reading : QStyledItemDelegate
+    {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    const auto read = &Reading::initStyleOption;
+    for (int r = 0; r < grid.model()->rowCount(); ++r)
+        for (int c = 0; c < grid.model()->columnCount(); ++c) {
+            const QModelIndex index = grid.model()->index(r, c);
+            QStyleOptionViewItem a, b;
+            a.initFrom(&grid);
+            b.initFrom(&grid);
+            a.locale = b.locale = grid.locale();
+            (static_cast<QStyledItemDelegate *>(own)->*read)(&a, index);
+            (stock.*read)(&b, index);
+            SCOPED_TRACE(QStringLiteral("cell %1,%2").arg(r).arg(c).toStdString());
+            EXPECT_EQ(a.text, b.text);
+            EXPECT_EQ(a.displayAlignment, b.displayAlignment);
+            EXPECT_EQ(a.features, b.features);
+            EXPECT_EQ(a.index, b.index);
+            EXPECT_TRUE(a.font == b.font && a.palette == b.palette && a.backgroundBrush == b.backgroundBrush);
+            EXPECT_EQ(a.checkState, b.checkState);
+            EXPECT_EQ(a.icon.isNull(), b.icon.isNull());
+        }
+
     // Cell by cell, also with a painter clipped beforehand.
     Twin twin;
     grid.setItemDelegate(&twin);
@@ -148,4 +176,66 @@ TEST(BoundGridPaint, PlainCellsArePaintedPixelForPixelAsTheStylePaintsThem)
         EXPECT_TRUE(a == b) << qPrintable(firstDifference(a, b));
     }
     grid.setItemDelegate(own);
+}
+
+// The grid fills its lines itself: the same pixels as the view's stroked
+// lines, for the whole grid and a part of it, scrolled, with a hidden row and
+// column, with the headings hidden, and right to left.
+TEST(BoundGridPaint, GridLinesAreThePixelsTheViewStrokes)
+{
+    vb::LocaleScope locale{vb::Locale::italian()};
+    testenv::SampleDb sample;
+    for (int i = 0; i < 30; ++i)
+        sample.db().Execute(QStringLiteral("INSERT INTO [CampioniSalite] ([IDPercorso], [DistParz], [Altezza]) "
+                                           "VALUES (\"Stelvio\", %1, %2)").arg(i).arg(1000 + i));
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QWidget window;
+    window.setStyle(fusion.get());
+    DataControl data(&window);
+    data.hide();
+    BoundGrid grid(&window);
+    grid.setStyle(window.style());
+    grid.setGeometry(0, 0, 300, 220);
+    grid.addColumn("IDPercorso", "Percorso");
+    grid.addColumn("DistParz", "Distanza");
+    grid.addColumn("Altezza", "Altezza");
+    grid.addColumn("Note", "Note");
+    grid.addColumn("IDPercorso", "Ancora");
+    grid.setAllowUpdate(false);
+    grid.setDataSource(&data);
+    data.setDatabase(sample.shared());
+    data.setReadOnly(true);
+    data.setRecordSource("SELECT * FROM [CampioniSalite] ORDER BY [Altezza]");
+    data.Refresh();
+    window.resize(320, 240);
+    window.show();
+    QApplication::processEvents();
+    ASSERT_EQ(grid.gridStyle(), Qt::NoPen) << "the view strokes no line of its own";
+
+    const auto compare = [&](const char *what, const QRect &part = QRect()) {
+        SCOPED_TRACE(what);
+        const auto shot = [&] {
+            return grid.viewport()->grab(part.isNull() ? QRect(QPoint(0, 0), QSize(-1, -1)) : part).toImage();
+        };
+        const QImage ours = shot();
+        grid.setGridStyle(Qt::SolidLine);
+        const QImage views = shot();
+        grid.setGridStyle(Qt::NoPen);
+        ASSERT_EQ(ours.size(), views.size());
+        EXPECT_TRUE(ours == views) << qPrintable(firstDifference(ours, views));
+    };
+    compare("whole");
+    compare("a part", QRect(37, 21, 95, 64));
+    grid.horizontalScrollBar()->setValue(grid.horizontalScrollBar()->maximum() / 2 + 3);
+    grid.verticalScrollBar()->setValue(4);
+    compare("scrolled");
+    grid.setRowHidden(6, true);
+    grid.setColumnHidden(2, true);
+    compare("a row and a column hidden");
+    grid.horizontalHeader()->hide();
+    grid.verticalHeader()->hide();
+    compare("no headings");
+    grid.setLayoutDirection(Qt::RightToLeft);
+    QApplication::processEvents();
+    compare("right to left");
 }
