@@ -292,6 +292,8 @@ BoundGrid::BoundGrid(QWidget *parent) : QTableView(parent)
     // paint of the rows; the grid fills the same pixels itself (paintGridLines).
     // The cells keep the room the lines take: that follows showGrid, not the pen.
     setGridStyle(Qt::NoPen);
+    if (QStyle *own = GridStyleFor(this))
+        setStyle(own);
 }
 
 BoundGrid::~BoundGrid()

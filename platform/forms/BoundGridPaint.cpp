@@ -6,7 +6,10 @@
 #include <QHeaderView>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QStyle>
+#include <QStyleFactory>
 #include <QTextLayout>
 #include <memory>
 #include <unordered_map>
@@ -74,10 +77,35 @@ Laid &Kept::operator[](const QString &text)
     return l;
 }
 
+bool isFusion(const QStyle *style)
+{
+    return style && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+}
+
+// Fusion, less one call per cell: the table asks the style for each cell's row
+// panel, which a row neither selected nor alternate leaves blank, yet Fusion
+// works out its frame colours before finding there is nothing to draw.
+class GridStyle : public QProxyStyle
+{
+public:
+    explicit GridStyle(QStyle *fusion) : QProxyStyle(fusion) {}
+
+    void drawPrimitive(PrimitiveElement pe, const QStyleOption *opt, QPainter *p, const QWidget *w) const override
+    {
+        if (pe == PE_PanelItemViewRow)
+            if (const auto *v = qstyleoption_cast<const QStyleOptionViewItem *>(opt))
+                if (!(v->state & State_Selected) && !(v->features & QStyleOptionViewItem::Alternate))
+                    return;
+        QProxyStyle::drawPrimitive(pe, opt, p, w);
+    }
+};
+
 bool styleIsFusion(const QStyle *style)
 {
     // A style sheet wraps the style in another class: its cells go to the style.
-    return style && qstrcmp(style->metaObject()->className(), "QFusionStyle") == 0;
+    if (const auto *grid = dynamic_cast<const GridStyle *>(style))
+        style = grid->baseStyle();
+    return isFusion(style);
 }
 
 // The text laid out as the style lays out an item's text: the line width of
@@ -110,6 +138,24 @@ void layOut(Laid &l, const QString &text, int roomWidth)
 }
 
 } // namespace
+
+QStyle *GridStyleFor(const QWidget *grid)
+{
+    // Only where the grid would be drawn by the application's own Fusion: a
+    // style set on it or a style sheet above it stays as it is.
+    if (!grid || !qApp || grid->style() != QApplication::style() || !isFusion(grid->style()))
+        return nullptr;
+    // One for every grid, gone with the application (the grids go before it).
+    static QPointer<QStyle> shared;
+    if (!shared) {
+        QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion"));
+        if (!fusion)
+            return nullptr;
+        shared = new GridStyle(fusion);
+        shared->setParent(qApp);
+    }
+    return shared;
+}
 
 bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
 {

@@ -8,11 +8,18 @@
 #include <QStyleOptionViewItem>
 
 class QPainter;
+class QStyle;
+class QWidget;
 
 namespace forms {
 
 // Paints the cell as the style's CE_ItemViewItem would and answers true, or
 // answers false without painting anything when the cell is not such a cell.
 bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt);
+
+// The style a grid drawn by the application's Fusion takes instead: the same
+// pixels, without the style's calls for the row panels that draw nothing.
+// Null where the grid is drawn by another style.
+QStyle *GridStyleFor(const QWidget *grid);
 
 } // namespace forms

@@ -239,3 +239,79 @@ TEST(BoundGridPaint, GridLinesAreThePixelsTheViewStrokes)
     QApplication::processEvents();
     compare("right to left");
 }
+
+// Under the application's Fusion a grid takes a style of its own that spares
+// the row panels Fusion leaves blank: Fusion must indeed draw nothing there,
+// and the whole grid must come out as the application's style draws it,
+// selected rows and alternate rows included.
+TEST(BoundGridPaint, TheGridsOwnStyleDrawsWhatTheApplicationsFusionDraws)
+{
+    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    QWidget probe;
+    for (const QStyle::State state : std::initializer_list<QStyle::State>{QStyle::State_None, QStyle::State_Enabled,
+                                      QStyle::State_Enabled | QStyle::State_Active,
+                                      QStyle::State_Enabled | QStyle::State_Active | QStyle::State_HasFocus | QStyle::State_MouseOver}) {
+        for (const QStyleOptionViewItem::ViewItemFeatures features : std::initializer_list<QStyleOptionViewItem::ViewItemFeatures>{QStyleOptionViewItem::None, QStyleOptionViewItem::HasDisplay}) {
+            QStyleOptionViewItem opt;
+            opt.initFrom(&probe);
+            opt.state = state;
+            opt.features = features;
+            opt.rect = QRect(2, 3, 40, 20);
+            opt.showDecorationSelected = true;
+            QImage img = blank(QSize(50, 30));
+            const QImage before = img;
+            QPainter p(&img);
+            fusion->drawPrimitive(QStyle::PE_PanelItemViewRow, &opt, &p, &probe);
+            p.end();
+            EXPECT_TRUE(img == before) << "state " << int(state) << " features " << int(features);
+        }
+    }
+
+    testenv::SampleDb sample;
+    for (int i = 0; i < 12; ++i)
+        sample.db().Execute(QStringLiteral("INSERT INTO [CampioniSalite] ([IDPercorso], [DistParz], [Altezza]) "
+                                           "VALUES (\"Stelvio\", %1, %2)").arg(i).arg(1000 + i));
+    QWidget window;
+    DataControl data(&window);
+    data.hide();
+    BoundGrid grid(&window);
+    if (qstrcmp(QApplication::style()->metaObject()->className(), "QFusionStyle") != 0) {
+        EXPECT_EQ(grid.style(), QApplication::style()) << "another style draws the grid as it is";
+        GTEST_SKIP() << "the application's style is not Fusion";
+    }
+    EXPECT_NE(grid.style(), QApplication::style());
+    grid.setGeometry(0, 0, 300, 220);
+    grid.addColumn("IDPercorso", "Percorso");
+    grid.addColumn("DistParz", "Distanza");
+    grid.addColumn("Altezza", "Altezza");
+    grid.setAllowUpdate(false);
+    grid.setDataSource(&data);
+    data.setDatabase(sample.shared());
+    data.setReadOnly(true);
+    data.setRecordSource("SELECT * FROM [CampioniSalite] ORDER BY [Altezza]");
+    data.Refresh();
+    window.resize(320, 240);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(1, 1));
+    grid.selectRow(3);
+    grid.selectionModel()->select(grid.model()->index(5, 2), QItemSelectionModel::Select);
+    QApplication::processEvents();
+
+    QStyle *own = grid.style();
+    const auto compare = [&](const char *what) {
+        SCOPED_TRACE(what);
+        const QImage ours = grid.grab().toImage();
+        grid.setStyle(QApplication::style());
+        const QImage apps = grid.grab().toImage();
+        grid.setStyle(own);
+        ASSERT_EQ(ours.size(), apps.size());
+        EXPECT_TRUE(ours == apps) << qPrintable(firstDifference(ours, apps));
+    };
+    compare("plain rows");
+    grid.setAlternatingRowColors(true);
+    compare("alternate rows");
+    grid.setEnabled(false);
+    compare("disabled");
+}
