@@ -69,6 +69,19 @@ QString firstDifference(const QImage &a, const QImage &b)
     return QString();
 }
 
+// The climb samples by height in a read-only grid, its window shown at `size`.
+void showSamples(testenv::SampleDb &sample, DataControl &data, BoundGrid &grid, QWidget &window, const QSize &size)
+{
+    grid.setAllowUpdate(false);
+    grid.setDataSource(&data);
+    data.setDatabase(sample.shared());
+    data.setReadOnly(true);
+    data.setRecordSource("SELECT * FROM [CampioniSalite] ORDER BY [Altezza]");
+    data.Refresh();
+    window.resize(size);
+    window.show();
+}
+
 } // namespace
 
 TEST(BoundGridPaint, PlainCellsArePaintedPixelForPixelAsTheStylePaintsThem)
@@ -96,14 +109,7 @@ TEST(BoundGridPaint, PlainCellsArePaintedPixelForPixelAsTheStylePaintsThem)
     grid.addColumn("Altezza", "Altezza")->setAlignment(dbgCenter);
     grid.addColumn("Note", "Note")->setWidth(1500);   // long notes are cut short
     grid.addColumn("Note", "Nota a destra")->setAlignment(dbgRight);
-    grid.setAllowUpdate(false);
-    grid.setDataSource(&data);
-    data.setDatabase(sample.shared());
-    data.setReadOnly(true);
-    data.setRecordSource("SELECT * FROM [CampioniSalite] ORDER BY [Altezza]");
-    data.Refresh();
-    window.resize(640, 320);
-    window.show();
+    showSamples(sample, data, grid, window, QSize(640, 320));
     QApplication::setActiveWindow(&window);
     grid.setFocus();
     ASSERT_GE(grid.model()->rowCount(), 7);
@@ -201,14 +207,7 @@ TEST(BoundGridPaint, GridLinesAreThePixelsTheViewStrokes)
     grid.addColumn("Altezza", "Altezza");
     grid.addColumn("Note", "Note");
     grid.addColumn("IDPercorso", "Ancora");
-    grid.setAllowUpdate(false);
-    grid.setDataSource(&data);
-    data.setDatabase(sample.shared());
-    data.setReadOnly(true);
-    data.setRecordSource("SELECT * FROM [CampioniSalite] ORDER BY [Altezza]");
-    data.Refresh();
-    window.resize(320, 240);
-    window.show();
+    showSamples(sample, data, grid, window, QSize(320, 240));
     QApplication::processEvents();
     ASSERT_EQ(grid.gridStyle(), Qt::NoPen) << "the view strokes no line of its own";
 
@@ -284,14 +283,7 @@ TEST(BoundGridPaint, TheGridsOwnStyleDrawsWhatTheApplicationsFusionDraws)
     grid.addColumn("IDPercorso", "Percorso");
     grid.addColumn("DistParz", "Distanza");
     grid.addColumn("Altezza", "Altezza");
-    grid.setAllowUpdate(false);
-    grid.setDataSource(&data);
-    data.setDatabase(sample.shared());
-    data.setReadOnly(true);
-    data.setRecordSource("SELECT * FROM [CampioniSalite] ORDER BY [Altezza]");
-    data.Refresh();
-    window.resize(320, 240);
-    window.show();
+    showSamples(sample, data, grid, window, QSize(320, 240));
     QApplication::setActiveWindow(&window);
     grid.setFocus();
     grid.setCurrentIndex(grid.model()->index(1, 1));
