@@ -160,6 +160,7 @@ struct DbCore : std::enable_shared_from_this<DbCore>
     bool isTable(const QString &name) const;
     bool isView(const QString &name) const;
     QString objectName(const QString &name) const;   // the stored spelling of a table or view, empty when none
+    QString objectType(const QString &name) const;   // "table" or "view", empty when neither
     const std::vector<Column> &columns(const QString &table);
     void close();
     // Transactions of the workspace.

@@ -358,24 +358,25 @@ QString DbCore::objectName(const QString &name) const
 
 bool DbCore::isTable(const QString &name) const
 {
-    requireOpen();
-    sqlite3_stmt *st = const_cast<DbCore *>(this)->cached(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
-    values::Bind(st, 1, name);
-    const bool r = sqlite3_step(st) == SQLITE_ROW;
-    sqlite3_reset(st);
-    return r;
+    return objectType(name) == QLatin1String("table");
 }
 
 bool DbCore::isView(const QString &name) const
 {
+    return objectType(name) == QLatin1String("view");
+}
+
+QString DbCore::objectType(const QString &name) const
+{
     requireOpen();
     sqlite3_stmt *st = const_cast<DbCore *>(this)->cached(QStringLiteral(
-        "SELECT 1 FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"));
+        "SELECT type FROM sqlite_master WHERE type IN ('table','view') AND name = ?1 COLLATE NOCASE"));
     values::Bind(st, 1, name);
-    const bool r = sqlite3_step(st) == SQLITE_ROW;
+    QString out;
+    if (sqlite3_step(st) == SQLITE_ROW)
+        out = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)));
     sqlite3_reset(st);
-    return r;
+    return out;
 }
 
 const std::vector<DbCore::Column> &DbCore::columns(const QString &table)
