@@ -69,6 +69,22 @@ QString firstDifference(const QImage &a, const QImage &b)
     return QString();
 }
 
+// A grid and its hidden data control in a window drawn with Fusion, whatever
+// the machine's default; the style outlives the widgets.
+struct FusionGrid
+{
+    const std::unique_ptr<QStyle> fusion{QStyleFactory::create(QStringLiteral("Fusion"))};
+    QWidget window;
+    DataControl data{&window};
+    BoundGrid grid{&window};
+    FusionGrid()
+    {
+        window.setStyle(fusion.get());
+        data.hide();
+        grid.setStyle(window.style());
+    }
+};
+
 // The climb samples by height in a read-only grid, its window shown at `size`.
 void showSamples(testenv::SampleDb &sample, DataControl &data, BoundGrid &grid, QWidget &window, const QSize &size)
 {
@@ -95,14 +111,10 @@ TEST(BoundGridPaint, PlainCellsArePaintedPixelForPixelAsTheStylePaintsThem)
         "(\"Stelvio\", 32.25, 3003, \"ÀÈÌ òù ß € fi ffl\"), "
         "(\"Stelvio\", 33, 3004, \"\")"));
 
-    // The style these cells follow, whatever the machine's default; it outlives the widgets.
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    QWidget window;
-    window.setStyle(fusion.get());
-    DataControl data(&window);
-    data.hide();
-    BoundGrid grid(&window);
-    grid.setStyle(window.style());
+    FusionGrid fg;
+    QWidget &window = fg.window;
+    DataControl &data = fg.data;
+    BoundGrid &grid = fg.grid;
     grid.setGeometry(0, 0, 620, 300);
     grid.addColumn("IDPercorso", "Percorso");
     grid.addColumn("DistParz", "Distanza")->setNumberFormat("0.#0");
@@ -194,13 +206,10 @@ TEST(BoundGridPaint, GridLinesAreThePixelsTheViewStrokes)
     for (int i = 0; i < 30; ++i)
         sample.db().Execute(QStringLiteral("INSERT INTO [CampioniSalite] ([IDPercorso], [DistParz], [Altezza]) "
                                            "VALUES (\"Stelvio\", %1, %2)").arg(i).arg(1000 + i));
-    const std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
-    QWidget window;
-    window.setStyle(fusion.get());
-    DataControl data(&window);
-    data.hide();
-    BoundGrid grid(&window);
-    grid.setStyle(window.style());
+    FusionGrid fg;
+    QWidget &window = fg.window;
+    DataControl &data = fg.data;
+    BoundGrid &grid = fg.grid;
     grid.setGeometry(0, 0, 300, 220);
     grid.addColumn("IDPercorso", "Percorso");
     grid.addColumn("DistParz", "Distanza");
