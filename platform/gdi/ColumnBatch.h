@@ -18,6 +18,7 @@ struct Surface::ColumnBatch
         QRgb value;
         int m0, s;
         int pattern;   // 0: every pixel
+        int prev;      // the run before it in its column still drawn, or -1
     };
     // A dash pattern as 64-pixel masks, for each phase at a word's first
     // pixel: `up` for steps growing with y, `down` for steps shrinking.
@@ -42,6 +43,25 @@ struct Surface::ColumnBatch
     std::vector<quint32> start;
     std::vector<Op> sorted;
     std::vector<quint64> cover;
+    // Each column's latest run (an index into ops), or -1.
+    std::vector<int> lastIn;
+
+    // What a column resolved into shows, for the rows of one kind (layer 1:
+    // those where the batch's dotted lines are on; layer 0: the others).
+    struct Piece
+    {
+        int x, y0, y1;
+        QRgb value;
+        int layer;
+    };
+    int dotPattern = 0, dotAnchor = 0;
+    std::vector<Piece> pieces, starting, ending;
+    std::vector<quint32> startAt, endAt;
+    std::vector<QRgb> row[2];
+    std::vector<quint64> shows[2];
+
+    bool resolveColumn(int x, quint32 from, quint32 to, int h, int layers);
+    void writeColumn(int x, quint32 from, quint32 to, QRgb *bits, qsizetype stride, int h);
 
     int patternOf(unsigned period, unsigned on)
     {

@@ -31,7 +31,26 @@ inline void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s,
             return;
         }
     }
-    b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on)});
+    // A solid run hides the runs before it in its column that lie wholly
+    // within it: the latest of them are dropped now (a profile paints each
+    // column over and over), sparing the write-out their sorting and passing.
+    if (x < 0) {
+        b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on), -1});
+        return;
+    }
+    if (size_t(x) >= b.lastIn.size())
+        b.lastIn.resize(size_t(x) + 1, -1);
+    int prev = b.lastIn[size_t(x)];
+    if (solid)
+        while (prev >= 0) {
+            ColumnBatch::Op &hidden = b.ops[size_t(prev)];
+            if (hidden.y0 < y0 || hidden.y1 > y1)
+                break;
+            hidden.x = -1;
+            prev = hidden.prev;
+        }
+    b.lastIn[size_t(x)] = int(b.ops.size());
+    b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on), prev});
 }
 
 Surface::RasterView Surface::viewOf(QImage *img)
@@ -267,123 +286,5 @@ bool Surface::batching(QImage *img)
     return true;
 }
 
-
-void Surface::flushColumns() const
-{
-    // Whatever made the batch write out (a resize among others) may have
-    // changed the size: the pixel conversion is made again.
-    ++batchSerial_;
-    if (!batch_ || batch_->ops.empty())
-        return;
-    ColumnBatch &b = *batch_;
-    QImage *img = b.target;
-    const int w = img->width(), h = img->height();
-    const qsizetype stride = img->bytesPerLine() / 4;
-    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
-    // The runs of each column together, in the order they were drawn.
-    b.start.assign(size_t(w) + 1, 0);
-    for (const ColumnBatch::Op &op : b.ops)
-        if (op.x >= 0 && op.x < w)
-            ++b.start[size_t(op.x) + 1];
-    for (int x = 0; x < w; ++x)
-        b.start[size_t(x) + 1] += b.start[size_t(x)];
-    // Copied column by column, so that each column reads its runs in a row.
-    b.sorted.resize(b.start[size_t(w)]);
-    {
-        std::vector<quint32> at(b.start.begin(), b.start.end() - 1);
-        for (const ColumnBatch::Op &op : b.ops)
-            if (op.x >= 0 && op.x < w)
-                b.sorted[at[size_t(op.x)]++] = op;
-    }
-    // Each column from the last run back: a pixel takes the first colour that
-    // reaches it, which is the last one drawn over it. What each run shows is
-    // found first and written after, in the order drawn: a solid run is then
-    // written from its first shown pixel to its last in one plain loop, the
-    // pixels between that later runs cover being written again by them (a
-    // dotted guide over an area leaves it a comb of pixels otherwise).
-    const int words = (h + 63) / 64;
-    b.cover.resize(size_t(words));
-    // Up to 4,096 rows the words of a column that are wholly covered are kept
-    // as the bits of one more word: the many runs hidden under later ones
-    // (a profile paints each column five times over) are passed at once.
-    const bool summary = words <= 64;
-    for (int x = 0; x < w; ++x) {
-        const quint32 from = b.start[size_t(x)], to = b.start[size_t(x) + 1];
-        if (from == to)
-            continue;
-        std::fill(b.cover.begin(), b.cover.end(), 0);
-        quint64 full = 0;
-        size_t shown = 0;
-        auto show = [&b, &shown](const ColumnBatch::Write &wr) {
-            if (shown == b.writes.size())
-                b.writes.resize(shown * 2 + 64);
-            b.writes[shown++] = wr;
-        };
-        for (quint32 i = to; i-- > from;) {
-            const ColumnBatch::Op &op = b.sorted[i];
-            const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
-            if (y0 > y1)
-                continue;
-            const int w0 = y0 >> 6, w1 = y1 >> 6;
-            quint64 todo = 0;
-            if (summary) {
-                todo = (~quint64(0) >> (63 - w1)) & (~quint64(0) << w0) & ~full;
-                if (!todo)
-                    continue;
-            }
-            const ColumnBatch::Pattern &pat = b.patterns[size_t(op.pattern)];
-            int shownFrom = -1, shownTo = -1;
-            for (int wd = summary ? __builtin_ctzll(todo) : w0; wd <= w1;) {
-                const int lo = wd == w0 ? y0 & 63 : 0, hi = wd == w1 ? y1 & 63 : 63;
-                quint64 m = (~quint64(0) >> (63 - hi)) & (~quint64(0) << lo) & ~b.cover[size_t(wd)];
-                if (m && op.pattern) {
-                    const int p = int(pat.period);
-                    const int rel = op.s > 0 ? (wd * 64 - op.m0) % p : (op.m0 - wd * 64) % p;
-                    const int ph = rel < 0 ? rel + p : rel;
-                    m &= op.s > 0 ? pat.up[ph] : pat.down[ph];
-                }
-                if (m) {
-                    b.cover[size_t(wd)] |= m;
-                    if (summary && b.cover[size_t(wd)] == ~quint64(0))
-                        full |= quint64(1) << wd;
-                    if (op.pattern) {
-                        show({op.value, wd, 0, m});
-                    } else {
-                        if (shownFrom < 0)
-                            shownFrom = wd * 64 + __builtin_ctzll(m);
-                        shownTo = wd * 64 + 63 - __builtin_clzll(m);
-                    }
-                }
-                if (summary) {
-                    todo &= todo - 1;
-                    if (!todo)
-                        break;
-                    wd = __builtin_ctzll(todo);
-                } else {
-                    ++wd;
-                }
-            }
-            if (shownFrom >= 0)
-                show({op.value, shownFrom, shownTo, 0});
-        }
-        QRgb *column = bits + x;
-        for (size_t k = shown; k-- > 0;) {
-            const ColumnBatch::Write &wr = b.writes[k];
-            if (wr.mask) {
-                quint64 m = wr.mask;
-                QRgb *row = column + qsizetype(wr.from) * 64 * stride;
-                do {
-                    row[qsizetype(__builtin_ctzll(m)) * stride] = wr.value;
-                    m &= m - 1;
-                } while (m);
-            } else {
-                QRgb *p = column + qsizetype(wr.from) * stride;
-                for (int y = wr.from; y <= wr.to; ++y, p += stride)
-                    *p = wr.value;
-            }
-        }
-    }
-    b.ops.clear();
-}
 
 } // namespace gdi

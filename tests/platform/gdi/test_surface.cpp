@@ -526,8 +526,11 @@ TEST(PictureBox, ColumnBatchPaintsWhatTheCallsPaintOneByOne)
 {
     std::mt19937 rnd(24);
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
-    for (int round = 0; round < 12; ++round) {
+    // From round 12 on, the dotted columns all rise from one row, as a
+    // profile's guide lines do: the batch then tells the rows apart by their dots.
+    for (int round = 0; round < 24; ++round) {
         const int W = any(20, 140), H = any(20, 150);
+        const int anchor = round >= 12 ? any(-5, H + 5) : 0;
         struct Call
         {
             int kind, x1, y1, x2, y2, base, style;
@@ -541,6 +544,8 @@ TEST(PictureBox, ColumnBatchPaintsWhatTheCallsPaintOneByOne)
             c.y2 = c.kind == 6 ? c.y1 : c.kind == 7 ? any(-10, H + 10) : c.kind == 8 ? c.y1 + any(-3, 3) : any(-10, H + 10);
             if (c.kind == 7)
                 c.x2 = c.x1;
+            if (c.kind == 7 && round >= 12)
+                c.y1 = anchor;
             calls.push_back(c);
         }
         auto draw = [&](PictureBox &pb, bool batched) {

@@ -1,0 +1,319 @@
+// Writing out what a column batch collected. Each column is resolved from
+// its last run back (a pixel shows the last run drawn over it); what shows is
+// then written row by row, as whole spans of neighbouring columns, instead of
+// down each column of an image far larger than the cache.
+#include "platform/gdi/Surface.h"
+#include "platform/gdi/ColumnBatch.h"
+
+#include <QImage>
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace gdi {
+
+
+namespace {
+
+// The rows a column's runs cover so far, as a few sorted, separate spans.
+struct Covered
+{
+    static constexpr int capacity = 32;
+    int lo[capacity], hi[capacity];
+    int n = 0;
+
+    // The parts of y0..y1 not covered yet go to `shown`; the whole of it is
+    // covered after. False when the spans would not fit.
+    template<typename Shown>
+    bool add(int y0, int y1, Shown &&shown)
+    {
+        int i = 0;
+        while (i < n && hi[i] < y0 - 1)
+            ++i;
+        // Wholly under what is covered already: the usual case, the runs
+        // drawn early in a column being hidden by the later ones.
+        if (i < n && lo[i] <= y0 && hi[i] >= y1)
+            return true;
+        int at = y0;
+        int j = i;
+        for (; j < n && lo[j] <= y1 + 1; ++j) {
+            if (lo[j] > at)
+                shown(at, std::min(lo[j] - 1, y1));
+            at = std::max(at, hi[j] + 1);
+        }
+        if (at <= y1)
+            shown(at, y1);
+        // Spans i..j-1 touch y0..y1: they become one.
+        const int newLo = i < j ? std::min(lo[i], y0) : y0;
+        const int newHi = i < j ? std::max(hi[j - 1], y1) : y1;
+        const int removed = j - i;
+        if (removed == 0) {
+            if (n == capacity)
+                return false;
+            std::memmove(lo + i + 1, lo + i, sizeof(int) * size_t(n - i));
+            std::memmove(hi + i + 1, hi + i, sizeof(int) * size_t(n - i));
+            ++n;
+        } else if (removed > 1) {
+            std::memmove(lo + i + 1, lo + j, sizeof(int) * size_t(n - j));
+            std::memmove(hi + i + 1, hi + j, sizeof(int) * size_t(n - j));
+            n -= removed - 1;
+        }
+        lo[i] = newLo;
+        hi[i] = newHi;
+        return true;
+    }
+    bool whole(int h) const { return n == 1 && lo[0] == 0 && hi[0] == h - 1; }
+};
+
+// The first set bit at or after `from` in `words`, or `end`.
+inline int nextSet(const quint64 *words, int from, int end)
+{
+    int wd = from >> 6;
+    quint64 m = words[wd] & (~quint64(0) << (from & 63));
+    const int last = (end - 1) >> 6;
+    while (!m) {
+        if (++wd > last)
+            return end;
+        m = words[wd];
+    }
+    return std::min(end, wd * 64 + __builtin_ctzll(m));
+}
+
+inline int nextClear(const quint64 *words, int from, int end)
+{
+    int wd = from >> 6;
+    quint64 m = ~words[wd] & (~quint64(0) << (from & 63));
+    const int last = (end - 1) >> 6;
+    while (!m) {
+        if (++wd > last)
+            return end;
+        m = ~words[wd];
+    }
+    return std::min(end, wd * 64 + __builtin_ctzll(m));
+}
+
+} // namespace
+
+// Writes column x straight down the image: for columns whose runs do not
+// resolve into a few pieces (see resolveColumn).
+void Surface::ColumnBatch::writeColumn(int x, quint32 from, quint32 to, QRgb *bits, qsizetype stride, int h)
+{
+    Surface::ColumnBatch &b = *this;
+    // Each column from the last run back: a pixel takes the first colour that
+    // reaches it, which is the last one drawn over it. What each run shows is
+    // found first and written after, in the order drawn: a solid run is then
+    // written from its first shown pixel to its last in one plain loop, the
+    // pixels between that later runs cover being written again by them (a
+    // dotted guide over an area leaves it a comb of pixels otherwise).
+    const int words = (h + 63) / 64;
+    b.cover.resize(size_t(words));
+    // Up to 4,096 rows the words of a column that are wholly covered are kept
+    // as the bits of one more word: the many runs hidden under later ones
+    // are passed at once.
+    const bool summary = words <= 64;
+    std::fill(b.cover.begin(), b.cover.end(), 0);
+    quint64 full = 0;
+    size_t shown = 0;
+    auto show = [&b, &shown](const Write &wr) {
+        if (shown == b.writes.size())
+            b.writes.resize(shown * 2 + 64);
+        b.writes[shown++] = wr;
+    };
+    for (quint32 i = to; i-- > from;) {
+        const Op &op = b.sorted[i];
+        const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
+        if (y0 > y1)
+            continue;
+        const int w0 = y0 >> 6, w1 = y1 >> 6;
+        quint64 todo = 0;
+        if (summary) {
+            todo = (~quint64(0) >> (63 - w1)) & (~quint64(0) << w0) & ~full;
+            if (!todo)
+                continue;
+        }
+        const Pattern &pat = b.patterns[size_t(op.pattern)];
+        int shownFrom = -1, shownTo = -1;
+        for (int wd = summary ? __builtin_ctzll(todo) : w0; wd <= w1;) {
+            const int lo = wd == w0 ? y0 & 63 : 0, hi = wd == w1 ? y1 & 63 : 63;
+            quint64 m = (~quint64(0) >> (63 - hi)) & (~quint64(0) << lo) & ~b.cover[size_t(wd)];
+            if (m && op.pattern) {
+                const int p = int(pat.period);
+                const int rel = op.s > 0 ? (wd * 64 - op.m0) % p : (op.m0 - wd * 64) % p;
+                const int ph = rel < 0 ? rel + p : rel;
+                m &= op.s > 0 ? pat.up[ph] : pat.down[ph];
+            }
+            if (m) {
+                b.cover[size_t(wd)] |= m;
+                if (summary && b.cover[size_t(wd)] == ~quint64(0))
+                    full |= quint64(1) << wd;
+                if (op.pattern) {
+                    show({op.value, wd, 0, m});
+                } else {
+                    if (shownFrom < 0)
+                        shownFrom = wd * 64 + __builtin_ctzll(m);
+                    shownTo = wd * 64 + 63 - __builtin_clzll(m);
+                }
+            }
+            if (summary) {
+                todo &= todo - 1;
+                if (!todo)
+                    break;
+                wd = __builtin_ctzll(todo);
+            } else {
+                ++wd;
+            }
+        }
+        if (shownFrom >= 0)
+            show({op.value, shownFrom, shownTo, 0});
+    }
+    QRgb *column = bits + x;
+    for (size_t k = shown; k-- > 0;) {
+        const Write &wr = b.writes[k];
+        if (wr.mask) {
+            quint64 m = wr.mask;
+            QRgb *row = column + qsizetype(wr.from) * 64 * stride;
+            do {
+                row[qsizetype(__builtin_ctzll(m)) * stride] = wr.value;
+                m &= m - 1;
+            } while (m);
+        } else {
+            QRgb *p = column + qsizetype(wr.from) * stride;
+            for (int y = wr.from; y <= wr.to; ++y, p += stride)
+                *p = wr.value;
+        }
+    }
+}
+
+// Whether column x (its runs sorted[from..to)) resolves into pieces of one
+// colour for the rows of each kind: those where the batch's dotted lines are
+// on (layer 1, the dots counted as solid) and the others (layer 0, the dots
+// left out). Dotted lines of another anchor or pattern than the batch's
+// first, or too many separate pieces, leave the column to writeColumn.
+bool Surface::ColumnBatch::resolveColumn(int x, quint32 from, quint32 to, int h, int layers)
+{
+    Surface::ColumnBatch &b = *this;
+    const size_t start = b.pieces.size();
+    Covered cover[2];
+    for (quint32 i = to; i-- > from;) {
+        const Op &op = b.sorted[i];
+        const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
+        if (y0 > y1)
+            continue;
+        bool fits = !op.pattern || (op.pattern == b.dotPattern && op.m0 == b.dotAnchor);
+        for (int layer = op.pattern ? 1 : 0; layer < layers && fits; ++layer)
+            fits = cover[layer].add(y0, y1, [&](int lo, int hi) {
+                b.pieces.push_back({x, lo, hi, op.value, layer});
+            });
+        if (!fits) {
+            b.pieces.resize(start);
+            return false;
+        }
+        if (cover[0].whole(h) && (layers == 1 || cover[1].whole(h)))
+            break;
+    }
+    return true;
+}
+
+void Surface::flushColumns() const
+{
+    // Whatever made the batch write out (a resize among others) may have
+    // changed the size: the pixel conversion is made again.
+    ++batchSerial_;
+    if (!batch_ || batch_->ops.empty())
+        return;
+    ColumnBatch &b = *batch_;
+    QImage *img = b.target;
+    const int w = img->width(), h = img->height();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    // The runs of each column together, in the order they were drawn. The
+    // first dotted run sets the dots the rows are told apart by.
+    b.start.assign(size_t(w) + 1, 0);
+    b.dotPattern = 0;
+    for (const ColumnBatch::Op &op : b.ops)
+        if (op.x >= 0 && op.x < w) {
+            ++b.start[size_t(op.x) + 1];
+            if (op.pattern && !b.dotPattern) {
+                b.dotPattern = op.pattern;
+                b.dotAnchor = op.m0;
+            }
+        }
+    for (int x = 0; x < w; ++x)
+        b.start[size_t(x) + 1] += b.start[size_t(x)];
+    b.sorted.resize(b.start[size_t(w)]);
+    {
+        std::vector<quint32> at(b.start.begin(), b.start.end() - 1);
+        for (const ColumnBatch::Op &op : b.ops)
+            if (op.x >= 0 && op.x < w)
+                b.sorted[at[size_t(op.x)]++] = op;
+    }
+    const int layers = b.dotPattern ? 2 : 1;
+    b.pieces.clear();
+    for (int x = 0; x < w; ++x) {
+        const quint32 from = b.start[size_t(x)], to = b.start[size_t(x) + 1];
+        if (from != to && !b.resolveColumn(x, from, to, h, layers))
+            b.writeColumn(x, from, to, bits, stride, h);
+    }
+    b.ops.clear();
+    std::fill(b.lastIn.begin(), b.lastIn.end(), -1);
+    if (b.pieces.empty())
+        return;
+
+    // Row by row: each piece starts and ends one column's part of a row kind.
+    int ylo = h, yhi = -1;
+    for (const ColumnBatch::Piece &p : b.pieces) {
+        ylo = std::min(ylo, p.y0);
+        yhi = std::max(yhi, p.y1);
+    }
+    const size_t rows = size_t(yhi - ylo) + 2;
+    b.startAt.assign(rows + 1, 0);
+    b.endAt.assign(rows + 1, 0);
+    for (const ColumnBatch::Piece &p : b.pieces) {
+        ++b.startAt[size_t(p.y0 - ylo) + 1];
+        ++b.endAt[size_t(p.y1 + 1 - ylo) + 1];
+    }
+    for (size_t r = 0; r < rows; ++r) {
+        b.startAt[r + 1] += b.startAt[r];
+        b.endAt[r + 1] += b.endAt[r];
+    }
+    b.starting.resize(b.pieces.size());
+    b.ending.resize(b.pieces.size());
+    {
+        std::vector<quint32> s(b.startAt.begin(), b.startAt.end() - 1), e(b.endAt.begin(), b.endAt.end() - 1);
+        for (const ColumnBatch::Piece &p : b.pieces) {
+            b.starting[s[size_t(p.y0 - ylo)]++] = p;
+            b.ending[e[size_t(p.y1 + 1 - ylo)]++] = p;
+        }
+    }
+    const int words = (w + 63) / 64;
+    for (int layer = 0; layer < layers; ++layer) {
+        b.row[layer].resize(size_t(w));
+        b.shows[layer].assign(size_t(words), 0);
+    }
+    const ColumnBatch::Pattern &dots = b.patterns[size_t(b.dotPattern)];
+    for (int y = ylo; y <= yhi; ++y) {
+        const size_t r = size_t(y - ylo);
+        for (quint32 k = b.endAt[r]; k < b.endAt[r + 1]; ++k) {
+            const ColumnBatch::Piece &p = b.ending[k];
+            b.shows[p.layer][size_t(p.x >> 6)] &= ~(quint64(1) << (p.x & 63));
+        }
+        for (quint32 k = b.startAt[r]; k < b.startAt[r + 1]; ++k) {
+            const ColumnBatch::Piece &p = b.starting[k];
+            b.shows[p.layer][size_t(p.x >> 6)] |= quint64(1) << (p.x & 63);
+            b.row[p.layer][size_t(p.x)] = p.value;
+        }
+        // A dotted run's step at row y counts from its anchor, up or down.
+        const int layer = layers == 2 && ((dots.on >> (unsigned(std::abs(y - b.dotAnchor)) % dots.period)) & 1) ? 1 : 0;
+        const quint64 *shows = b.shows[layer].data();
+        const QRgb *src = b.row[layer].data();
+        QRgb *line = bits + qsizetype(y) * stride;
+        for (int x = nextSet(shows, 0, w); x < w;) {
+            const int end = nextClear(shows, x, w);
+            std::memcpy(line + x, src + x, sizeof(QRgb) * size_t(end - x));
+            x = end < w ? nextSet(shows, end, w) : w;
+        }
+    }
+}
+
+} // namespace gdi
