@@ -49,6 +49,9 @@ inline void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s,
             hidden.x = -1;
             prev = hidden.prev;
         }
+    // Dropped runs at the end make room again.
+    while (!b.ops.empty() && b.ops.back().x < 0)
+        b.ops.pop_back();
     b.lastIn[size_t(x)] = int(b.ops.size());
     b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on), prev});
 }
@@ -200,7 +203,7 @@ QRect Surface::trapezoidPx(const RasterView &v, int a, int ta, int c, int tc, in
         // The segment's pixels in this column run from its height at the left
         // edge of the column to the one at the right edge.
         const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
-        int y0 = int(std::nearbyint(std::min(yl, yr))), y1 = int(std::nearbyint(std::max(yl, yr)));
+        int y0 = Placement::whole(std::min(yl, yr)), y1 = Placement::whole(std::max(yl, yr));
         if (c == a) {
             y0 = int(std::min(t0, t1));
             y1 = int(std::max(t0, t1));
