@@ -34,15 +34,28 @@ struct Laid
 
 // The shown texts of the grids, kept while they are likely to be shown again
 // (a row scrolled back, a column sorted the other way, the next athlete's
-// climbs, the dates and routes that many athletes share). Two generations: a
-// text comes from the older into the newer one when it is shown again, and
-// when the newer is full the older is dropped and the newer takes its place,
-// so a text still being shown survives and only half the texts go at once.
+// climbs, the dates and routes that many athletes share). Two generations in
+// one table: a text shown again joins the newer one, and when the newer is
+// full the older is dropped and the newer takes its place, so a text still
+// being shown survives and only half the texts go at once. One table, with
+// each text's hash kept beside it, finds a text with one hash and compares
+// only texts of the same hash.
 constexpr size_t kKeptPerGeneration = 1024;
-using KeptMap = std::unordered_map<QString, Laid>;
+struct TextHash
+{
+    // Not declared noexcept: the table then keeps each key's hash.
+    size_t operator()(const QString &s) const { return qHash(s); }
+};
 struct Kept
 {
-    KeptMap newer, older;
+    struct Entry
+    {
+        Laid laid;
+        unsigned generation = 0;
+    };
+    std::unordered_map<QString, Entry, TextHash> texts;
+    unsigned generation = 1;
+    size_t newer = 0;   // texts of the current generation
     Laid &operator[](const QString &text);
 };
 Kept &kept()
@@ -51,8 +64,8 @@ Kept &kept()
     static const bool dropAtExit = [] {
         // The layouts hold the application's fonts: they go before the application does.
         qAddPostRoutine([] {
-            kept().newer.clear();
-            kept().older.clear();
+            kept().texts.clear();
+            kept().newer = 0;
         });
         return true;
     }();
@@ -62,19 +75,26 @@ Kept &kept()
 
 Laid &Kept::operator[](const QString &text)
 {
-    auto it = newer.find(text);
-    if (it != newer.end())
-        return it->second;
-    if (newer.size() >= kKeptPerGeneration) {
-        older.clear();
-        older.swap(newer);
+    auto [it, added] = texts.try_emplace(text);
+    Entry &e = it->second;
+    if (added)
+        e.laid.width = -1;
+    if (e.generation == generation)
+        return e.laid;
+    if (newer >= kKeptPerGeneration) {
+        // The older generation goes; the newer becomes the older.
+        for (auto i = texts.begin(); i != texts.end();) {
+            if (i != it && i->second.generation != generation)
+                i = texts.erase(i);
+            else
+                ++i;
+        }
+        ++generation;
+        newer = 0;
     }
-    auto was = older.find(text);
-    if (was != older.end())
-        return newer.insert(older.extract(was)).position->second;
-    Laid &l = newer[text];
-    l.width = -1;
-    return l;
+    e.generation = generation;
+    ++newer;
+    return e.laid;
 }
 
 bool isFusion(const QStyle *style)
