@@ -62,6 +62,7 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        grid->paintPendingLines(p);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         if (PaintPlainCell(p, opt))

@@ -242,8 +242,13 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
         QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
             cg = QPalette::Inactive;
-        p->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                              : QPalette::Text));
+        // The pen of the last colour is kept: setting a colour makes a new pen each time.
+        static QPen textPen(Qt::black);
+        const QColor &color = opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                        : QPalette::Text);
+        if (textPen.color() != color)
+            textPen = QPen(color.isValid() ? color : QColor(Qt::black));
+        p->setPen(textPen);
         laid->layout->draw(p, QPointF(textRect.x(), textRect.y() + laid->top));
     }
     if (clipped) {
@@ -259,13 +264,38 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
 
 void BoundGrid::paintEvent(QPaintEvent *e)
 {
+    // A grid style set from outside is the view's to draw. The lines take no
+    // pixel of a cell, so the first cell painted draws them with the view's
+    // painter; a paint with no cell of the grid's delegate draws them after.
+    const bool lines = showGrid() && gridStyle() == Qt::NoPen;
+    linesPending_ = lines ? e->region() : QRegion();
     QTableView::paintEvent(e);
-    // A grid style set from outside is the view's to draw.
-    if (showGrid() && gridStyle() == Qt::NoPen)
-        paintGridLines(e->region());
+    if (!linesPending_.isEmpty()) {
+        QPainter painter(viewport());
+        paintGridLines(linesPending_, painter);
+    }
+    linesPending_ = QRegion();
 }
 
-void BoundGrid::paintGridLines(const QRegion &region)
+bool BoundGrid::paintPendingLines(QPainter *painter)
+{
+    if (linesPending_.isEmpty())
+        return true;
+    // A clipped painter (the view clips around spans) or one set otherwise
+    // than a fresh painter is left alone: the lines are drawn afterwards.
+    if (painter->hasClipping() || painter->device() != viewport()
+        || (painter->worldMatrixEnabled() && !painter->worldTransform().isIdentity())
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0)
+        return false;
+    const QRegion region = linesPending_;
+    linesPending_ = QRegion();
+    const QPen pen = painter->pen();
+    paintGridLines(region, *painter);
+    painter->setPen(pen);
+    return true;
+}
+
+void BoundGrid::paintGridLines(const QRegion &region, QPainter &painter)
 {
     const QHeaderView *vh = verticalHeader();
     const QHeaderView *hh = horizontalHeader();
@@ -276,10 +306,10 @@ void BoundGrid::paintGridLines(const QRegion &region)
     const QColor color = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
     const bool rightToLeft = isRightToLeft();
     const bool drawWhenHidden = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
-    QPainter painter(viewport());
     // An opaque line is the same pixels filled; any other is stroked as the view strokes it.
     const bool fill = color.alpha() == 255;
-    painter.setPen(QPen(color, 1, Qt::SolidLine));
+    if (!fill)
+        painter.setPen(QPen(color, 1, Qt::SolidLine));
     const auto line = [&](int x1, int y1, int x2, int y2) {
         if (fill)
             painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), color);
