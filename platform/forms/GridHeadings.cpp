@@ -112,12 +112,19 @@ bool GridHeadings::shownAsIs(int logicalIndex) const
 bool GridHeadings::viewShownAsIs() const
 {
     const QRect view = viewport()->rect();
+    const bool horizontal = orientation() == Qt::Horizontal;
+    int first = visualIndexAt(0);
+    int last = visualIndexAt((horizontal ? view.width() : view.height()) - 1);
+    if (first < 0)
+        first = 0;
+    if (last < 0)
+        last = count() - 1;
+    if (first > last)
+        std::swap(first, last);
     int seen = 0;
-    for (int v = 0; v < count(); ++v) {
+    for (int v = first; v <= last; ++v) {
         const int logical = logicalIndex(v);
-        if (isSectionHidden(logical))
-            continue;
-        if (!sectionRect(logical).intersects(view))
+        if (isSectionHidden(logical) || !sectionRect(logical).intersects(view))
             continue;
         if (!shownAsIs(logical))
             return false;
