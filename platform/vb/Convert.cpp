@@ -585,13 +585,27 @@ QString numberText(double v, int significant)
     const int e = d.exponent - 1;
     if (e >= significant || e < -5)
         return scientific(d);
-    QString whole, frac;
-    const int decimals = std::max(0, int(d.digits.size()) - d.exponent);
-    detail::roundDecimal(d, decimals, whole, frac);
-    QString out = d.negative ? QStringLiteral("-") : QString();
-    out += whole.isEmpty() ? QStringLiteral("0") : whole;
-    if (!frac.isEmpty())
-        out += currentLocale().decimalSep + frac;
+    // Every significant digit is shown, so nothing rounds: the digits are
+    // written out with the point (and any zeros) where the exponent puts it.
+    const int n = int(d.digits.size());
+    const int point = d.exponent;
+    QString out;
+    out.reserve(n + std::max(0, point - n) + std::max(0, -point) + 3);
+    if (d.negative)
+        out += QLatin1Char('-');
+    if (point <= 0) {
+        out += QLatin1Char('0');
+    } else {
+        out += QStringView(d.digits).left(std::min(n, point));
+        for (int j = n; j < point; ++j)
+            out += QLatin1Char('0');
+    }
+    if (n > point) {
+        out += currentLocale().decimalSep;
+        for (int j = point; j < 0; ++j)
+            out += QLatin1Char('0');
+        out += QStringView(d.digits).mid(std::max(0, point));
+    }
     return out;
 }
 
