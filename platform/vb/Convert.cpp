@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace vb {
 
@@ -423,7 +424,14 @@ void roundDecimal(const Decimal &dec, int decimals, QString &whole, QString &fra
 
 namespace {
 
-QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int v)
+{
+    if (v >= 0 && v < 100) {
+        const QChar digits[2] = {QChar(u'0' + v / 10), QChar(u'0' + v % 10)};
+        return QString(digits, 2);
+    }
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 
 // Runs a Windows-notation pattern: letters repeat into tokens, quoted text is literal.
 template <typename Fn>
@@ -454,17 +462,23 @@ QString runPattern(const QString &pattern, Fn token)
 
 QString formatShortDate(const Parts &p, const Locale &loc)
 {
-    const QLocale l(loc.name);
+    // The names of days and months only: a numeric date needs no locale looked up.
+    std::optional<QLocale> names;
+    const auto l = [&]() -> const QLocale & {
+        if (!names)
+            names.emplace(loc.name);
+        return *names;
+    };
     return runPattern(loc.shortDateFormat, [&](QChar c, int n) -> QString {
         switch (c.unicode()) {
         case 'd':
             if (n == 1) return QString::number(p.d);
             if (n == 2) return twoDigits(p.d);
-            return l.dayName(QDate(p.y, p.m, p.d).dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            return l().dayName(QDate(p.y, p.m, p.d).dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         case 'M':
             if (n == 1) return QString::number(p.m);
             if (n == 2) return twoDigits(p.m);
-            return l.monthName(p.m, n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            return l().monthName(p.m, n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         case 'y':
             if (n <= 2) return twoDigits(p.y % 100);
             return QString::number(p.y).rightJustified(4, QLatin1Char('0'));

@@ -116,6 +116,27 @@ TEST(Convert, CStrOfNumbersAcrossThePlacesOfThePoint)
     }
 }
 
+// A short date may name its day and month, in the locale's language, beside
+// the numbers of the common patterns.
+TEST(Convert, CStrOfADateNamesItsDayAndMonthWhereThePatternSays)
+{
+    Locale named = Locale::italian();
+    const struct
+    {
+        const char *pattern, *shown;
+    } cases[] = {
+        {"dd/MM/yyyy", "05/03/2001"},
+        {"d/M/yy", "5/3/01"},
+        {"ddd d MMM yyyy", "lun 5 mar 2001"},
+        {"dddd d MMMM", "luned\u00ec 5 marzo"},
+    };
+    for (const auto &c : cases) {
+        named.shortDateFormat = QString::fromLatin1(c.pattern);
+        LocaleScope scope(named);
+        EXPECT_EQ(CStr(Date::fromYmd(2001, 3, 5)), QString::fromUtf8(c.shown)) << c.pattern;
+    }
+}
+
 TEST(Convert, CStrOfNumbersAndDates)
 {
     LocaleScope it(Locale::italian());
