@@ -21,6 +21,9 @@ namespace {
 // A laid-out text with what its layout depends on.
 struct Laid
 {
+    // Made with the font of the cell that first shows the text: a font made
+    // empty would first copy the application's font, under a lock.
+    explicit Laid(const QFont &f) : font(f) {}
     QFont font;
     int width = 0;
     Qt::Alignment alignment;
@@ -50,13 +53,14 @@ struct Kept
 {
     struct Entry
     {
+        explicit Entry(const QFont &font) : laid(font) {}
         Laid laid;
         unsigned generation = 0;
     };
     std::unordered_map<QString, Entry, TextHash> texts;
     unsigned generation = 1;
     size_t newer = 0;   // texts of the current generation
-    Laid &operator[](const QString &text);
+    Laid &find(const QString &text, const QFont &font);
 };
 Kept &kept()
 {
@@ -73,9 +77,9 @@ Kept &kept()
     return k;
 }
 
-Laid &Kept::operator[](const QString &text)
+Laid &Kept::find(const QString &text, const QFont &font)
 {
-    auto [it, added] = texts.try_emplace(text);
+    auto [it, added] = texts.try_emplace(text, font);
     Entry &e = it->second;
     if (added)
         e.laid.width = -1;
@@ -194,7 +198,7 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
     Laid *laid = nullptr;
     if (!opt.text.isEmpty()) {
         const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
-        laid = &kept()[opt.text];
+        laid = &kept().find(opt.text, opt.font);
         if (laid->width != textRect.width() || laid->alignment != opt.displayAlignment
             || laid->direction != opt.direction || laid->wrap != wrap || !(laid->font == opt.font)
             || laid->font.resolveMask() != opt.font.resolveMask()) {
