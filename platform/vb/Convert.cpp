@@ -438,6 +438,7 @@ template <typename Fn>
 QString runPattern(const QString &pattern, Fn token)
 {
     QString out;
+    out.reserve(pattern.size() + 8);   // a year or a name grows its letters a little
     for (int i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
         if (c == QLatin1Char('\'')) {
