@@ -68,6 +68,10 @@ struct RowCache
         };
         Stored() : i(0) {}
     };
+    RowCache() = default;
+    RowCache(const RowCache &) = delete;
+    RowCache &operator=(const RowCache &) = delete;
+    ~RowCache();
     size_t columns = 0;
     size_t count = 0;                 // rows read
     std::vector<Stored> cells;        // row after row

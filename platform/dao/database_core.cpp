@@ -140,6 +140,47 @@ void Keyset::append(long long rowid)
     ++version;
 }
 
+namespace {
+
+// The row storage of the last read-only recordset to go, kept for the next
+// one: a grid that moves from athlete to athlete reads each one's rows into
+// memory already in use instead of memory the system must hand out afresh.
+// Large stores are let go. Never destroyed: a recordset may outlive the
+// statics of the program at its end.
+struct SpareRows
+{
+    static constexpr size_t kCells = 1 << 18;
+    static constexpr size_t kBytes = 1 << 22;
+    QMutex lock;
+    std::vector<RowCache::Stored> cells;
+    std::string bytes;
+};
+SpareRows &spareRows()
+{
+    static SpareRows *spare = new SpareRows;
+    return *spare;
+}
+
+} // namespace
+
+RowCache::~RowCache()
+{
+    const bool keepCells = cells.capacity() <= SpareRows::kCells;
+    const bool keepBytes = bytes.capacity() <= SpareRows::kBytes;
+    if (!keepCells && !keepBytes)
+        return;
+    SpareRows &spare = spareRows();
+    QMutexLocker hold(&spare.lock);
+    if (keepCells && cells.capacity() > spare.cells.capacity()) {
+        cells.clear();
+        spare.cells.swap(cells);
+    }
+    if (keepBytes && bytes.capacity() > spare.bytes.capacity()) {
+        bytes.clear();
+        spare.bytes.swap(bytes);
+    }
+}
+
 bool RowCache::ensure(size_t index)
 {
     while (index >= count && pending) {
@@ -149,6 +190,14 @@ bool RowCache::ensure(size_t index)
             const size_t n = static_cast<size_t>(sqlite3_column_count(st));
             if (count == 0) {
                 columns = n;
+                if (cells.empty() && bytes.empty()) {
+                    SpareRows &spare = spareRows();
+                    QMutexLocker hold(&spare.lock);
+                    if (spare.cells.capacity() > cells.capacity())
+                        cells.swap(spare.cells);
+                    if (spare.bytes.capacity() > bytes.capacity())
+                        bytes.swap(spare.bytes);
+                }
                 // Room for as many rows as last time, so the rows are not moved as they come.
                 if (expected > 0)
                     cells.reserve(expected * columns);

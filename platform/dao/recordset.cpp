@@ -128,22 +128,17 @@ std::unique_ptr<Recordset> Database::OpenRecordset(const QString &source, int ty
         shape = dialect::AnalyzeSelect(tokens);
         if (!shape.isSelect)
             throw Error(errSyntax, source);
-        sh->sql = dialect::Join(tokens);
         if (shape.simple && !d->isTable(shape.table))
             shape.simple = false;   // a view, or a missing table (reported by the prepare below)
         if (!shape.simple) {
             sh->kind = Shared::Lazy;
             // The next athlete's or route's rows are the same statement with
             // another value: it is compiled once and kept (see takeSpare).
-            if (params.isEmpty()) {
-                const QStringList lifted = dialect::LiftComparedLiterals(tokens);
-                if (!lifted.isEmpty()) {
-                    sh->sql = dialect::Join(tokens);
-                    for (const QString &v : lifted)
-                        sh->params << v;
-                }
-            }
+            if (params.isEmpty())
+                for (const QString &v : dialect::LiftComparedLiterals(tokens))
+                    sh->params << v;
         }
+        sh->sql = dialect::Join(tokens);
     }
 
     std::unique_ptr<Recordset> rs(new Recordset(std::make_unique<RsCore>()));

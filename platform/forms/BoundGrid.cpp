@@ -2,6 +2,7 @@
 #include "platform/forms/BoundGridPaint.h"
 
 #include "platform/forms/Dialogs.h"
+#include "platform/forms/GridHeadings.h"
 #include "platform/forms/GridModel.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Screen.h"
@@ -61,6 +62,7 @@ public:
 
     void paint(QPainter *p, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
+        grid->paintPendingLines(p);
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);
         if (PaintPlainCell(p, opt))
@@ -224,44 +226,18 @@ QString GridColumn::Text() const
 
 // ---- Grid -------------------------------------------------------------------------------
 
-namespace {
-
-// Column headings that stay as they are when the rows are replaced (a sort, the
-// next athlete's rows): a model reset that brings back the same headings keeps
-// the sections and does not paint them again.
-class GridHeadings : public QHeaderView
-{
-public:
-    explicit GridHeadings(QWidget *parent) : QHeaderView(Qt::Horizontal, parent) {}
-
-    void reset() override
-    {
-        QStringList now;
-        if (QAbstractItemModel *m = model()) {
-            const int n = m->columnCount(rootIndex());
-            now.reserve(n);
-            for (int i = 0; i < n; ++i)
-                now << m->headerData(i, Qt::Horizontal, Qt::DisplayRole).toString();
-        }
-        if (!now.isEmpty() && count() == now.size() && now == shown_)
-            return;
-        shown_ = now;
-        QHeaderView::reset();
-    }
-
-private:
-    QStringList shown_;
-};
-
-} // namespace
-
 BoundGrid::BoundGrid(QWidget *parent) : QTableView(parent)
 {
-    // As the table's own heading is set up.
-    auto *headings = new GridHeadings(this);
-    headings->setSectionsClickable(true);
-    headings->setHighlightSections(true);
-    setHorizontalHeader(headings);
+    // As the table's own headings are set up.
+    for (const Qt::Orientation o : {Qt::Horizontal, Qt::Vertical}) {
+        auto *headings = new GridHeadings(o, this);
+        headings->setSectionsClickable(true);
+        headings->setHighlightSections(true);
+        if (o == Qt::Horizontal)
+            setHorizontalHeader(headings);
+        else
+            setVerticalHeader(headings);
+    }
     model_ = new GridModel(this);
     setModel(model_);
     setItemDelegate(new GridDelegate(this));

@@ -22,12 +22,14 @@
 
 #include <QList>
 #include <QPointer>
+#include <QRegion>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVariant>
 #include <memory>
 
 class QLabel;
+class QPainter;
 
 namespace forms {
 
@@ -160,7 +162,11 @@ private:
     friend class GridDelegate;
     void rebuild();
     // The grid lines, where the view would stroke them, as filled rows of pixels.
-    void paintGridLines(const QRegion &region);
+    void paintGridLines(const QRegion &region, QPainter &painter);
+    // Paints the lines of the paint under way with the view's own painter
+    // (the first cell's), sparing a painter of their own; false when that
+    // painter is not as a fresh one would be.
+    bool paintPendingLines(QPainter *painter);
     bool tabOnward();
     void followRecordset();
     void raiseError(const std::exception &e);
@@ -170,6 +176,7 @@ private:
     // the grid is left only if the focus goes on from there to another control.
     void watchMenuBar(QWidget *editor);
 
+    QRegion linesPending_;        // the grid lines still to paint in this paint
     QPointer<DataControl> dc_;
     QList<GridColumn *> columns_;
     bool autoColumns_ = false;

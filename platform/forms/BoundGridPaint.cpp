@@ -21,6 +21,9 @@ namespace {
 // A laid-out text with what its layout depends on.
 struct Laid
 {
+    // Made with the font of the cell that first shows the text: a font made
+    // empty would first copy the application's font, under a lock.
+    explicit Laid(const QFont &f) : font(f) {}
     QFont font;
     int width = 0;
     Qt::Alignment alignment;
@@ -34,16 +37,30 @@ struct Laid
 
 // The shown texts of the grids, kept while they are likely to be shown again
 // (a row scrolled back, a column sorted the other way, the next athlete's
-// climbs, the dates and routes that many athletes share). Two generations: a
-// text comes from the older into the newer one when it is shown again, and
-// when the newer is full the older is dropped and the newer takes its place,
-// so a text still being shown survives and only half the texts go at once.
+// climbs, the dates and routes that many athletes share). Two generations in
+// one table: a text shown again joins the newer one, and when the newer is
+// full the older is dropped and the newer takes its place, so a text still
+// being shown survives and only half the texts go at once. One table, with
+// each text's hash kept beside it, finds a text with one hash and compares
+// only texts of the same hash.
 constexpr size_t kKeptPerGeneration = 1024;
-using KeptMap = std::unordered_map<QString, Laid>;
+struct TextHash
+{
+    // Not declared noexcept: the table then keeps each key's hash.
+    size_t operator()(const QString &s) const { return qHash(s); }
+};
 struct Kept
 {
-    KeptMap newer, older;
-    Laid &operator[](const QString &text);
+    struct Entry
+    {
+        explicit Entry(const QFont &font) : laid(font) {}
+        Laid laid;
+        unsigned generation = 0;
+    };
+    std::unordered_map<QString, Entry, TextHash> texts;
+    unsigned generation = 1;
+    size_t newer = 0;   // texts of the current generation
+    Laid &find(const QString &text, const QFont &font);
 };
 Kept &kept()
 {
@@ -51,8 +68,8 @@ Kept &kept()
     static const bool dropAtExit = [] {
         // The layouts hold the application's fonts: they go before the application does.
         qAddPostRoutine([] {
-            kept().newer.clear();
-            kept().older.clear();
+            kept().texts.clear();
+            kept().newer = 0;
         });
         return true;
     }();
@@ -60,21 +77,28 @@ Kept &kept()
     return k;
 }
 
-Laid &Kept::operator[](const QString &text)
+Laid &Kept::find(const QString &text, const QFont &font)
 {
-    auto it = newer.find(text);
-    if (it != newer.end())
-        return it->second;
-    if (newer.size() >= kKeptPerGeneration) {
-        older.clear();
-        older.swap(newer);
+    auto [it, added] = texts.try_emplace(text, font);
+    Entry &e = it->second;
+    if (added)
+        e.laid.width = -1;
+    if (e.generation == generation)
+        return e.laid;
+    if (newer >= kKeptPerGeneration) {
+        // The older generation goes; the newer becomes the older.
+        for (auto i = texts.begin(); i != texts.end();) {
+            if (i != it && i->second.generation != generation)
+                i = texts.erase(i);
+            else
+                ++i;
+        }
+        ++generation;
+        newer = 0;
     }
-    auto was = older.find(text);
-    if (was != older.end())
-        return newer.insert(older.extract(was)).position->second;
-    Laid &l = newer[text];
-    l.width = -1;
-    return l;
+    e.generation = generation;
+    ++newer;
+    return e.laid;
 }
 
 bool isFusion(const QStyle *style)
@@ -174,7 +198,7 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
     Laid *laid = nullptr;
     if (!opt.text.isEmpty()) {
         const bool wrap = opt.features & QStyleOptionViewItem::WrapText;
-        laid = &kept()[opt.text];
+        laid = &kept().find(opt.text, opt.font);
         if (laid->width != textRect.width() || laid->alignment != opt.displayAlignment
             || laid->direction != opt.direction || laid->wrap != wrap || !(laid->font == opt.font)
             || laid->font.resolveMask() != opt.font.resolveMask()) {
@@ -222,8 +246,13 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
         QPalette::ColorGroup cg = (opt.state & QStyle::State_Enabled) ? QPalette::Normal : QPalette::Disabled;
         if (cg == QPalette::Normal && !(opt.state & QStyle::State_Active))
             cg = QPalette::Inactive;
-        p->setPen(opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
-                                                                              : QPalette::Text));
+        // The pen of the last colour is kept: setting a colour makes a new pen each time.
+        static QPen textPen(Qt::black);
+        const QColor &color = opt.palette.color(cg, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                        : QPalette::Text);
+        if (textPen.color() != color)
+            textPen = QPen(color.isValid() ? color : QColor(Qt::black));
+        p->setPen(textPen);
         laid->layout->draw(p, QPointF(textRect.x(), textRect.y() + laid->top));
     }
     if (clipped) {
@@ -239,13 +268,38 @@ bool PaintPlainCell(QPainter *p, const QStyleOptionViewItem &opt)
 
 void BoundGrid::paintEvent(QPaintEvent *e)
 {
+    // A grid style set from outside is the view's to draw. The lines take no
+    // pixel of a cell, so the first cell painted draws them with the view's
+    // painter; a paint with no cell of the grid's delegate draws them after.
+    const bool lines = showGrid() && gridStyle() == Qt::NoPen;
+    linesPending_ = lines ? e->region() : QRegion();
     QTableView::paintEvent(e);
-    // A grid style set from outside is the view's to draw.
-    if (showGrid() && gridStyle() == Qt::NoPen)
-        paintGridLines(e->region());
+    if (!linesPending_.isEmpty()) {
+        QPainter painter(viewport());
+        paintGridLines(linesPending_, painter);
+    }
+    linesPending_ = QRegion();
 }
 
-void BoundGrid::paintGridLines(const QRegion &region)
+bool BoundGrid::paintPendingLines(QPainter *painter)
+{
+    if (linesPending_.isEmpty())
+        return true;
+    // A clipped painter (the view clips around spans) or one set otherwise
+    // than a fresh painter is left alone: the lines are drawn afterwards.
+    if (painter->hasClipping() || painter->device() != viewport()
+        || (painter->worldMatrixEnabled() && !painter->worldTransform().isIdentity())
+        || painter->compositionMode() != QPainter::CompositionMode_SourceOver || painter->opacity() != 1.0)
+        return false;
+    const QRegion region = linesPending_;
+    linesPending_ = QRegion();
+    const QPen pen = painter->pen();
+    paintGridLines(region, *painter);
+    painter->setPen(pen);
+    return true;
+}
+
+void BoundGrid::paintGridLines(const QRegion &region, QPainter &painter)
 {
     const QHeaderView *vh = verticalHeader();
     const QHeaderView *hh = horizontalHeader();
@@ -256,10 +310,10 @@ void BoundGrid::paintGridLines(const QRegion &region)
     const QColor color = QColor::fromRgba(static_cast<QRgb>(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
     const bool rightToLeft = isRightToLeft();
     const bool drawWhenHidden = style()->styleHint(QStyle::SH_Table_AlwaysDrawLeftTopGridLines, &option, this);
-    QPainter painter(viewport());
     // An opaque line is the same pixels filled; any other is stroked as the view strokes it.
     const bool fill = color.alpha() == 255;
-    painter.setPen(QPen(color, 1, Qt::SolidLine));
+    if (!fill)
+        painter.setPen(QPen(color, 1, Qt::SolidLine));
     const auto line = [&](int x1, int y1, int x2, int y2) {
         if (fill)
             painter.fillRect(QRect(QPoint(x1, y1), QPoint(x2, y2)), color);

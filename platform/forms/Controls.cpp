@@ -4,6 +4,9 @@
 #include "platform/vb/vb.h"
 
 #include <QEvent>
+#include <QMovie>
+#include <QPicture>
+#include <QTextDocument>
 
 namespace forms {
 
@@ -104,6 +107,7 @@ PanelSlot::PanelSlot(QLabel *label, QWidget *parent) : QWidget(parent), label_(l
     label->setParent(this);
     setVisible(!hidden);
     takeLabelShape();
+    measured_ = measure();
     label->installEventFilter(this);
 }
 
@@ -123,14 +127,52 @@ bool PanelSlot::takeLabelShape()
     return changed;
 }
 
+bool PanelSlot::Measure::operator==(const Measure &o) const
+{
+    return text == o.text && font == o.font && font.resolveMask() == o.font.resolveMask() && margins == o.margins
+           && margin == o.margin && indent == o.indent && frameWidth == o.frameWidth && alignment == o.alignment;
+}
+
+std::optional<PanelSlot::Measure> PanelSlot::measure() const
+{
+    const QString text = label_->text();
+    // The label measures such a text three times for its hints, each time
+    // its one line's size; anything that may wrap, break, hide a mnemonic or
+    // be markup is left to the label.
+    const Qt::TextFormat format = label_->textFormat();
+    if (label_->wordWrap() || !label_->pixmap().isNull() || !label_->picture().isNull() || label_->movie()
+        || format == Qt::RichText || format == Qt::MarkdownText
+        || (format == Qt::AutoText && Qt::mightBeRichText(text)) || text.contains(QLatin1Char('&'))
+        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\t')) || text.contains(QChar::LineSeparator)
+        || (!text.isEmpty() && text.back().isSpace()))
+        return std::nullopt;
+    Measure m;
+    m.font = label_->font();
+    m.text = label_->fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::AlignTop, text).size();
+    m.margins = label_->contentsMargins();
+    m.margin = label_->margin();
+    m.indent = label_->indent();
+    m.frameWidth = label_->frameWidth();
+    m.alignment = label_->alignment();
+    return m;
+}
+
 bool PanelSlot::event(QEvent *e)
 {
     switch (e->type()) {
-    case QEvent::LayoutRequest:
-        // The label's request for a new layout, posted here because the slot has none.
+    case QEvent::LayoutRequest: {
+        // The label's request for a new layout, posted here because the slot
+        // has none. A text of the same size as the last, all else alike, has
+        // the same hints: the label is not asked to work them out again.
+        std::optional<Measure> now = measure();
+        if (now && measured_ && *now == *measured_ && label_->minimumSize() == minimumSize()
+            && label_->maximumSize() == maximumSize() && label_->sizePolicy() == sizePolicy())
+            return true;
         if (takeLabelShape())
             updateGeometry();
+        measured_ = std::move(now);
         return true;
+    }
     case QEvent::Polish:
     case QEvent::Show:
         // A label's request is not posted while the slot is hidden, and its
@@ -138,6 +180,7 @@ bool PanelSlot::event(QEvent *e)
         label_->ensurePolished();
         if (takeLabelShape())
             updateGeometry();
+        measured_ = measure();
         break;
     default:
         break;

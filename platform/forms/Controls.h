@@ -13,6 +13,7 @@
 #include <QStatusBar>
 #include <QString>
 #include <QToolBar>
+#include <optional>
 
 namespace forms {
 
@@ -110,10 +111,23 @@ protected:
 private:
     // Takes the label's hints, limits and policy; true when any of them changed.
     bool takeLabelShape();
+    // What the hints of a label showing one line of plain text follow: its
+    // text's size in its font and its fixed furniture. Empty for any other label.
+    struct Measure
+    {
+        QSize text;
+        QFont font;
+        QMargins margins;
+        int margin = 0, indent = 0, frameWidth = 0;
+        Qt::Alignment alignment;
+        bool operator==(const Measure &o) const;
+    };
+    std::optional<Measure> measure() const;
 
     QLabel *label_;
     QSize hint_;
     QSize minHint_;
+    std::optional<Measure> measured_;   // the measure the hints were taken at
 };
 
 // ---- Image list -----------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace vb {
 
@@ -423,13 +424,21 @@ void roundDecimal(const Decimal &dec, int decimals, QString &whole, QString &fra
 
 namespace {
 
-QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
+QString twoDigits(int v)
+{
+    if (v >= 0 && v < 100) {
+        const QChar digits[2] = {QChar(u'0' + v / 10), QChar(u'0' + v % 10)};
+        return QString(digits, 2);
+    }
+    return QString::number(v).rightJustified(2, QLatin1Char('0'));
+}
 
 // Runs a Windows-notation pattern: letters repeat into tokens, quoted text is literal.
 template <typename Fn>
 QString runPattern(const QString &pattern, Fn token)
 {
     QString out;
+    out.reserve(pattern.size() + 8);   // a year or a name grows its letters a little
     for (int i = 0; i < pattern.size();) {
         const QChar c = pattern[i];
         if (c == QLatin1Char('\'')) {
@@ -454,17 +463,23 @@ QString runPattern(const QString &pattern, Fn token)
 
 QString formatShortDate(const Parts &p, const Locale &loc)
 {
-    const QLocale l(loc.name);
+    // The names of days and months only: a numeric date needs no locale looked up.
+    std::optional<QLocale> names;
+    const auto l = [&]() -> const QLocale & {
+        if (!names)
+            names.emplace(loc.name);
+        return *names;
+    };
     return runPattern(loc.shortDateFormat, [&](QChar c, int n) -> QString {
         switch (c.unicode()) {
         case 'd':
             if (n == 1) return QString::number(p.d);
             if (n == 2) return twoDigits(p.d);
-            return l.dayName(QDate(p.y, p.m, p.d).dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            return l().dayName(QDate(p.y, p.m, p.d).dayOfWeek(), n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         case 'M':
             if (n == 1) return QString::number(p.m);
             if (n == 2) return twoDigits(p.m);
-            return l.monthName(p.m, n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
+            return l().monthName(p.m, n == 3 ? QLocale::ShortFormat : QLocale::LongFormat);
         case 'y':
             if (n <= 2) return twoDigits(p.y % 100);
             return QString::number(p.y).rightJustified(4, QLatin1Char('0'));
@@ -585,13 +600,27 @@ QString numberText(double v, int significant)
     const int e = d.exponent - 1;
     if (e >= significant || e < -5)
         return scientific(d);
-    QString whole, frac;
-    const int decimals = std::max(0, int(d.digits.size()) - d.exponent);
-    detail::roundDecimal(d, decimals, whole, frac);
-    QString out = d.negative ? QStringLiteral("-") : QString();
-    out += whole.isEmpty() ? QStringLiteral("0") : whole;
-    if (!frac.isEmpty())
-        out += currentLocale().decimalSep + frac;
+    // Every significant digit is shown, so nothing rounds: the digits are
+    // written out with the point (and any zeros) where the exponent puts it.
+    const int n = int(d.digits.size());
+    const int point = d.exponent;
+    QString out;
+    out.reserve(n + std::max(0, point - n) + std::max(0, -point) + 3);
+    if (d.negative)
+        out += QLatin1Char('-');
+    if (point <= 0) {
+        out += QLatin1Char('0');
+    } else {
+        out += QStringView(d.digits).left(std::min(n, point));
+        for (int j = n; j < point; ++j)
+            out += QLatin1Char('0');
+    }
+    if (n > point) {
+        out += currentLocale().decimalSep;
+        for (int j = point; j < 0; ++j)
+            out += QLatin1Char('0');
+        out += QStringView(d.digits).mid(std::max(0, point));
+    }
     return out;
 }
 

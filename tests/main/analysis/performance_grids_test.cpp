@@ -10,6 +10,7 @@
 #include "platform/dao/native.h"
 
 #include <QComboBox>
+#include <functional>
 #include <QHeaderView>
 #include <QMenu>
 #include <QPixmap>
@@ -522,4 +523,61 @@ TEST_F(GridTest, TheShownGridMatchesAFreshPaintAfterMovesAndSorts)
     f->dataAtleta->MoveNext();
     f->Grid->setCurrentIndex(f->Grid->model()->index(0, 5));
     check("back, on another column");
+}
+
+// A move that leaves every heading and record selector looking as it did
+// repaints none of them; one that changes how a section looks (another current
+// column, another current row) repaints it, and the screen shows it.
+TEST_F(GridTest, HeadingsThatLookTheSameAreNotRepainted)
+{
+    useDatabase();
+    // Every athlete with several trainings, as a rider's log has.
+    for (const char *code : {"ROSSI", "BIANCHI", "VERDI", "NERI"})
+        for (int day = 10; day < 14; ++day)
+            bikeroutine::DbBike->Execute(QStringLiteral("INSERT INTO [Tempi Allenamento] ([IDPersonale],[IDPercorso],"
+                                                        "[Data],[Tempo]) VALUES (\"%1\", \"Giro del lago\", "
+                                                        "#06/%2/2020#, #01:00:00#)").arg(QLatin1String(code)).arg(day));
+    frmPrestAll *f = openGrid<frmPrestAll>(QStringLiteral("frmPrestAll"));
+    ASSERT_TRUE(f);
+    QHeaderView *heads[] = {f->Grid->horizontalHeader(), f->Grid->verticalHeader()};
+    struct Paints : QObject
+    {
+        int n = 0;
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            n += e->type() == QEvent::Paint;
+            return false;
+        }
+    } paints[2];
+    // The paints each step brings to the column headings and the record
+    // selectors, and whether the screen then shows what a fresh paint shows.
+    const auto step = [&](const std::function<void()> &what, int expected[2]) {
+        QApplication::processEvents();
+        for (int i = 0; i < 2; ++i)
+            heads[i]->viewport()->installEventFilter(&paints[i]);
+        paints[0].n = paints[1].n = 0;
+        what();
+        QApplication::processEvents();
+        QApplication::processEvents();
+        for (int i = 0; i < 2; ++i)
+            heads[i]->viewport()->removeEventFilter(&paints[i]);
+        expected[0] = paints[0].n;
+        expected[1] = paints[1].n;
+        const QRect r(f->Grid->mapTo(w.get(), QPoint(0, 0)), f->Grid->size());
+        const QImage shown = w->screen()->grabWindow(w->winId(), r.x(), r.y(), r.width(), r.height())
+                                 .toImage().convertToFormat(QImage::Format_RGB32);
+        EXPECT_TRUE(shown == f->Grid->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    int n[2];
+    step([&] { f->dataAtleta->MoveNext(); }, n);
+    step([&] { f->dataAtleta->MoveNext(); }, n);
+    EXPECT_EQ(n[0], 0);
+    EXPECT_EQ(n[1], 0);
+    step([&] { f->Grid->setCurrentIndex(f->Grid->model()->index(2, 3)); }, n);
+    EXPECT_GT(n[0], 0);
+    EXPECT_GT(n[1], 0);
+    // The next athlete's rows start on the first row, in the same column.
+    step([&] { f->dataAtleta->MoveNext(); }, n);
+    EXPECT_EQ(n[0], 0);
+    EXPECT_GT(n[1], 0);
 }

@@ -342,3 +342,53 @@ TEST(Snapshot, AKeptStatementGivesEachQueryItsOwnColumnTypes)
         before = statements();
     }
 }
+
+// A closed snapshot leaves its row store to the next one: the next rows, more
+// or fewer, longer or shorter texts, with one snapshot still open while the
+// next reads, come back as stored and nothing of the rows before shows.
+TEST(Snapshot, RowsReadIntoTheStoreOfAClosedSnapshotAreTheirOwn)
+{
+    SampleDb s(SampleDb::Empty);
+    sqlite3 *h = native::Handle(s.db());
+    ASSERT_EQ(sqlite3_exec(h,
+                           "INSERT INTO \"Dati Salite\" (IDPercorso, Lunghezza) VALUES ('Lunga', 100), ('Corta', 1);"
+                           "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 299) "
+                           "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
+                           "SELECT 'Lunga', i, i, printf('nota lunga numero %d', i) FROM n;"
+                           "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
+                           "VALUES ('Corta', 0, 7, NULL), ('Corta', 1, 8, 'x')",
+                           nullptr, nullptr, nullptr), SQLITE_OK);
+    const auto open = [&](const char *route) {
+        return s.db().OpenRecordset(QStringLiteral("SELECT [Altezza], [Note] FROM [CampioniSalite] WHERE [IDPercorso] = "
+                                                   "\"%1\" ORDER BY [Altezza]").arg(QLatin1String(route)),
+                                    dbOpenSnapshot);
+    };
+    const auto check = [](Recordset &rs, bool longRoute) {
+        rs.MoveLast();
+        EXPECT_EQ(rs.RecordCount(), longRoute ? 300 : 2);
+        int i = 0;
+        for (rs.MoveFirst(); !rs.EOF(); rs.MoveNext(), ++i) {
+            const QVariant note = rs.Fields("Note").Value();
+            if (longRoute) {
+                EXPECT_EQ(rs.Fields("Altezza").Value().toInt(), i);
+                EXPECT_EQ(note, QVariant(QStringLiteral("nota lunga numero %1").arg(i)));
+            } else {
+                EXPECT_EQ(rs.Fields("Altezza").Value().toInt(), 7 + i);
+                EXPECT_EQ(note, i == 0 ? QVariant() : QVariant(QStringLiteral("x")));
+            }
+        }
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        auto big = open("Lunga");
+        check(*big, true);
+        big->Close();
+        big.reset();
+        auto small = open("Corta");
+        check(*small, false);
+        // Open while the next one reads.
+        auto again = open("Lunga");
+        small.reset();
+        check(*again, true);
+    }
+}

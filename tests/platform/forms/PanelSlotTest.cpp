@@ -108,6 +108,15 @@ TEST(PanelSlot, OnlyATextOfAnotherSizeLaysTheWindowOutAgain)
         {2, QStringLiteral("Numero:  9876"), false},
         {2, QStringLiteral("Numero:  98765432109876543210"), true},   // wider: the panel grows
         {2, QStringLiteral("Numero:  1"), true},                      // narrower: it shrinks
+        {2, QStringLiteral("Numero:  2"), false},
+        // Texts the label measures its own way: markup, a mnemonic, trailing blanks.
+        {2, QStringLiteral("<b>Numero</b>:  2"), true},
+        {2, QStringLiteral("<b>Numero</b>:  3"), false},
+        {2, QStringLiteral("Numero && 3"), true},
+        {2, QStringLiteral("Numero && 4"), false},
+        {2, QStringLiteral("Numero:  4   "), true},
+        {2, QStringLiteral("Numero:  5"), true},
+        {2, QStringLiteral("Numero:  6"), false},
     };
     for (const Case &c : cases) {
         QLabel *label = w.panels[c.panel];

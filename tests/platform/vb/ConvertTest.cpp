@@ -85,6 +85,58 @@ TEST(Convert, ValReadsTheLeadingNumberWithAPoint)
         EXPECT_DOUBLE_EQ(Val(QString::fromUtf8(c.text)), c.v) << c.text;
 }
 
+// Every significant digit shows, with the point and its zeros wherever the
+// number puts them, up to where the scientific form takes over.
+TEST(Convert, CStrOfNumbersAcrossThePlacesOfThePoint)
+{
+    LocaleScope it(Locale::italian());
+    const struct
+    {
+        double v;
+        const char *asDouble, *asSingle;
+    } cases[] = {
+        {0.00012, "0,00012", "0,00012"},
+        {0.00001, "0,00001", "0,00001"},
+        {1e-6, "1E-06", "1E-06"},
+        {-0.000123456, "-0,000123456", "-0,000123456"},
+        {0.5, "0,5", "0,5"},
+        {1.0 / 3, "0,333333333333333", "0,3333333"},
+        {3.14159265358979, "3,14159265358979", "3,141593"},
+        {27.8, "27,8", "27,8"},
+        {-1000, "-1000", "-1000"},
+        {100.25, "100,25", "100,25"},
+        {99999999999999.9, "99999999999999,9", "1E+14"},
+        {123456789012345.0, "123456789012345", "1,234568E+14"},
+        {1e14, "100000000000000", "1E+14"},
+        {1234567890123456.0, "1,23456789012346E+15", "1,234568E+15"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(CStr(c.v), QString::fromLatin1(c.asDouble)) << c.v;
+        EXPECT_EQ(CStr(float(c.v)), QString::fromLatin1(c.asSingle)) << c.v;
+    }
+}
+
+// A short date may name its day and month, in the locale's language, beside
+// the numbers of the common patterns.
+TEST(Convert, CStrOfADateNamesItsDayAndMonthWhereThePatternSays)
+{
+    Locale named = Locale::italian();
+    const struct
+    {
+        const char *pattern, *shown;
+    } cases[] = {
+        {"dd/MM/yyyy", "05/03/2001"},
+        {"d/M/yy", "5/3/01"},
+        {"ddd d MMM yyyy", "lun 5 mar 2001"},
+        {"dddd d MMMM", "luned\u00ec 5 marzo"},
+    };
+    for (const auto &c : cases) {
+        named.shortDateFormat = QString::fromLatin1(c.pattern);
+        LocaleScope scope(named);
+        EXPECT_EQ(CStr(Date::fromYmd(2001, 3, 5)), QString::fromUtf8(c.shown)) << c.pattern;
+    }
+}
+
 TEST(Convert, CStrOfNumbersAndDates)
 {
     LocaleScope it(Locale::italian());
