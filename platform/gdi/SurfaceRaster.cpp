@@ -3,6 +3,7 @@
 // writes a run of them once per pixel.
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/ColumnBatch.h"
+#include "platform/gdi/PixelRuns.h"
 
 #include <QImage>
 #include <algorithm>
@@ -89,82 +90,18 @@ QRect Surface::linePx(const RasterView &v, QPoint a, QPoint b, QRgb value, int s
 {
     if (style == vbInvisible)
         return QRect();
-    const int adx = std::abs(b.x() - a.x()), ady = std::abs(b.y() - a.y());
-    const int n = std::max(adx, ady);
-    const int sx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
-    const int sy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
-    const int w = v.w, h = v.h;
-    const qsizetype stride = v.stride;
-    QRgb *bits = v.bits;
-    // The pattern as the steps that are on within one period.
-    unsigned period = 1, on = 1;
-    switch (style) {
-    case vbDash: period = 6; on = 0b001111; break;
-    case vbDot: period = 3; on = 0b001; break;
-    case vbDashDot: period = 9; on = 0b001001111; break;
-    case vbDashDotDot: period = 12; on = 0b001001001111; break;
-    default: break;
-    }
-    if (adx == 0 || ady == 0) {
-        // Along a row or a column only the steps that land inside the image
-        // are walked: guide lines run the whole height, often past the edge.
-        const bool vertical = adx == 0;
-        const int fixed = vertical ? a.x() : a.y(), fixedEnd = vertical ? w : h;
-        const int m0 = vertical ? a.y() : a.x(), s = vertical ? sy : sx, limit = vertical ? h : w;
-        int kLo = 0, kHi = n;
-        if (s > 0) {
-            kLo = std::max(kLo, -m0);
-            kHi = std::min(kHi, limit - 1 - m0);
-        } else if (s < 0) {
-            kLo = std::max(kLo, m0 - (limit - 1));
-            kHi = std::min(kHi, m0);
-        } else if (m0 < 0 || m0 >= limit) {
-            kHi = -1;
-        }
-        if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi && v.batched) {
-            if (vertical) {
-                const int ya = m0 + kLo * s, yb = m0 + kHi * s;
-                batchSpan(fixed, std::min(ya, yb), std::max(ya, yb), value, m0, s, period, on);
-            } else {
-                for (int k = kLo; k <= kHi; ++k)
-                    if ((on >> (unsigned(k) % period)) & 1)
-                        batchSpan(m0 + k * s, fixed, fixed, value);
-            }
-        } else if (fixed >= 0 && fixed < fixedEnd && kLo <= kHi) {
-            const qsizetype step = vertical ? s * stride : s;
-            const int x0 = vertical ? fixed : m0 + kLo * s, y0 = vertical ? m0 + kLo * s : fixed;
-            QRgb *p = bits + qsizetype(y0) * stride + x0;
-            unsigned phase = unsigned(kLo) % period;
-            for (int k = kLo; k <= kHi; ++k, p += step) {
-                if ((on >> phase) & 1)
+    const px::Dash dash = px::dashOf(style);
+    if (v.batched) {
+        px::lineRuns(v.w, v.h, a, b, dash, [&](int x, int y0, int y1, int m0, int s) {
+            batchSpan(x, y0, y1, value, m0, s, dash.period, dash.on);
+        });
+    } else {
+        px::lineRuns(v.w, v.h, a, b, dash, [&](int x, int y0, int y1, int m0, int s) {
+            QRgb *p = v.bits + qsizetype(y0) * v.stride + x;
+            for (int y = y0; y <= y1; ++y, p += v.stride)
+                if (px::lineOn(dash, y, m0, s))
                     *p = value;
-                if (++phase == period)
-                    phase = 0;
-            }
-        }
-        return spanRect(a, b, 1);
-    }
-    int x = a.x(), y = a.y();
-    int err = (adx > ady ? adx : -ady) / 2;
-    unsigned phase = 0;
-    for (int k = 0; k <= n; ++k) {
-        if (((on >> phase) & 1) && x >= 0 && y >= 0 && x < w && y < h) {
-            if (v.batched)
-                batchSpan(x, y, y, value);
-            else
-                bits[qsizetype(y) * stride + x] = value;
-        }
-        if (++phase == period)
-            phase = 0;
-        const int e = err;
-        if (e > -adx) {
-            err -= ady;
-            x += sx;
-        }
-        if (e < ady) {
-            err += adx;
-            y += sy;
-        }
+        });
     }
     return spanRect(a, b, 1);
 }
@@ -192,32 +129,17 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
 
 QRect Surface::trapezoidPx(const RasterView &v, int a, int ta, int c, int tc, int base, QRgb value)
 {
-    const double t0 = ta, t1 = tc;
-    const int lo = std::min(a, c), hi = std::max(a, c);
-    auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
-    const int w = v.w, h = v.h;
-    const qsizetype stride = v.stride;
-    QRgb *bits = v.bits;
     int minY = base, maxY = base;
-    for (int x = std::max(lo, 0); x <= std::min(hi, w - 1); ++x) {
-        // The segment's pixels in this column run from its height at the left
-        // edge of the column to the one at the right edge.
-        const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
-        int y0 = Placement::whole(std::min(yl, yr)), y1 = Placement::whole(std::max(yl, yr));
-        if (c == a) {
-            y0 = int(std::min(t0, t1));
-            y1 = int(std::max(t0, t1));
-        }
-        const int from = std::max(0, std::min(y0, base)), to = std::min(h - 1, std::max(y1, base));
+    px::areaColumns(v.w, v.h, a, ta, c, tc, base, [&](int x, int from, int to) {
         if (v.batched && from <= to)
             batchSpan(x, from, to, value);
         else
             for (int y = from; y <= to; ++y)
-                bits[qsizetype(y) * stride + x] = value;
+                v.bits[qsizetype(y) * v.stride + x] = value;
         minY = std::min(minY, from);
         maxY = std::max(maxY, to);
-    }
-    return QRect(QPoint(lo - 1, minY - 1), QPoint(hi + 1, maxY + 1));
+    });
+    return QRect(QPoint(std::min(a, c) - 1, minY - 1), QPoint(std::max(a, c) + 1, maxY + 1));
 }
 
 // --- plain pieces in pixels ----------------------------------------------------
