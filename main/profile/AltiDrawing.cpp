@@ -304,6 +304,27 @@ int32_t AltiDrawer::areaY(float Y) const
     return wholePixel(double(float(G.ClientRect[3]) - Y * G.PixPerM));
 }
 
+namespace {
+
+// Where every sample falls and the colour of every segment, worked out in
+// plain loops before anything is drawn. Kept across drawings, so that a long
+// profile does not ask for fresh memory each time.
+struct PlacedSamples
+{
+    std::vector<float> x, y;
+    std::vector<QPoint> line;      // as Line places it
+    std::vector<int32_t> ax, ay;   // as the area's corners place it
+    std::vector<gdi::Color> color; // of the segment that starts there
+};
+
+PlacedSamples &placedSamples()
+{
+    static thread_local PlacedSamples placed;
+    return placed;
+}
+
+} // namespace
+
 bool AltiDrawer::plainSegments()
 {
     // Areas and one-pixel lines only (no slope texts): on a
@@ -314,7 +335,7 @@ bool AltiDrawer::plainSegments()
         return false;
     if (filled && (S.Graph_FillStyle != gdi::vbFSSolid || (S.DrawMarkLine != 0 && S.MarkLineWidth != 1)))
         return false;
-    if (!pic_.RasterPieces())
+    if (GraphCount < 1 || !pic_.RasterPieces())
         return false;
     const int32_t base = areaY(G.OrigY);
     const bool mark = filled && S.DrawMarkLine != 0;
@@ -322,60 +343,94 @@ bool AltiDrawer::plainSegments()
     // A pixel row depends on the height alone: the baseline's is found once.
     const int guideBase = pic_.toPixel(G.OrigX, G.OrigY).y();
     const gdi::Surface::Placement placement = pic_.PixelPlacement();
-    struct Placed
+
+    // Every sample placed, as areaX and areaY and Line place it. A height
+    // that does not fit SubI leaves the drawing to the calls one by one,
+    // which raise the overflow where it falls.
+    const size_t n = size_t(GraphCount);
+    PlacedSamples &P = placedSamples();
+    // Samples along the route from left to right put their pieces in column
+    // order: each column can be worked out as soon as the samples pass it.
+    bool ordered = false;
+    P.x.resize(n + 1);
+    P.y.resize(n + 1);
+    P.line.resize(n + 1);
+    P.ax.resize(n + 1);
+    P.ay.resize(n + 1);
+    P.color.resize(n + 1);
     {
-        float x, y;
-        QPoint line;     // as Line places it
-        int32_t ax, ay;  // as the area's corners place it
-    };
-    // areaX and areaY, for thousands of samples.
-    const float pixPerKm = G.PixPerKm, pixPerM = G.PixPerM, bottom = float(G.ClientRect[3]);
-    const int16_t hBase = HBase;
-    auto place = [&](const AltiSample &s) {
-        const float x = s.DistParz + G.OrigX;
-        // SubI's overflow check without its call, for thousands of samples.
-        const int dh = int(s.Altezza) - hBase;
-        const float y = float(dh >= -32768 && dh <= 32767 ? int16_t(dh) : vb::SubI(s.Altezza, hBase)) + G.OrigY;
-        return Placed{x, y, placement.place(x, y), filled ? wholePixel(double(x * pixPerKm)) : 0,
-                      filled ? wholePixel(double(bottom - y * pixPerM)) : 0};
-    };
-    Placed p = place(AltiSamples[1]);
+        const float origX = G.OrigX, origY = G.OrigY;
+        const float pixPerKm = G.PixPerKm, pixPerM = G.PixPerM, bottom = float(G.ClientRect[3]);
+        const int hBase = HBase;
+        const AltiSample *samples = AltiSamples.data();
+        ordered = placement.ux > 0 && (!filled || pixPerKm > 0);
+        for (size_t i = 1; i <= n; ++i) {
+            const int dh = int(samples[i].Altezza) - hBase;
+            if (dh < -32768 || dh > 32767)
+                return false;
+            const float x = samples[i].DistParz + origX;
+            const float y = float(dh) + origY;
+            P.x[i] = x;
+            P.y[i] = y;
+            P.line[i] = placement.place(x, y);
+            if (filled) {
+                P.ax[i] = wholePixel(double(x * pixPerKm));
+                P.ay[i] = wholePixel(double(bottom - y * pixPerM));
+            }
+        }
+        for (size_t i = 1; i < n; ++i) {
+            if (!(P.x[i + 1] >= P.x[i]))
+                ordered = false;
+            const float dd = samples[i + 1].DistParz - samples[i].DistParz;
+            const int dh = int(samples[i + 1].Altezza) - int(samples[i].Altezza);
+            if (dh < -32768 || dh > 32767)
+                return false;
+            if (dd != 0.0f)
+                P.color[i] = SlopeColor(S, std::abs(float(dh) / dd / 1000.0f));
+        }
+    }
+
+    if (ordered)
+        pic_.PiecesInColumnOrder();
+    const AltiSample *samples = AltiSamples.data();
+    size_t from = 1;
     bool any = false;
     gdi::Color last = 0;
     float lastX = 0, lastY = 0;
-    for (int32_t i = 1; i <= GraphCount - 1; ++i) {
-        const AltiSample &a = AltiSamples[size_t(i)];
-        const AltiSample &b = AltiSamples[size_t(i) + 1];
-        const float dd = b.DistParz - a.DistParz;
-        if (dd == 0.0f) {
-            p = place(b);
+    for (size_t i = 1; i < n; ++i) {
+        if (samples[i + 1].DistParz - samples[i].DistParz == 0.0f) {
+            from = i + 1;
             continue;
         }
-        const int16_t dh = vb::SubI(b.Altezza, a.Altezza);
-        const gdi::Color c = SlopeColor(S, std::abs(float(dh) / dd / 1000.0f));
-        const Placed q = place(b);
+        // The segment runs from the last sample placed (a zero step skips
+        // to the next one) to sample i + 1.
+        const size_t p = from, q = i + 1;
+        const gdi::Color c = P.color[i];
+        // Nothing from here on reaches left of the sample the segment starts at.
+        if (ordered)
+            pic_.PiecesBefore(filled ? std::min(P.ax[p], P.line[p].x()) : P.line[p].x());
         if (filled) {
-            pic_.PieceAreaPx(p.ax, p.ay, q.ax, q.ay, base, c);
+            pic_.PieceAreaPx(P.ax[p], P.ay[p], P.ax[q], P.ay[q], base, c);
             if (mark)
-                pic_.PieceLinePx(p.line, q.line, S.MarkLineColor);
+                pic_.PieceLinePx(P.line[p], P.line[q], S.MarkLineColor);
         } else {
-            pic_.PieceLinePx(p.line, q.line, c);
+            pic_.PieceLinePx(P.line[p], P.line[q], c);
         }
         if (!filled || mark) {
-            lastX = q.x;
-            lastY = q.y;
+            lastX = P.x[q];
+            lastY = P.y[q];
         }
         if (guides) {
             // Up from the baseline to the sample the area starts at, or the
             // one the line ends at.
-            const Placed &g = filled ? p : q;
-            pic_.PieceLinePx(QPoint(g.line.x(), guideBase), g.line, S.QRifColor, S.GuideLinesStyle);
-            lastX = g.x;
-            lastY = g.y;
+            const size_t g = filled ? p : q;
+            pic_.PieceLinePx(QPoint(P.line[g].x(), guideBase), P.line[g], S.QRifColor, S.GuideLinesStyle);
+            lastX = P.x[g];
+            lastY = P.y[g];
         }
         any = true;
         last = c;
-        p = q;
+        from = q;
     }
     // The state the calls one by one leave behind.
     if (any) {

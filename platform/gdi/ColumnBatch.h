@@ -4,6 +4,7 @@
 #include "platform/gdi/Surface.h"
 
 #include <QImage>
+#include <algorithm>
 #include <vector>
 
 namespace gdi {
@@ -52,7 +53,7 @@ struct Surface::ColumnBatch
     {
         int x, y0, y1;
         QRgb value;
-        int layer;
+        int layer;   // 0, 1, or 2 for both
     };
     int dotPattern = 0, dotAnchor = 0;
     std::vector<Piece> pieces, starting, ending;
@@ -60,8 +61,54 @@ struct Surface::ColumnBatch
     std::vector<QRgb> row[2];
     std::vector<quint64> shows[2];
 
-    bool resolveColumn(int x, quint32 from, quint32 to, int h, int layers);
-    void writeColumn(int x, quint32 from, quint32 to, QRgb *bits, qsizetype stride, int h);
+    // Column x from its runs in the order drawn: resolved into pieces where
+    // it can be (pieces of layer 2 show in both kinds of rows: a column
+    // without dots), else written straight down the image.
+    void finishColumn(int x, const Op *runs, size_t count);
+    bool resolveColumn(int x, const Op *runs, size_t count, int h);
+    void writeColumn(int x, const Op *runs, size_t count, QRgb *bits, qsizetype stride, int h);
+    // Writes the pieces row by row.
+    void writePieces();
+
+    // Pieces in column order (see Surface::PiecesInColumnOrder): the runs of
+    // the columns not passed yet, in the order drawn.
+    bool streaming = false;
+    int passed = 0;
+    std::vector<Op> window, closing;
+    void passColumns(int before);
+    // Each column's latest run in the window (an index into it), or -1.
+    std::vector<int> lastInWindow;
+    void stream(int x, int y0, int y1, QRgb value, int m0 = 0, int s = 0, int pattern = 0)
+    {
+        if (x < 0 || size_t(x) >= lastInWindow.size()) {
+            window.push_back({x, y0, y1, value, m0, s, pattern, -1});
+            return;
+        }
+        int prev = lastInWindow[size_t(x)];
+        if (pattern == 0) {
+            if (!window.empty()) {
+                // Pixels of one colour that touch the last run of the same column join it.
+                Op &last = window.back();
+                if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
+                    last.y0 = std::min(last.y0, y0);
+                    last.y1 = std::max(last.y1, y1);
+                    return;
+                }
+            }
+            // The latest runs of the column wholly under this one would not show.
+            while (prev >= 0) {
+                Op &hidden = window[size_t(prev)];
+                if (hidden.y0 < y0 || hidden.y1 > y1)
+                    break;
+                hidden.x = -1;
+                prev = hidden.prev;
+            }
+            while (!window.empty() && window.back().x < 0)
+                window.pop_back();
+        }
+        lastInWindow[size_t(x)] = int(window.size());
+        window.push_back({x, y0, y1, value, m0, s, pattern, prev});
+    }
 
     int patternOf(unsigned period, unsigned on)
     {

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <climits>
 #include <vector>
 
 namespace gdi {
@@ -97,7 +98,7 @@ inline int nextClear(const quint64 *words, int from, int end)
 
 // Writes column x straight down the image: for columns whose runs do not
 // resolve into a few pieces (see resolveColumn).
-void Surface::ColumnBatch::writeColumn(int x, quint32 from, quint32 to, QRgb *bits, qsizetype stride, int h)
+void Surface::ColumnBatch::writeColumn(int x, const Op *runs, size_t count, QRgb *bits, qsizetype stride, int h)
 {
     Surface::ColumnBatch &b = *this;
     // Each column from the last run back: a pixel takes the first colour that
@@ -120,8 +121,8 @@ void Surface::ColumnBatch::writeColumn(int x, quint32 from, quint32 to, QRgb *bi
             b.writes.resize(shown * 2 + 64);
         b.writes[shown++] = wr;
     };
-    for (quint32 i = to; i-- > from;) {
-        const Op &op = b.sorted[i];
+    for (size_t i = count; i-- > 0;) {
+        const Op &op = runs[i];
         const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
         if (y0 > y1)
             continue;
@@ -185,28 +186,37 @@ void Surface::ColumnBatch::writeColumn(int x, quint32 from, quint32 to, QRgb *bi
     }
 }
 
-// Whether column x (its runs sorted[from..to)) resolves into pieces of one
+// Whether column x (its runs in the order drawn) resolves into pieces of one
 // colour for the rows of each kind: those where the batch's dotted lines are
 // on (layer 1, the dots counted as solid) and the others (layer 0, the dots
-// left out). Dotted lines of another anchor or pattern than the batch's
-// first, or too many separate pieces, leave the column to writeColumn.
-bool Surface::ColumnBatch::resolveColumn(int x, quint32 from, quint32 to, int h, int layers)
+// left out); a column without dots is the same in both (layer 2). Dotted
+// lines of another anchor or pattern than the batch's first, or too many
+// separate pieces, leave the column to writeColumn.
+bool Surface::ColumnBatch::resolveColumn(int x, const Op *runs, size_t count, int h)
 {
-    Surface::ColumnBatch &b = *this;
-    const size_t start = b.pieces.size();
+    const Op *firstDotted = nullptr;
+    for (size_t i = 0; i < count && !firstDotted; ++i)
+        if (runs[i].pattern)
+            firstDotted = &runs[i];
+    if (firstDotted && !dotPattern) {
+        dotPattern = firstDotted->pattern;
+        dotAnchor = firstDotted->m0;
+    }
+    const int layers = firstDotted ? 2 : 1;
+    const size_t start = pieces.size();
     Covered cover[2];
-    for (quint32 i = to; i-- > from;) {
-        const Op &op = b.sorted[i];
+    for (size_t i = count; i-- > 0;) {
+        const Op &op = runs[i];
         const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
         if (y0 > y1)
             continue;
-        bool fits = !op.pattern || (op.pattern == b.dotPattern && op.m0 == b.dotAnchor);
+        bool fits = !op.pattern || (op.pattern == dotPattern && op.m0 == dotAnchor);
         for (int layer = op.pattern ? 1 : 0; layer < layers && fits; ++layer)
             fits = cover[layer].add(y0, y1, [&](int lo, int hi) {
-                b.pieces.push_back({x, lo, hi, op.value, layer});
+                pieces.push_back({x, lo, hi, op.value, layers == 1 ? 2 : layer});
             });
         if (!fits) {
-            b.pieces.resize(start);
+            pieces.resize(start);
             return false;
         }
         if (cover[0].whole(h) && (layers == 1 || cover[1].whole(h)))
@@ -215,61 +225,118 @@ bool Surface::ColumnBatch::resolveColumn(int x, quint32 from, quint32 to, int h,
     return true;
 }
 
+void Surface::ColumnBatch::finishColumn(int x, const Op *runs, size_t count)
+{
+    const int h = target->height();
+    if (!resolveColumn(x, runs, count, h))
+        writeColumn(x, runs, count, reinterpret_cast<QRgb *>(target->bits()), target->bytesPerLine() / 4, h);
+}
+
+void Surface::ColumnBatch::passColumns(int before)
+{
+    // The runs of the columns passed, column by column in the order drawn;
+    // the others stay.
+    closing.clear();
+    size_t kept = 0;
+    for (const Op &op : window) {
+        if (op.x >= before)
+            window[kept++] = op;
+        else if (op.x >= 0)
+            closing.push_back(op);
+    }
+    window.resize(kept);
+    // The runs left move in the window: each column's chain is made again.
+    for (const Op &op : closing)
+        if (size_t(op.x) < lastInWindow.size())
+            lastInWindow[size_t(op.x)] = -1;
+    for (const Op &op : window)
+        if (op.x >= 0 && size_t(op.x) < lastInWindow.size())
+            lastInWindow[size_t(op.x)] = -1;
+    for (size_t i = 0; i < window.size(); ++i) {
+        Op &op = window[i];
+        if (op.x >= 0 && size_t(op.x) < lastInWindow.size()) {
+            op.prev = lastInWindow[size_t(op.x)];
+            lastInWindow[size_t(op.x)] = int(i);
+        }
+    }
+    // A few columns, nearly in order already: each run goes after the ones
+    // of its column drawn before it.
+    for (size_t i = 1; i < closing.size(); ++i)
+        for (size_t j = i; j > 0 && closing[j - 1].x > closing[j].x; --j)
+            std::swap(closing[j - 1], closing[j]);
+    const int w = target->width();
+    for (size_t i = 0; i < closing.size();) {
+        size_t j = i + 1;
+        while (j < closing.size() && closing[j].x == closing[i].x)
+            ++j;
+        if (closing[i].x >= 0 && closing[i].x < w)
+            finishColumn(closing[i].x, closing.data() + i, j - i);
+        i = j;
+    }
+}
+
 void Surface::flushColumns() const
 {
     // Whatever made the batch write out (a resize among others) may have
     // changed the size: the pixel conversion is made again.
     ++batchSerial_;
-    if (!batch_ || batch_->ops.empty())
+    if (!batch_)
         return;
     ColumnBatch &b = *batch_;
-    QImage *img = b.target;
-    const int w = img->width(), h = img->height();
-    const qsizetype stride = img->bytesPerLine() / 4;
-    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
-    // The runs of each column together, in the order they were drawn. The
-    // first dotted run sets the dots the rows are told apart by.
-    b.start.assign(size_t(w) + 1, 0);
-    b.dotPattern = 0;
-    for (const ColumnBatch::Op &op : b.ops)
-        if (op.x >= 0 && op.x < w) {
-            ++b.start[size_t(op.x) + 1];
-            if (op.pattern && !b.dotPattern) {
-                b.dotPattern = op.pattern;
-                b.dotAnchor = op.m0;
-            }
-        }
-    for (int x = 0; x < w; ++x)
-        b.start[size_t(x) + 1] += b.start[size_t(x)];
-    b.sorted.resize(b.start[size_t(w)]);
-    {
-        std::vector<quint32> at(b.start.begin(), b.start.end() - 1);
+    if (b.streaming) {
+        b.passColumns(INT_MAX);
+        b.streaming = false;
+    }
+    if (!b.ops.empty()) {
+        const int w = b.target->width();
+        // The runs of each column together, in the order they were drawn.
+        b.start.assign(size_t(w) + 1, 0);
         for (const ColumnBatch::Op &op : b.ops)
             if (op.x >= 0 && op.x < w)
-                b.sorted[at[size_t(op.x)]++] = op;
+                ++b.start[size_t(op.x) + 1];
+        for (int x = 0; x < w; ++x)
+            b.start[size_t(x) + 1] += b.start[size_t(x)];
+        b.sorted.resize(b.start[size_t(w)]);
+        {
+            std::vector<quint32> at(b.start.begin(), b.start.end() - 1);
+            for (const ColumnBatch::Op &op : b.ops)
+                if (op.x >= 0 && op.x < w)
+                    b.sorted[at[size_t(op.x)]++] = op;
+        }
+        for (int x = 0; x < w; ++x) {
+            const quint32 from = b.start[size_t(x)], to = b.start[size_t(x) + 1];
+            if (from != to)
+                b.finishColumn(x, b.sorted.data() + from, to - from);
+        }
+        b.ops.clear();
+        std::fill(b.lastIn.begin(), b.lastIn.end(), -1);
     }
-    const int layers = b.dotPattern ? 2 : 1;
-    b.pieces.clear();
-    for (int x = 0; x < w; ++x) {
-        const quint32 from = b.start[size_t(x)], to = b.start[size_t(x) + 1];
-        if (from != to && !b.resolveColumn(x, from, to, h, layers))
-            b.writeColumn(x, from, to, bits, stride, h);
-    }
-    b.ops.clear();
-    std::fill(b.lastIn.begin(), b.lastIn.end(), -1);
-    if (b.pieces.empty())
+    b.writePieces();
+}
+
+void Surface::ColumnBatch::writePieces()
+{
+    if (pieces.empty()) {
+        dotPattern = 0;
         return;
+    }
+    ColumnBatch &b = *this;
+    QImage *img = target;
+    const int w = img->width();
+    const qsizetype stride = img->bytesPerLine() / 4;
+    QRgb *bits = reinterpret_cast<QRgb *>(img->bits());
+    const int layers = dotPattern ? 2 : 1;
 
     // Row by row: each piece starts and ends one column's part of a row kind.
-    int ylo = h, yhi = -1;
-    for (const ColumnBatch::Piece &p : b.pieces) {
+    int ylo = INT_MAX, yhi = -1;
+    for (const Piece &p : pieces) {
         ylo = std::min(ylo, p.y0);
         yhi = std::max(yhi, p.y1);
     }
     const size_t rows = size_t(yhi - ylo) + 2;
     b.startAt.assign(rows + 1, 0);
     b.endAt.assign(rows + 1, 0);
-    for (const ColumnBatch::Piece &p : b.pieces) {
+    for (const Piece &p : pieces) {
         ++b.startAt[size_t(p.y0 - ylo) + 1];
         ++b.endAt[size_t(p.y1 + 1 - ylo) + 1];
     }
@@ -277,11 +344,11 @@ void Surface::flushColumns() const
         b.startAt[r + 1] += b.startAt[r];
         b.endAt[r + 1] += b.endAt[r];
     }
-    b.starting.resize(b.pieces.size());
-    b.ending.resize(b.pieces.size());
+    b.starting.resize(pieces.size());
+    b.ending.resize(pieces.size());
     {
         std::vector<quint32> s(b.startAt.begin(), b.startAt.end() - 1), e(b.endAt.begin(), b.endAt.end() - 1);
-        for (const ColumnBatch::Piece &p : b.pieces) {
+        for (const Piece &p : pieces) {
             b.starting[s[size_t(p.y0 - ylo)]++] = p;
             b.ending[e[size_t(p.y1 + 1 - ylo)]++] = p;
         }
@@ -291,20 +358,31 @@ void Surface::flushColumns() const
         b.row[layer].resize(size_t(w));
         b.shows[layer].assign(size_t(words), 0);
     }
-    const ColumnBatch::Pattern &dots = b.patterns[size_t(b.dotPattern)];
+    const Pattern &dots = b.patterns[size_t(dotPattern)];
     for (int y = ylo; y <= yhi; ++y) {
         const size_t r = size_t(y - ylo);
         for (quint32 k = b.endAt[r]; k < b.endAt[r + 1]; ++k) {
-            const ColumnBatch::Piece &p = b.ending[k];
-            b.shows[p.layer][size_t(p.x >> 6)] &= ~(quint64(1) << (p.x & 63));
+            const Piece &p = b.ending[k];
+            const quint64 bit = ~(quint64(1) << (p.x & 63));
+            if (p.layer != 1)
+                b.shows[0][size_t(p.x >> 6)] &= bit;
+            if (p.layer != 0 && layers == 2)
+                b.shows[1][size_t(p.x >> 6)] &= bit;
         }
         for (quint32 k = b.startAt[r]; k < b.startAt[r + 1]; ++k) {
-            const ColumnBatch::Piece &p = b.starting[k];
-            b.shows[p.layer][size_t(p.x >> 6)] |= quint64(1) << (p.x & 63);
-            b.row[p.layer][size_t(p.x)] = p.value;
+            const Piece &p = b.starting[k];
+            const quint64 bit = quint64(1) << (p.x & 63);
+            if (p.layer != 1) {
+                b.shows[0][size_t(p.x >> 6)] |= bit;
+                b.row[0][size_t(p.x)] = p.value;
+            }
+            if (p.layer != 0 && layers == 2) {
+                b.shows[1][size_t(p.x >> 6)] |= bit;
+                b.row[1][size_t(p.x)] = p.value;
+            }
         }
         // A dotted run's step at row y counts from its anchor, up or down.
-        const int layer = layers == 2 && ((dots.on >> (unsigned(std::abs(y - b.dotAnchor)) % dots.period)) & 1) ? 1 : 0;
+        const int layer = layers == 2 && ((dots.on >> (unsigned(std::abs(y - dotAnchor)) % dots.period)) & 1) ? 1 : 0;
         const quint64 *shows = b.shows[layer].data();
         const QRgb *src = b.row[layer].data();
         QRgb *line = bits + qsizetype(y) * stride;
@@ -314,6 +392,8 @@ void Surface::flushColumns() const
             x = end < w ? nextSet(shows, end, w) : w;
         }
     }
+    pieces.clear();
+    dotPattern = 0;
 }
 
 } // namespace gdi

@@ -315,6 +315,12 @@ public:
     bool RasterPieces();
     void PieceLinePx(QPoint a, QPoint b, Color color, int style = vbSolid);
     void PieceAreaPx(int a, int ya, int c, int yc, int base, Color color);
+    // The pieces that follow come in column order: after PiecesBefore(x) no
+    // piece reaches a column left of x. Each column is then worked out as
+    // soon as it is passed, while its runs are at hand, instead of all of
+    // them at the end. Lasts until the batch is written out.
+    void PiecesInColumnOrder();
+    void PiecesBefore(int column);
 
     // Drops the text sizes remembered for every font (a job is over, or the
     // device may have changed).

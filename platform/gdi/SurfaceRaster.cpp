@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -23,6 +24,15 @@ inline void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s,
 {
     ColumnBatch &b = *batch_;
     const bool solid = period <= 1 || s == 0;
+    if (b.streaming) {
+        if (x >= b.passed) {
+            b.stream(x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on));
+            return;
+        }
+        // Out of column order after all: what was collected is written and
+        // this run goes over it.
+        flushColumns();
+    }
     if (solid && !b.ops.empty()) {
         // Pixels of one colour that touch the last run of the same column join it.
         ColumnBatch::Op &last = b.ops.back();
@@ -173,16 +183,70 @@ void Surface::pieceTouched(const QRect &r)
 
 void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
 {
+    if (batch_->streaming) {
+        // Straight to the columns' runs, without the checks every other
+        // drawing needs (thousands of pieces).
+        if (style == vbInvisible)
+            return;
+        const px::Dash dash = px::dashOf(style);
+        const int pattern = dash.period > 1 ? batch_->patternOf(dash.period, dash.on) : 0;
+        const QRgb value = opaquePixel(color);
+        ColumnBatch &cb = *batch_;
+        px::lineRuns(piecesView_.w, piecesView_.h, a, b, dash, [&](int x, int y0, int y1, int m0, int s) {
+            if (cb.streaming && x >= cb.passed)
+                cb.stream(x, y0, y1, value, m0, s, s == 0 ? 0 : pattern);
+            else
+                batchSpan(x, y0, y1, value, m0, s, dash.period, dash.on);
+        });
+        if (!piecesReported_)
+            pieceTouched(spanRect(a, b, 1));
+        return;
+    }
     // What fastLine plots for a one-pixel line in that style.
     pieceTouched(linePx(piecesView_, a, b, opaquePixel(color), style));
 }
 
 void Surface::PieceAreaPx(int a, int ya, int c, int yc, int base, Color color)
 {
+    if (batch_->streaming) {
+        const QRgb value = opaquePixel(color);
+        ColumnBatch &cb = *batch_;
+        px::areaColumns(piecesView_.w, piecesView_.h, a, ya, c, yc, base, [&](int x, int from, int to) {
+            if (from > to)
+                return;
+            if (cb.streaming && x >= cb.passed)
+                cb.stream(x, from, to, value);
+            else
+                batchSpan(x, from, to, value);
+        });
+        if (!piecesReported_)
+            pieceTouched(QRect(QPoint(std::min(a, c) - 1, 0), QPoint(std::max(a, c) + 1, 0)));
+        return;
+    }
     pieceTouched(trapezoidPx(piecesView_, a, ya, c, yc, base, opaquePixel(color)));
 }
 
 // --- column batch ------------------------------------------------------------
+
+void Surface::PiecesInColumnOrder()
+{
+    if (!batch_ || !piecesTarget_)
+        return;
+    // What was collected before goes first, as it was drawn first.
+    flushColumns();
+    batch_->streaming = true;
+    batch_->passed = INT_MIN;
+    batch_->window.clear();
+    batch_->lastInWindow.assign(size_t(piecesView_.w), -1);
+}
+
+void Surface::PiecesBefore(int column)
+{
+    if (batch_ && batch_->streaming && column > batch_->passed) {
+        batch_->passed = column;
+        batch_->passColumns(column);
+    }
+}
 
 void Surface::BeginColumnBatch()
 {
