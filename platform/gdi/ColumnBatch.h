@@ -74,21 +74,31 @@ struct Surface::ColumnBatch
     // the columns not passed yet, in the order drawn.
     bool streaming = false;
     int passed = 0;
+    // The window holds `used` runs; its size is only room for more.
     std::vector<Op> window, closing;
+    size_t used = 0;
     void passColumns(int before);
+    void put(const Op &op)
+    {
+        if (used == window.size())
+            window.resize(used * 2 + 256);
+        window[used++] = op;
+    }
     // Each column's latest run in the window (an index into it), or -1.
     std::vector<int> lastInWindow;
-    void stream(int x, int y0, int y1, QRgb value, int m0 = 0, int s = 0, int pattern = 0)
+    // The dash pattern of each pen style asked for so far, or -1.
+    int stylePattern[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+    Q_ALWAYS_INLINE void stream(int x, int y0, int y1, QRgb value, int m0 = 0, int s = 0, int pattern = 0)
     {
         if (x < 0 || size_t(x) >= lastInWindow.size()) {
-            window.push_back({x, y0, y1, value, m0, s, pattern, -1});
+            put({x, y0, y1, value, m0, s, pattern, -1});
             return;
         }
         int prev = lastInWindow[size_t(x)];
         if (pattern == 0) {
-            if (!window.empty()) {
+            if (used > 0) {
                 // Pixels of one colour that touch the last run of the same column join it.
-                Op &last = window.back();
+                Op &last = window[used - 1];
                 if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
                     last.y0 = std::min(last.y0, y0);
                     last.y1 = std::max(last.y1, y1);
@@ -103,11 +113,11 @@ struct Surface::ColumnBatch
                 hidden.x = -1;
                 prev = hidden.prev;
             }
-            while (!window.empty() && window.back().x < 0)
-                window.pop_back();
+            while (used > 0 && window[used - 1].x < 0)
+                --used;
         }
-        lastInWindow[size_t(x)] = int(window.size());
-        window.push_back({x, y0, y1, value, m0, s, pattern, prev});
+        lastInWindow[size_t(x)] = int(used);
+        put({x, y0, y1, value, m0, s, pattern, prev});
     }
 
     int patternOf(unsigned period, unsigned on)

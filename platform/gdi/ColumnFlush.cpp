@@ -238,21 +238,22 @@ void Surface::ColumnBatch::passColumns(int before)
     // the others stay.
     closing.clear();
     size_t kept = 0;
-    for (const Op &op : window) {
+    for (size_t i = 0; i < used; ++i) {
+        const Op &op = window[i];
         if (op.x >= before)
             window[kept++] = op;
         else if (op.x >= 0)
             closing.push_back(op);
     }
-    window.resize(kept);
+    used = kept;
     // The runs left move in the window: each column's chain is made again.
     for (const Op &op : closing)
         if (size_t(op.x) < lastInWindow.size())
             lastInWindow[size_t(op.x)] = -1;
-    for (const Op &op : window)
-        if (op.x >= 0 && size_t(op.x) < lastInWindow.size())
-            lastInWindow[size_t(op.x)] = -1;
-    for (size_t i = 0; i < window.size(); ++i) {
+    for (size_t i = 0; i < used; ++i)
+        if (window[i].x >= 0 && size_t(window[i].x) < lastInWindow.size())
+            lastInWindow[size_t(window[i].x)] = -1;
+    for (size_t i = 0; i < used; ++i) {
         Op &op = window[i];
         if (op.x >= 0 && size_t(op.x) < lastInWindow.size()) {
             op.prev = lastInWindow[size_t(op.x)];

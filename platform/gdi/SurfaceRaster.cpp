@@ -189,7 +189,13 @@ void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
         if (style == vbInvisible)
             return;
         const px::Dash dash = px::dashOf(style);
-        const int pattern = dash.period > 1 ? batch_->patternOf(dash.period, dash.on) : 0;
+        int pattern = 0;
+        if (dash.period > 1) {
+            int &known = batch_->stylePattern[size_t(style) & 7];
+            if (known < 0)
+                known = batch_->patternOf(dash.period, dash.on);
+            pattern = known;
+        }
         const QRgb value = opaquePixel(color);
         ColumnBatch &cb = *batch_;
         px::lineRuns(piecesView_.w, piecesView_.h, a, b, dash, [&](int x, int y0, int y1, int m0, int s) {
@@ -236,7 +242,7 @@ void Surface::PiecesInColumnOrder()
     flushColumns();
     batch_->streaming = true;
     batch_->passed = INT_MIN;
-    batch_->window.clear();
+    batch_->used = 0;
     batch_->lastInWindow.assign(size_t(piecesView_.w), -1);
 }
 

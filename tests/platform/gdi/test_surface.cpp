@@ -15,7 +15,6 @@
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
-#include <random>
 
 using namespace gdi;
 
