@@ -109,18 +109,26 @@ bool GridHeadings::shownAsIs(int logicalIndex) const
            && it->second == lookOf(logicalIndex, sectionRect(logicalIndex));
 }
 
-bool GridHeadings::viewShownAsIs() const
+// The visual sections from the one at position `from` to the one at `to`;
+// past either end, the first or the last section.
+std::pair<int, int> GridHeadings::visualRange(int from, int to) const
 {
-    const QRect view = viewport()->rect();
-    const bool horizontal = orientation() == Qt::Horizontal;
-    int first = visualIndexAt(0);
-    int last = visualIndexAt((horizontal ? view.width() : view.height()) - 1);
+    int first = visualIndexAt(from);
+    int last = visualIndexAt(to);
     if (first < 0)
         first = 0;
     if (last < 0)
         last = count() - 1;
     if (first > last)
         std::swap(first, last);
+    return {first, last};
+}
+
+bool GridHeadings::viewShownAsIs() const
+{
+    const QRect view = viewport()->rect();
+    const bool horizontal = orientation() == Qt::Horizontal;
+    const auto [first, last] = visualRange(0, (horizontal ? view.width() : view.height()) - 1);
     int seen = 0;
     for (int v = first; v <= last; ++v) {
         const int logical = logicalIndex(v);
@@ -168,14 +176,8 @@ void GridHeadings::selectionChanged(const QItemSelection &selected, const QItemS
         return;
     const bool horizontal = orientation() == Qt::Horizontal;
     const QRect bounds = region.boundingRect();
-    int first = visualIndexAt(horizontal ? bounds.left() : bounds.top());
-    int last = visualIndexAt(horizontal ? bounds.right() : bounds.bottom());
-    if (first < 0)
-        first = 0;
-    if (last < 0)
-        last = count() - 1;
-    if (first > last)
-        std::swap(first, last);
+    const auto [first, last] = visualRange(horizontal ? bounds.left() : bounds.top(),
+                                           horizontal ? bounds.right() : bounds.bottom());
     for (int v = first; v <= last; ++v) {
         const int logical = logicalIndex(v);
         if (shownAsIs(logical))

@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QStyleOption>
 #include <unordered_map>
+#include <utility>
 
 namespace forms {
 
@@ -50,6 +51,7 @@ private:
     bool shownAsIs(int logicalIndex) const;
     // Whether every section in view, and the room beyond them, would be painted as shown.
     bool viewShownAsIs() const;
+    std::pair<int, int> visualRange(int from, int to) const;
     void updateSection(int logicalIndex);
 
     QStringList headings_;   // the column headings the sections were made for

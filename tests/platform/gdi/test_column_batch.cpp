@@ -11,6 +11,19 @@
 
 using namespace gdi;
 
+namespace {
+
+int differingPixels(const QImage &a, const QImage &b)
+{
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += a.pixel(x, y) != b.pixel(x, y);
+    return differ;
+}
+
+} // namespace
+
 // A batch writes each pixel once, with the last colour drawn over it: the
 // picture must be the one that the same calls make one by one. Random areas
 // under segments, columns, rows and slants in every pen style, crossing each
@@ -82,11 +95,7 @@ TEST(PictureBox, ColumnBatchPaintsWhatTheCallsPaintOneByOne)
         const QImage want = draw(one, false);
         const QImage got = draw(batch, true);
         ASSERT_EQ(got.size(), want.size());
-        int differ = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                differ += got.pixel(x, y) != want.pixel(x, y);
-        EXPECT_EQ(differ, 0) << "round " << round << " size " << W << "x" << H;
+        EXPECT_EQ(differingPixels(got, want), 0) << "round " << round << " size " << W << "x" << H;
     }
 }
 
@@ -163,10 +172,6 @@ TEST(PictureBox, PiecesInColumnOrderPaintWhatTheBatchPaints)
         const QImage want = draw(batched, false);
         const QImage got = draw(streamed, true);
         ASSERT_EQ(got.size(), want.size());
-        int differ = 0;
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x)
-                differ += got.pixel(x, y) != want.pixel(x, y);
-        EXPECT_EQ(differ, 0) << "round " << round << " size " << W << "x" << H;
+        EXPECT_EQ(differingPixels(got, want), 0) << "round " << round << " size " << W << "x" << H;
     }
 }
