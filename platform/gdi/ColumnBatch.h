@@ -21,6 +21,56 @@ struct Surface::ColumnBatch
         int pattern;   // 0: every pixel
         int prev;      // the run before it in its column still drawn, or -1
     };
+    // Runs in the order drawn (the first `used` of `at`; the rest is room),
+    // each knowing the one before it in its column still drawn.
+    struct Runs
+    {
+        std::vector<Op> at;
+        size_t used = 0;
+        std::vector<int> latest;   // each column's latest run, or -1
+
+        void clear()
+        {
+            used = 0;
+            std::fill(latest.begin(), latest.end(), -1);
+        }
+        Q_ALWAYS_INLINE void add(int x, int y0, int y1, QRgb value, int m0, int s, int pattern)
+        {
+            if (pattern == 0 && used > 0) {
+                // Pixels of one colour that touch the last run of the same column join it.
+                Op &last = at[used - 1];
+                if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
+                    last.y0 = std::min(last.y0, y0);
+                    last.y1 = std::max(last.y1, y1);
+                    return;
+                }
+            }
+            int prev = -1;
+            if (x >= 0) {
+                if (size_t(x) >= latest.size())
+                    latest.resize(size_t(x) + 1, -1);
+                prev = latest[size_t(x)];
+                // A solid run hides the latest runs of its column that lie
+                // wholly within it (a profile paints each column over and
+                // over): they are dropped now, sparing the write-out.
+                if (pattern == 0) {
+                    while (prev >= 0) {
+                        Op &hidden = at[size_t(prev)];
+                        if (hidden.y0 < y0 || hidden.y1 > y1)
+                            break;
+                        hidden.x = -1;
+                        prev = hidden.prev;
+                    }
+                    while (used > 0 && at[used - 1].x < 0)
+                        --used;
+                }
+                latest[size_t(x)] = int(used);
+            }
+            if (used == at.size())
+                at.resize(used * 2 + 256);
+            at[used++] = {x, y0, y1, value, m0, s, pattern, prev};
+        }
+    };
     // A dash pattern as 64-pixel masks, for each phase at a word's first
     // pixel: `up` for steps growing with y, `down` for steps shrinking.
     struct Pattern
@@ -38,14 +88,12 @@ struct Surface::ColumnBatch
     };
     QImage *target = nullptr;
     std::vector<Write> writes;
-    std::vector<Op> ops;
+    Runs ops;
     std::vector<Pattern> patterns = std::vector<Pattern>(1);
     size_t lastPattern = 0;
     std::vector<quint32> start;
     std::vector<Op> sorted;
     std::vector<quint64> cover;
-    // Each column's latest run (an index into ops), or -1.
-    std::vector<int> lastIn;
 
     // What a column resolved into shows, for the rows of one kind (layer 1:
     // those where the batch's dotted lines are on; layer 0: the others).
@@ -71,54 +119,12 @@ struct Surface::ColumnBatch
     void writePieces();
 
     // Pieces in column order (see Surface::PiecesInColumnOrder): the runs of
-    // the columns not passed yet, in the order drawn.
+    // the columns not passed yet wait in `window`.
     bool streaming = false;
     int passed = 0;
-    // The window holds `used` runs; its size is only room for more.
-    std::vector<Op> window, closing;
-    size_t used = 0;
+    Runs window;
+    std::vector<Op> closing;
     void passColumns(int before);
-    void put(const Op &op)
-    {
-        if (used == window.size())
-            window.resize(used * 2 + 256);
-        window[used++] = op;
-    }
-    // Each column's latest run in the window (an index into it), or -1.
-    std::vector<int> lastInWindow;
-    // The dash pattern of each pen style asked for so far, or -1.
-    int stylePattern[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-    Q_ALWAYS_INLINE void stream(int x, int y0, int y1, QRgb value, int m0 = 0, int s = 0, int pattern = 0)
-    {
-        if (x < 0 || size_t(x) >= lastInWindow.size()) {
-            put({x, y0, y1, value, m0, s, pattern, -1});
-            return;
-        }
-        int prev = lastInWindow[size_t(x)];
-        if (pattern == 0) {
-            if (used > 0) {
-                // Pixels of one colour that touch the last run of the same column join it.
-                Op &last = window[used - 1];
-                if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
-                    last.y0 = std::min(last.y0, y0);
-                    last.y1 = std::max(last.y1, y1);
-                    return;
-                }
-            }
-            // The latest runs of the column wholly under this one would not show.
-            while (prev >= 0) {
-                Op &hidden = window[size_t(prev)];
-                if (hidden.y0 < y0 || hidden.y1 > y1)
-                    break;
-                hidden.x = -1;
-                prev = hidden.prev;
-            }
-            while (used > 0 && window[used - 1].x < 0)
-                --used;
-        }
-        lastInWindow[size_t(x)] = int(used);
-        put({x, y0, y1, value, m0, s, pattern, prev});
-    }
 
     int patternOf(unsigned period, unsigned on)
     {

@@ -238,26 +238,29 @@ void Surface::ColumnBatch::passColumns(int before)
     // the others stay.
     closing.clear();
     size_t kept = 0;
-    for (size_t i = 0; i < used; ++i) {
-        const Op &op = window[i];
+    for (size_t i = 0; i < window.used; ++i) {
+        const Op &op = window.at[i];
         if (op.x >= before)
-            window[kept++] = op;
+            window.at[kept++] = op;
         else if (op.x >= 0)
             closing.push_back(op);
     }
-    used = kept;
-    // The runs left move in the window: each column's chain is made again.
+    window.used = kept;
+    // The runs left move up: each column's chain is made again.
+    std::vector<int> &latest = window.latest;
+    auto forget = [&latest](int x) {
+        if (x >= 0 && size_t(x) < latest.size())
+            latest[size_t(x)] = -1;
+    };
     for (const Op &op : closing)
-        if (size_t(op.x) < lastInWindow.size())
-            lastInWindow[size_t(op.x)] = -1;
-    for (size_t i = 0; i < used; ++i)
-        if (window[i].x >= 0 && size_t(window[i].x) < lastInWindow.size())
-            lastInWindow[size_t(window[i].x)] = -1;
-    for (size_t i = 0; i < used; ++i) {
-        Op &op = window[i];
-        if (op.x >= 0 && size_t(op.x) < lastInWindow.size()) {
-            op.prev = lastInWindow[size_t(op.x)];
-            lastInWindow[size_t(op.x)] = int(i);
+        forget(op.x);
+    for (size_t i = 0; i < kept; ++i)
+        forget(window.at[i].x);
+    for (size_t i = 0; i < kept; ++i) {
+        Op &op = window.at[i];
+        if (op.x >= 0 && size_t(op.x) < latest.size()) {
+            op.prev = latest[size_t(op.x)];
+            latest[size_t(op.x)] = int(i);
         }
     }
     // A few columns, nearly in order already: each run goes after the ones
@@ -288,21 +291,22 @@ void Surface::flushColumns() const
         b.passColumns(INT_MAX);
         b.streaming = false;
     }
-    if (!b.ops.empty()) {
+    if (b.ops.used > 0) {
         const int w = b.target->width();
         // The runs of each column together, in the order they were drawn.
         b.start.assign(size_t(w) + 1, 0);
-        for (const ColumnBatch::Op &op : b.ops)
-            if (op.x >= 0 && op.x < w)
-                ++b.start[size_t(op.x) + 1];
+        const ColumnBatch::Op *ops = b.ops.at.data(), *end = ops + b.ops.used;
+        for (const ColumnBatch::Op *op = ops; op != end; ++op)
+            if (op->x >= 0 && op->x < w)
+                ++b.start[size_t(op->x) + 1];
         for (int x = 0; x < w; ++x)
             b.start[size_t(x) + 1] += b.start[size_t(x)];
         b.sorted.resize(b.start[size_t(w)]);
         {
             std::vector<quint32> at(b.start.begin(), b.start.end() - 1);
-            for (const ColumnBatch::Op &op : b.ops)
-                if (op.x >= 0 && op.x < w)
-                    b.sorted[at[size_t(op.x)]++] = op;
+            for (const ColumnBatch::Op *op = ops; op != end; ++op)
+                if (op->x >= 0 && op->x < w)
+                    b.sorted[at[size_t(op->x)]++] = *op;
         }
         for (int x = 0; x < w; ++x) {
             const quint32 from = b.start[size_t(x)], to = b.start[size_t(x) + 1];
@@ -310,7 +314,6 @@ void Surface::flushColumns() const
                 b.finishColumn(x, b.sorted.data() + from, to - from);
         }
         b.ops.clear();
-        std::fill(b.lastIn.begin(), b.lastIn.end(), -1);
     }
     b.writePieces();
 }

@@ -23,48 +23,17 @@ static QRgb opaquePixel(Color c)
 inline void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s, unsigned period, unsigned on)
 {
     ColumnBatch &b = *batch_;
-    const bool solid = period <= 1 || s == 0;
+    const int pattern = period <= 1 || s == 0 ? 0 : b.patternOf(period, on);
     if (b.streaming) {
         if (x >= b.passed) {
-            b.stream(x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on));
+            b.window.add(x, y0, y1, value, m0, s, pattern);
             return;
         }
         // Out of column order after all: what was collected is written and
         // this run goes over it.
         flushColumns();
     }
-    if (solid && !b.ops.empty()) {
-        // Pixels of one colour that touch the last run of the same column join it.
-        ColumnBatch::Op &last = b.ops.back();
-        if (last.pattern == 0 && last.x == x && last.value == value && y0 <= last.y1 + 1 && y1 >= last.y0 - 1) {
-            last.y0 = std::min(last.y0, y0);
-            last.y1 = std::max(last.y1, y1);
-            return;
-        }
-    }
-    // A solid run hides the runs before it in its column that lie wholly
-    // within it: the latest of them are dropped now (a profile paints each
-    // column over and over), sparing the write-out their sorting and passing.
-    if (x < 0) {
-        b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on), -1});
-        return;
-    }
-    if (size_t(x) >= b.lastIn.size())
-        b.lastIn.resize(size_t(x) + 1, -1);
-    int prev = b.lastIn[size_t(x)];
-    if (solid)
-        while (prev >= 0) {
-            ColumnBatch::Op &hidden = b.ops[size_t(prev)];
-            if (hidden.y0 < y0 || hidden.y1 > y1)
-                break;
-            hidden.x = -1;
-            prev = hidden.prev;
-        }
-    // Dropped runs at the end make room again.
-    while (!b.ops.empty() && b.ops.back().x < 0)
-        b.ops.pop_back();
-    b.lastIn[size_t(x)] = int(b.ops.size());
-    b.ops.push_back({x, y0, y1, value, m0, s, solid ? 0 : b.patternOf(period, on), prev});
+    b.ops.add(x, y0, y1, value, m0, s, pattern);
 }
 
 Surface::RasterView Surface::viewOf(QImage *img)
@@ -181,55 +150,45 @@ void Surface::pieceTouched(const QRect &r)
     touched(QRect(0, 0, piecesView_.w, piecesView_.h));
 }
 
+// In column order the pieces' runs go straight to the window, the dash
+// pattern found once per piece and the rectangle drawn over only until the
+// whole picture is reported (thousands of pieces).
 void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
 {
-    if (batch_->streaming) {
-        // Straight to the columns' runs, without the checks every other
-        // drawing needs (thousands of pieces).
-        if (style == vbInvisible)
-            return;
-        const px::Dash dash = px::dashOf(style);
-        int pattern = 0;
-        if (dash.period > 1) {
-            int &known = batch_->stylePattern[size_t(style) & 7];
-            if (known < 0)
-                known = batch_->patternOf(dash.period, dash.on);
-            pattern = known;
-        }
-        const QRgb value = opaquePixel(color);
-        ColumnBatch &cb = *batch_;
-        px::lineRuns(piecesView_.w, piecesView_.h, a, b, dash, [&](int x, int y0, int y1, int m0, int s) {
-            if (cb.streaming && x >= cb.passed)
-                cb.stream(x, y0, y1, value, m0, s, s == 0 ? 0 : pattern);
-            else
-                batchSpan(x, y0, y1, value, m0, s, dash.period, dash.on);
-        });
-        if (!piecesReported_)
-            pieceTouched(spanRect(a, b, 1));
+    if (!batch_->streaming) {
+        // What fastLine plots for a one-pixel line in that style.
+        pieceTouched(linePx(piecesView_, a, b, opaquePixel(color), style));
         return;
     }
-    // What fastLine plots for a one-pixel line in that style.
-    pieceTouched(linePx(piecesView_, a, b, opaquePixel(color), style));
+    if (style == vbInvisible)
+        return;
+    const px::Dash dash = px::dashOf(style);
+    const int pattern = dash.period > 1 ? batch_->patternOf(dash.period, dash.on) : 0;
+    const QRgb value = opaquePixel(color);
+    ColumnBatch &cb = *batch_;
+    px::lineRuns(piecesView_.w, piecesView_.h, a, b, dash, [&](int x, int y0, int y1, int m0, int s) {
+        if (cb.streaming && x >= cb.passed)
+            cb.window.add(x, y0, y1, value, m0, s, s == 0 ? 0 : pattern);
+        else
+            batchSpan(x, y0, y1, value, m0, s, dash.period, dash.on);
+    });
+    if (!piecesReported_)
+        pieceTouched(spanRect(a, b, 1));
 }
 
 void Surface::PieceAreaPx(int a, int ya, int c, int yc, int base, Color color)
 {
-    if (batch_->streaming) {
-        const QRgb value = opaquePixel(color);
-        ColumnBatch &cb = *batch_;
-        px::areaColumns(piecesView_.w, piecesView_.h, a, ya, c, yc, base, [&](int x, int from, int to) {
-            if (from > to)
-                return;
-            if (cb.streaming && x >= cb.passed)
-                cb.stream(x, from, to, value);
-            else
-                batchSpan(x, from, to, value);
-        });
-        if (!piecesReported_)
-            pieceTouched(QRect(QPoint(std::min(a, c) - 1, 0), QPoint(std::max(a, c) + 1, 0)));
+    if (!batch_->streaming) {
+        pieceTouched(trapezoidPx(piecesView_, a, ya, c, yc, base, opaquePixel(color)));
         return;
     }
-    pieceTouched(trapezoidPx(piecesView_, a, ya, c, yc, base, opaquePixel(color)));
+    const QRgb value = opaquePixel(color);
+    px::areaColumns(piecesView_.w, piecesView_.h, a, ya, c, yc, base, [&](int x, int from, int to) {
+        if (from <= to)
+            batchSpan(x, from, to, value);
+    });
+    if (!piecesReported_)
+        pieceTouched(QRect(QPoint(std::min(a, c) - 1, 0), QPoint(std::max(a, c) + 1, 0)));
 }
 
 // --- column batch ------------------------------------------------------------
@@ -242,8 +201,7 @@ void Surface::PiecesInColumnOrder()
     flushColumns();
     batch_->streaming = true;
     batch_->passed = INT_MIN;
-    batch_->used = 0;
-    batch_->lastInWindow.assign(size_t(piecesView_.w), -1);
+    batch_->window.clear();
 }
 
 void Surface::PiecesBefore(int column)
