@@ -312,15 +312,28 @@ namespace {
 struct PlacedSamples
 {
     std::vector<float> x, y;
-    std::vector<QPoint> line;      // as Line places it
+    std::vector<int32_t> lx, ly;   // as Line places it
     std::vector<int32_t> ax, ay;   // as the area's corners place it
     std::vector<gdi::Color> color; // of the segment that starts there
+    std::vector<unsigned> segment; // the samples a segment starts at
+    size_t segments = 0;
 };
 
 PlacedSamples &placedSamples()
 {
     static thread_local PlacedSamples placed;
     return placed;
+}
+
+// Halves to the even neighbour for |v| below 2^30; the caller checks the range
+// afterwards (anything else is held inside it here), so that the loops placing
+// thousands of samples have no branch.
+inline int32_t nearWhole(double v)
+{
+    constexpr double usual = 1073741824.0, shift = 6755399441055744.0;   // 2^30, 1.5 x 2^52
+    v = v < usual ? v : usual;
+    v = v > -usual ? v : -usual;
+    return int32_t((v + shift) - shift);
 }
 
 } // namespace
@@ -349,98 +362,143 @@ bool AltiDrawer::plainSegments()
     // which raise the overflow where it falls.
     const size_t n = size_t(GraphCount);
     PlacedSamples &P = placedSamples();
-    // Samples along the route from left to right put their pieces in column
-    // order: each column can be worked out as soon as the samples pass it.
-    bool ordered = false;
     P.x.resize(n + 1);
     P.y.resize(n + 1);
-    P.line.resize(n + 1);
+    P.lx.resize(n + 1);
+    P.ly.resize(n + 1);
     P.ax.resize(n + 1);
     P.ay.resize(n + 1);
     P.color.resize(n + 1);
+    // Samples along the route from left to right put their pieces in column
+    // order: each column can be worked out as soon as the samples pass it.
+    bool ordered = placement.ux > 0 && (!filled || G.PixPerKm > 0);
     {
         const float origX = G.OrigX, origY = G.OrigY;
         const float pixPerKm = G.PixPerKm, pixPerM = G.PixPerM, bottom = float(G.ClientRect[3]);
+        const double left = placement.left, top = placement.top, ux = placement.ux, uy = placement.uy;
         const int hBase = HBase;
         const AltiSample *samples = AltiSamples.data();
-        ordered = placement.ux > 0 && (!filled || pixPerKm > 0);
+        float *xs = P.x.data(), *ys = P.y.data();
+        int32_t *lx = P.lx.data(), *ly = P.ly.data(), *ax = P.ax.data(), *ay = P.ay.data();
+        int lowH = 0, highH = 0;
+        constexpr double usual = 1073741824.0;
+        bool unusual = false;
         for (size_t i = 1; i <= n; ++i) {
             const int dh = int(samples[i].Altezza) - hBase;
-            if (dh < -32768 || dh > 32767)
-                return false;
+            lowH = std::min(lowH, dh);
+            highH = std::max(highH, dh);
             const float x = samples[i].DistParz + origX;
             const float y = float(dh) + origY;
-            P.x[i] = x;
-            P.y[i] = y;
-            P.line[i] = placement.place(x, y);
-            if (filled) {
-                P.ax[i] = wholePixel(double(x * pixPerKm));
-                P.ay[i] = wholePixel(double(bottom - y * pixPerM));
+            xs[i] = x;
+            ys[i] = y;
+            const double px = (double(x) - left) * ux, py = (double(y) - top) * uy;
+            unusual |= !(std::abs(px) < usual) | !(std::abs(py) < usual);
+            lx[i] = nearWhole(px);
+            ly[i] = nearWhole(py);
+        }
+        if (lowH < -32768 || highH > 32767)
+            return false;
+        if (filled) {
+            for (size_t i = 1; i <= n; ++i) {
+                const double px = double(xs[i] * pixPerKm), py = double(bottom - ys[i] * pixPerM);
+                unusual |= !(std::abs(px) < usual) | !(std::abs(py) < usual);
+                ax[i] = nearWhole(px);
+                ay[i] = nearWhole(py);
             }
         }
+        // NaN or a place out of the usual range: the same placing, one by one.
+        if (unusual) {
+            for (size_t i = 1; i <= n; ++i) {
+                const QPoint l = placement.place(xs[i], ys[i]);
+                lx[i] = l.x();
+                ly[i] = l.y();
+                if (filled) {
+                    ax[i] = wholePixel(double(xs[i] * pixPerKm));
+                    ay[i] = wholePixel(double(bottom - ys[i] * pixPerM));
+                }
+            }
+        }
+        // The slope classes' colours, indexed without a branch: a slope that is
+        // no number falls in the steepest class, as SlopeClass puts it.
+        const gdi::Color classColor[4] = {S.Pend4_Color, S.Pend7_Color, S.Pend10_Color, S.PendH_Color};
+        gdi::Color *color = P.color.data();
+        P.segment.resize(n);
+        unsigned *segment = P.segment.data();
+        size_t segments = 0;
+        bool rising = true;
+        lowH = highH = 0;
         for (size_t i = 1; i < n; ++i) {
-            if (!(P.x[i + 1] >= P.x[i]))
-                ordered = false;
+            rising &= xs[i + 1] >= xs[i];
             const float dd = samples[i + 1].DistParz - samples[i].DistParz;
             const int dh = int(samples[i + 1].Altezza) - int(samples[i].Altezza);
-            if (dh < -32768 || dh > 32767)
-                return false;
-            if (dd != 0.0f)
-                P.color[i] = SlopeColor(S, std::abs(float(dh) / dd / 1000.0f));
+            lowH = std::min(lowH, dh);
+            highH = std::max(highH, dh);
+            const float s = std::abs(float(dh) / dd / 1000.0f);
+            const int k = 3 - int(s <= 0.04f) - int(s <= 0.07f) - int(s <= 0.1f);
+            color[i] = classColor[k];
+            segment[segments] = unsigned(i);
+            segments += dd != 0.0f;
         }
+        P.segments = segments;
+        if (lowH < -32768 || highH > 32767)
+            return false;
+        ordered = ordered && rising;
     }
 
-    if (ordered)
-        pic_.PiecesInColumnOrder();
-    const AltiSample *samples = AltiSamples.data();
-    size_t from = 1;
-    bool any = false;
-    gdi::Color last = 0;
-    float lastX = 0, lastY = 0;
-    for (size_t i = 1; i < n; ++i) {
-        if (samples[i + 1].DistParz - samples[i].DistParz == 0.0f) {
-            from = i + 1;
-            continue;
+    // A segment joins each sample to the next one along the route; a zero
+    // step has none.
+    const unsigned *segment = P.segment.data();
+    const size_t segments = P.segments;
+    const int32_t *lx = P.lx.data(), *ly = P.ly.data();
+    if (ordered) {
+        gdi::Surface::ProfilePieces pp;
+        pp.lx = lx;
+        pp.ly = ly;
+        pp.ax = P.ax.data();
+        pp.ay = P.ay.data();
+        pp.color = P.color.data();
+        pp.segment = segment;
+        pp.segments = segments;
+        pp.areas = filled;
+        pp.base = base;
+        pp.markLine = mark;
+        pp.markColor = S.MarkLineColor;
+        pp.guides = guides;
+        pp.guideStyle = S.GuideLinesStyle;
+        pp.guideBase = guideBase;
+        pp.guideColor = S.QRifColor;
+        pic_.PieceProfilePx(pp);
+    } else {
+        for (size_t k = 0; k < segments; ++k) {
+            const size_t p = segment[k], q = p + 1;
+            const gdi::Color c = P.color[p];
+            if (filled) {
+                pic_.PieceAreaPx(P.ax[p], P.ay[p], P.ax[q], P.ay[q], base, c);
+                if (mark)
+                    pic_.PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), S.MarkLineColor);
+            } else {
+                pic_.PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), c);
+            }
+            if (guides) {
+                // Up from the baseline to the sample the area starts at, or the
+                // one the line ends at.
+                const size_t g = filled ? p : q;
+                pic_.PieceLinePx(QPoint(lx[g], guideBase), QPoint(lx[g], ly[g]), S.QRifColor, S.GuideLinesStyle);
+            }
         }
-        // The segment runs from the last sample placed (a zero step skips
-        // to the next one) to sample i + 1.
-        const size_t p = from, q = i + 1;
-        const gdi::Color c = P.color[i];
-        // Nothing from here on reaches left of the sample the segment starts at.
-        if (ordered)
-            pic_.PiecesBefore(filled ? std::min(P.ax[p], P.line[p].x()) : P.line[p].x());
-        if (filled) {
-            pic_.PieceAreaPx(P.ax[p], P.ay[p], P.ax[q], P.ay[q], base, c);
-            if (mark)
-                pic_.PieceLinePx(P.line[p], P.line[q], S.MarkLineColor);
-        } else {
-            pic_.PieceLinePx(P.line[p], P.line[q], c);
-        }
-        if (!filled || mark) {
-            lastX = P.x[q];
-            lastY = P.y[q];
-        }
-        if (guides) {
-            // Up from the baseline to the sample the area starts at, or the
-            // one the line ends at.
-            const size_t g = filled ? p : q;
-            pic_.PieceLinePx(QPoint(P.line[g].x(), guideBase), P.line[g], S.QRifColor, S.GuideLinesStyle);
-            lastX = P.x[g];
-            lastY = P.y[g];
-        }
-        any = true;
-        last = c;
-        from = q;
     }
-    // The state the calls one by one leave behind.
-    if (any) {
-        pic_.ForeColor(last);
-        pic_.FillColor(last);
+    // The state the calls one by one leave behind: the last segment's colour,
+    // and the last point a line went to.
+    if (segments > 0) {
+        const size_t p = segment[segments - 1], q = p + 1;
+        const size_t at = guides ? (filled ? p : q) : q;
+        pic_.ForeColor(P.color[p]);
+        pic_.FillColor(P.color[p]);
         if (filled)
             pic_.FillStyle(S.Graph_FillStyle);
         if (!filled || mark) {
-            pic_.CurrentX(lastX);
-            pic_.CurrentY(lastY);
+            pic_.CurrentX(P.x[at]);
+            pic_.CurrentY(P.y[at]);
         }
     }
     return true;

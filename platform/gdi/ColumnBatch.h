@@ -114,17 +114,28 @@ struct Surface::ColumnBatch
     // without dots), else written straight down the image.
     void finishColumn(int x, const Op *runs, size_t count);
     bool resolveColumn(int x, const Op *runs, size_t count, int h);
+    // The same for a column whose runs are chained from its latest one back
+    // (Op::prev, in `at`); `dotted` when one of them is.
+    void finishChain(int x, const Op *at, int latest, bool dotted);
+    // Resolves column x from its runs handed to take() from the last drawn
+    // back, by back(take); take() returns false when no earlier run can show.
+    template <typename Back>
+    bool resolveBack(int x, int layers, int h, Back &&back);
     void writeColumn(int x, const Op *runs, size_t count, QRgb *bits, qsizetype stride, int h);
     // Writes the pieces row by row.
     void writePieces();
 
-    // Pieces in column order (see Surface::PiecesInColumnOrder): the runs of
-    // the columns not passed yet wait in `window`.
-    bool streaming = false;
-    int passed = 0;
-    Runs window;
     std::vector<Op> closing;
-    void passColumns(int before);
+    // A whole profile in one pass (Surface::PieceProfilePx): its runs, each
+    // column's chained from its latest back, and which columns have dots.
+    Runs profile;
+    std::vector<char> dottedIn;
+    // The runs of a piece over several columns, before they join the others.
+    struct ColumnRun
+    {
+        int x, y0, y1, m0, s;
+    };
+    std::vector<ColumnRun> spill;
 
     int patternOf(unsigned period, unsigned on)
     {

@@ -49,15 +49,20 @@ struct Covered
         const int newLo = i < j ? std::min(lo[i], y0) : y0;
         const int newHi = i < j ? std::max(hi[j - 1], y1) : y1;
         const int removed = j - i;
+        // A handful of spans: moved one by one, without a library call.
         if (removed == 0) {
             if (n == capacity)
                 return false;
-            std::memmove(lo + i + 1, lo + i, sizeof(int) * size_t(n - i));
-            std::memmove(hi + i + 1, hi + i, sizeof(int) * size_t(n - i));
+            for (int k = n; k > i; --k) {
+                lo[k] = lo[k - 1];
+                hi[k] = hi[k - 1];
+            }
             ++n;
         } else if (removed > 1) {
-            std::memmove(lo + i + 1, lo + j, sizeof(int) * size_t(n - j));
-            std::memmove(hi + i + 1, hi + j, sizeof(int) * size_t(n - j));
+            for (int k = j; k < n; ++k) {
+                lo[k - removed + 1] = lo[k];
+                hi[k - removed + 1] = hi[k];
+            }
             n -= removed - 1;
         }
         lo[i] = newLo;
@@ -192,6 +197,28 @@ void Surface::ColumnBatch::writeColumn(int x, const Op *runs, size_t count, QRgb
 // left out); a column without dots is the same in both (layer 2). Dotted
 // lines of another anchor or pattern than the batch's first, or too many
 // separate pieces, leave the column to writeColumn.
+template <typename Back>
+bool Surface::ColumnBatch::resolveBack(int x, int layers, int h, Back &&back)
+{
+    const size_t start = pieces.size();
+    Covered cover[2];
+    bool fits = true;
+    back([&](const Op &op) {
+        const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
+        if (y0 > y1)
+            return true;
+        fits = !op.pattern || (op.pattern == dotPattern && op.m0 == dotAnchor);
+        for (int layer = op.pattern ? 1 : 0; layer < layers && fits; ++layer)
+            fits = cover[layer].add(y0, y1, [&](int lo, int hi) {
+                pieces.push_back({x, lo, hi, op.value, layers == 1 ? 2 : layer});
+            });
+        return fits && !(cover[0].whole(h) && (layers == 1 || cover[1].whole(h)));
+    });
+    if (!fits)
+        pieces.resize(start);
+    return fits;
+}
+
 bool Surface::ColumnBatch::resolveColumn(int x, const Op *runs, size_t count, int h)
 {
     const Op *firstDotted = nullptr;
@@ -202,27 +229,11 @@ bool Surface::ColumnBatch::resolveColumn(int x, const Op *runs, size_t count, in
         dotPattern = firstDotted->pattern;
         dotAnchor = firstDotted->m0;
     }
-    const int layers = firstDotted ? 2 : 1;
-    const size_t start = pieces.size();
-    Covered cover[2];
-    for (size_t i = count; i-- > 0;) {
-        const Op &op = runs[i];
-        const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
-        if (y0 > y1)
-            continue;
-        bool fits = !op.pattern || (op.pattern == dotPattern && op.m0 == dotAnchor);
-        for (int layer = op.pattern ? 1 : 0; layer < layers && fits; ++layer)
-            fits = cover[layer].add(y0, y1, [&](int lo, int hi) {
-                pieces.push_back({x, lo, hi, op.value, layers == 1 ? 2 : layer});
-            });
-        if (!fits) {
-            pieces.resize(start);
-            return false;
-        }
-        if (cover[0].whole(h) && (layers == 1 || cover[1].whole(h)))
-            break;
-    }
-    return true;
+    return resolveBack(x, firstDotted ? 2 : 1, h, [&](auto &&take) {
+        for (size_t i = count; i-- > 0;)
+            if (!take(runs[i]))
+                return;
+    });
 }
 
 void Surface::ColumnBatch::finishColumn(int x, const Op *runs, size_t count)
@@ -232,51 +243,23 @@ void Surface::ColumnBatch::finishColumn(int x, const Op *runs, size_t count)
         writeColumn(x, runs, count, reinterpret_cast<QRgb *>(target->bits()), target->bytesPerLine() / 4, h);
 }
 
-void Surface::ColumnBatch::passColumns(int before)
+void Surface::ColumnBatch::finishChain(int x, const Op *at, int latest, bool dotted)
 {
-    // The runs of the columns passed, column by column in the order drawn;
-    // the others stay.
+    // The batch's dotted runs are the first ones it was given (see
+    // PieceProfilePx), so a column's dots take part in its rows of two kinds.
+    const int h = target->height();
+    const bool resolved = resolveBack(x, dotted ? 2 : 1, h, [&](auto &&take) {
+        for (int i = latest; i >= 0; i = at[i].prev)
+            if (!take(at[i]))
+                return;
+    });
+    if (resolved)
+        return;
     closing.clear();
-    size_t kept = 0;
-    for (size_t i = 0; i < window.used; ++i) {
-        const Op &op = window.at[i];
-        if (op.x >= before)
-            window.at[kept++] = op;
-        else if (op.x >= 0)
-            closing.push_back(op);
-    }
-    window.used = kept;
-    // The runs left move up: each column's chain is made again.
-    std::vector<int> &latest = window.latest;
-    auto forget = [&latest](int x) {
-        if (x >= 0 && size_t(x) < latest.size())
-            latest[size_t(x)] = -1;
-    };
-    for (const Op &op : closing)
-        forget(op.x);
-    for (size_t i = 0; i < kept; ++i)
-        forget(window.at[i].x);
-    for (size_t i = 0; i < kept; ++i) {
-        Op &op = window.at[i];
-        if (op.x >= 0 && size_t(op.x) < latest.size()) {
-            op.prev = latest[size_t(op.x)];
-            latest[size_t(op.x)] = int(i);
-        }
-    }
-    // A few columns, nearly in order already: each run goes after the ones
-    // of its column drawn before it.
-    for (size_t i = 1; i < closing.size(); ++i)
-        for (size_t j = i; j > 0 && closing[j - 1].x > closing[j].x; --j)
-            std::swap(closing[j - 1], closing[j]);
-    const int w = target->width();
-    for (size_t i = 0; i < closing.size();) {
-        size_t j = i + 1;
-        while (j < closing.size() && closing[j].x == closing[i].x)
-            ++j;
-        if (closing[i].x >= 0 && closing[i].x < w)
-            finishColumn(closing[i].x, closing.data() + i, j - i);
-        i = j;
-    }
+    for (int i = latest; i >= 0; i = at[i].prev)
+        closing.push_back(at[i]);
+    std::reverse(closing.begin(), closing.end());
+    writeColumn(x, closing.data(), closing.size(), reinterpret_cast<QRgb *>(target->bits()), target->bytesPerLine() / 4, h);
 }
 
 void Surface::flushColumns() const
@@ -287,10 +270,6 @@ void Surface::flushColumns() const
     if (!batch_)
         return;
     ColumnBatch &b = *batch_;
-    if (b.streaming) {
-        b.passColumns(INT_MAX);
-        b.streaming = false;
-    }
     if (b.ops.used > 0) {
         const int w = b.target->width();
         // The runs of each column together, in the order they were drawn.

@@ -12,6 +12,12 @@
 
 namespace gdi::px {
 
+// A colour as the opaque pixel value of a 32-bit image.
+inline QRgb opaque(Color c)
+{
+    return 0xFF000000u | (uint(RedOf(c)) << 16) | (uint(GreenOf(c)) << 8) | uint(BlueOf(c));
+}
+
 // A dash style as the steps that are on within one period (dot 1 on 2 off,
 // dash 4 on 2 off...), as the painter dashes a one-pixel line.
 struct Dash
@@ -30,6 +36,15 @@ inline Dash dashOf(int style)
     }
 }
 
+// The rows from ya to yb (either way round) inside an image h rows high:
+// false when there are none.
+inline __attribute__((always_inline)) bool columnRows(int h, int ya, int yb, int &y0, int &y1)
+{
+    y0 = std::max(std::min(ya, yb), 0);
+    y1 = std::min(std::max(ya, yb), h - 1);
+    return y0 <= y1;
+}
+
 // A one-pixel line from a to b, clipped to w x h (the style not invisible).
 // A line along a column comes as one run, run(x, y0, y1, m0, s): of its
 // pixels, those whose step k = (y - m0) * s falls on an on step of the dash.
@@ -43,32 +58,31 @@ inline void lineRuns(int w, int h, QPoint a, QPoint b, const Dash &dash, Run &&r
     const int n = std::max(adx, ady);
     const int sx = b.x() > a.x() ? 1 : b.x() < a.x() ? -1 : 0;
     const int sy = b.y() > a.y() ? 1 : b.y() < a.y() ? -1 : 0;
-    if (adx == 0 || ady == 0) {
-        // Along a row or a column only the steps that land inside the image
-        // are walked: guide lines run the whole height, often past the edge.
-        const bool vertical = adx == 0;
-        const int fixed = vertical ? a.x() : a.y(), fixedEnd = vertical ? w : h;
-        const int m0 = vertical ? a.y() : a.x(), s = vertical ? sy : sx, limit = vertical ? h : w;
+    if (adx == 0) {
+        // Down a column: its rows inside the image, as one run.
+        if (a.x() >= 0 && a.x() < w) {
+            int y0, y1;
+            if (columnRows(h, a.y(), b.y(), y0, y1))
+                run(a.x(), y0, y1, a.y(), sy);
+        }
+        return;
+    }
+    if (ady == 0) {
+        // Along a row only the steps that land inside the image are walked.
+        const int m0 = a.x(), s = sx;
         int kLo = 0, kHi = n;
         if (s > 0) {
             kLo = std::max(kLo, -m0);
-            kHi = std::min(kHi, limit - 1 - m0);
-        } else if (s < 0) {
-            kLo = std::max(kLo, m0 - (limit - 1));
-            kHi = std::min(kHi, m0);
-        } else if (m0 < 0 || m0 >= limit) {
-            kHi = -1;
-        }
-        if (fixed < 0 || fixed >= fixedEnd || kLo > kHi)
-            return;
-        if (vertical) {
-            const int ya = m0 + kLo * s, yb = m0 + kHi * s;
-            run(fixed, std::min(ya, yb), std::max(ya, yb), m0, s);
+            kHi = std::min(kHi, w - 1 - m0);
         } else {
-            for (int k = kLo; k <= kHi; ++k)
-                if ((on >> (unsigned(k) % period)) & 1)
-                    run(m0 + k * s, fixed, fixed, 0, 0);
+            kLo = std::max(kLo, m0 - (w - 1));
+            kHi = std::min(kHi, m0);
         }
+        if (a.y() < 0 || a.y() >= h || kLo > kHi)
+            return;
+        for (int k = kLo; k <= kHi; ++k)
+            if ((on >> (unsigned(k) % period)) & 1)
+                run(m0 + k * s, a.y(), a.y(), 0, 0);
         return;
     }
     int x = a.x(), y = a.y();
@@ -97,27 +111,33 @@ inline bool lineOn(const Dash &dash, int y, int m0, int s)
     return dash.period <= 1 || s == 0 || ((dash.on >> (unsigned((y - m0) * s) % dash.period)) & 1);
 }
 
+// The same for a segment (a, ta)-(a, tc) down one column.
+template <typename Run>
+inline __attribute__((always_inline)) void areaColumn(int w, int h, int a, int ta, int tc, int base, Run &&run)
+{
+    if (a >= 0 && a < w)
+        run(a, std::max(0, std::min(std::min(ta, tc), base)), std::min(h - 1, std::max(std::max(ta, tc), base)));
+}
+
 // The solid area between the segment (a, ta)-(c, tc) and the row `base`
 // (vertical sides), clipped to w x h: run(x, from, to) for every column of
 // it inside the image, rows from..to (none where from > to).
 template <typename Run>
 inline void areaColumns(int w, int h, int a, int ta, int c, int tc, int base, Run &&run)
 {
+    if (c == a) {
+        areaColumn(w, h, a, ta, tc, base, run);
+        return;
+    }
     const double t0 = ta, t1 = tc;
     const int lo = std::min(a, c), hi = std::max(a, c);
-    auto topAt = [&](double x) { return c == a ? std::min(t0, t1) : t0 + (t1 - t0) * (x - a) / (c - a); };
+    auto topAt = [&](double x) { return t0 + (t1 - t0) * (x - a) / (c - a); };
     for (int x = std::max(lo, 0); x <= std::min(hi, w - 1); ++x) {
         // The segment's pixels in this column run from its height at the left
         // edge of the column to the one at the right edge.
-        int y0, y1;
-        if (c == a) {
-            y0 = int(std::min(t0, t1));
-            y1 = int(std::max(t0, t1));
-        } else {
-            const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
-            y0 = Surface::Placement::whole(std::min(yl, yr));
-            y1 = Surface::Placement::whole(std::max(yl, yr));
-        }
+        const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
+        const int y0 = Surface::Placement::whole(std::min(yl, yr));
+        const int y1 = Surface::Placement::whole(std::max(yl, yr));
         run(x, std::max(0, std::min(y0, base)), std::min(h - 1, std::max(y1, base)));
     }
 }

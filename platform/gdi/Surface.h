@@ -315,12 +315,29 @@ public:
     bool RasterPieces();
     void PieceLinePx(QPoint a, QPoint b, Color color, int style = vbSolid);
     void PieceAreaPx(int a, int ya, int c, int yc, int base, Color color);
-    // The pieces that follow come in column order: after PiecesBefore(x) no
-    // piece reaches a column left of x. Each column is then worked out as
-    // soon as it is passed, while its runs are at hand, instead of all of
-    // them at the end. Lasts until the batch is written out.
-    void PiecesInColumnOrder();
-    void PiecesBefore(int column);
+    // A profile of thousands of samples placed left to right (x never smaller
+    // than the sample before, in both placings), drawn in one call: for each
+    // segment in turn, PieceAreaPx from its first sample to the next with its
+    // colour (or PieceLinePx in its colour, without areas), PieceLinePx of the
+    // mark line over it, and a guide up from the baseline row to the sample
+    // the area starts at (the line ends at). Paints what those calls paint,
+    // with each column worked out as soon as the samples pass it.
+    struct ProfilePieces
+    {
+        const int *lx = nullptr, *ly = nullptr;   // each sample where Line puts it
+        const int *ax = nullptr, *ay = nullptr;   // where an area's corner puts it
+        const Color *color = nullptr;             // of the segment from sample i to i + 1
+        const unsigned *segment = nullptr;        // the samples segments start at, in order
+        size_t segments = 0;
+        bool areas = true;
+        int base = 0;                             // the areas' baseline row
+        bool markLine = false;
+        Color markColor = 0;
+        bool guides = false;
+        int guideStyle = vbSolid, guideBase = 0;  // the guides' style and first row
+        Color guideColor = 0;
+    };
+    void PieceProfilePx(const ProfilePieces &profile);
 
     // Drops the text sizes remembered for every font (a job is over, or the
     // device may have changed).

@@ -14,25 +14,10 @@
 
 namespace gdi {
 
-// A colour as the opaque pixel value of a 32-bit image.
-static QRgb opaquePixel(Color c)
-{
-    return 0xFF000000u | (uint(RedOf(c)) << 16) | (uint(GreenOf(c)) << 8) | uint(BlueOf(c));
-}
-
 inline void Surface::batchSpan(int x, int y0, int y1, QRgb value, int m0, int s, unsigned period, unsigned on)
 {
     ColumnBatch &b = *batch_;
     const int pattern = period <= 1 || s == 0 ? 0 : b.patternOf(period, on);
-    if (b.streaming) {
-        if (x >= b.passed) {
-            b.window.add(x, y0, y1, value, m0, s, pattern);
-            return;
-        }
-        // Out of column order after all: what was collected is written and
-        // this run goes over it.
-        flushColumns();
-    }
     b.ops.add(x, y0, y1, value, m0, s, pattern);
 }
 
@@ -61,7 +46,7 @@ bool Surface::fastLine(QPoint a, QPoint b, Color color)
         return false;
     if (st_.drawStyle == vbInvisible)
         return true;
-    touched(linePx(viewOf(img), a, b, opaquePixel(color), st_.drawStyle));
+    touched(linePx(viewOf(img), a, b, px::opaque(color), st_.drawStyle));
     return true;
 }
 
@@ -102,7 +87,7 @@ bool Surface::fastTrapezoid(const QVector<QPoint> &pt)
     if (!img)
         return false;
     touched(trapezoidPx(viewOf(img), pt[0].x(), pt[1].y(), pt[2].x(), pt[2].y(), pt[0].y(),
-                        opaquePixel(st_.fillColor)));
+                        px::opaque(st_.fillColor)));
     return true;
 }
 
@@ -150,67 +135,19 @@ void Surface::pieceTouched(const QRect &r)
     touched(QRect(0, 0, piecesView_.w, piecesView_.h));
 }
 
-// In column order the pieces' runs go straight to the window, the dash
-// pattern found once per piece and the rectangle drawn over only until the
-// whole picture is reported (thousands of pieces).
+// What fastLine plots for a one-pixel line in that style, and fastTrapezoid
+// for the area; thousands of pieces report the whole picture, once.
 void Surface::PieceLinePx(QPoint a, QPoint b, Color color, int style)
 {
-    if (!batch_->streaming) {
-        // What fastLine plots for a one-pixel line in that style.
-        pieceTouched(linePx(piecesView_, a, b, opaquePixel(color), style));
-        return;
-    }
-    if (style == vbInvisible)
-        return;
-    const px::Dash dash = px::dashOf(style);
-    const int pattern = dash.period > 1 ? batch_->patternOf(dash.period, dash.on) : 0;
-    const QRgb value = opaquePixel(color);
-    ColumnBatch &cb = *batch_;
-    px::lineRuns(piecesView_.w, piecesView_.h, a, b, dash, [&](int x, int y0, int y1, int m0, int s) {
-        if (cb.streaming && x >= cb.passed)
-            cb.window.add(x, y0, y1, value, m0, s, s == 0 ? 0 : pattern);
-        else
-            batchSpan(x, y0, y1, value, m0, s, dash.period, dash.on);
-    });
-    if (!piecesReported_)
-        pieceTouched(spanRect(a, b, 1));
+    pieceTouched(linePx(piecesView_, a, b, px::opaque(color), style));
 }
 
 void Surface::PieceAreaPx(int a, int ya, int c, int yc, int base, Color color)
 {
-    if (!batch_->streaming) {
-        pieceTouched(trapezoidPx(piecesView_, a, ya, c, yc, base, opaquePixel(color)));
-        return;
-    }
-    const QRgb value = opaquePixel(color);
-    px::areaColumns(piecesView_.w, piecesView_.h, a, ya, c, yc, base, [&](int x, int from, int to) {
-        if (from <= to)
-            batchSpan(x, from, to, value);
-    });
-    if (!piecesReported_)
-        pieceTouched(QRect(QPoint(std::min(a, c) - 1, 0), QPoint(std::max(a, c) + 1, 0)));
+    pieceTouched(trapezoidPx(piecesView_, a, ya, c, yc, base, px::opaque(color)));
 }
 
 // --- column batch ------------------------------------------------------------
-
-void Surface::PiecesInColumnOrder()
-{
-    if (!batch_ || !piecesTarget_)
-        return;
-    // What was collected before goes first, as it was drawn first.
-    flushColumns();
-    batch_->streaming = true;
-    batch_->passed = INT_MIN;
-    batch_->window.clear();
-}
-
-void Surface::PiecesBefore(int column)
-{
-    if (batch_ && batch_->streaming && column > batch_->passed) {
-        batch_->passed = column;
-        batch_->passColumns(column);
-    }
-}
 
 void Surface::BeginColumnBatch()
 {

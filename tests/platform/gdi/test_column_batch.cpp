@@ -99,78 +99,95 @@ TEST(PictureBox, ColumnBatchPaintsWhatTheCallsPaintOneByOne)
     }
 }
 
-// Pieces handed over in column order are worked out column by column as the
-// drawing passes them: the picture must be the one the batch makes of the
-// same pieces at the end, with areas, lines in every style, dotted columns
-// from one row and from others, and pieces that come out of order after all.
-TEST(PictureBox, PiecesInColumnOrderPaintWhatTheBatchPaints)
+// A profile drawn in one pass, each column worked out as the samples pass
+// it, must be the picture its pieces make one by one: random profiles with
+// areas or lines, mark lines, guides in every style, steps within a column
+// and across many, heights past the edges and below the baseline, and a
+// profile whose samples go back once after all.
+TEST(PictureBox, ProfileInOnePassPaintsWhatItsPiecesPaint)
 {
     std::mt19937 rnd(7);
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
-    for (int round = 0; round < 16; ++round) {
-        const int W = any(20, 160), H = any(20, 120);
-        const int base = any(-3, H + 3), guideBase = any(-3, H + 3);
-        struct Piece
-        {
-            bool area;
-            int x1, y1, x2, y2, style, before;
-            Color color;
-        };
-        std::vector<Piece> pieces;
-        int x = any(-8, 4);
-        for (int i = 0; i < 300; ++i) {
-            const int x2 = x + any(0, 3);
-            Piece p{any(0, 2) != 0, x, any(-10, H + 10), x2, any(-10, H + 10), vbSolid, x,
-                    RGB(any(0, 255), any(0, 255), any(0, 255))};
-            if (!p.area) {
-                switch (any(0, 3)) {
-                case 0:   // a guide up from the common row
-                    p.x2 = p.x1;
-                    p.y2 = guideBase;
-                    p.style = any(vbSolid, vbInvisible);
-                    break;
-                case 1:   // a dotted column from a row of its own
-                    p.x2 = p.x1;
-                    p.style = any(vbDash, vbDashDotDot);
-                    break;
-                case 2:   // along a row
-                    p.y2 = p.y1;
-                    p.style = any(vbSolid, vbDashDotDot);
-                    break;
-                default: break;
-                }
-            }
-            if (any(0, 40) == 0)   // out of order after all
-                p.x1 = p.x2 = std::max(-2, x - any(1, 6));
-            pieces.push_back(p);
-            x = x2;
+    for (int round = 0; round < 40; ++round) {
+        const int W = any(20, 160), H = any(20, 120), n = any(2, 500);
+        std::vector<int> lx(size_t(n) + 1), ly(lx.size()), ax(lx.size()), ay(lx.size());
+        std::vector<Color> color(lx.size());
+        const Color palette[4] = {RGB(0, 160, 0), RGB(230, 200, 0), RGB(240, 120, 0), RGB(200, 0, 0)};
+        int x = any(-8, 4), a = x + any(-1, 1), y = any(0, H);
+        for (int i = 1; i <= n; ++i) {
+            // Mostly a few samples a column, now and then a long step.
+            x += any(0, 9) == 0 ? any(0, 40) : any(0, 1) * any(0, 1);
+            a = std::max(a, x + any(-1, 1));
+            y = any(0, 12) == 0 ? any(-10, H + 10) : y + any(-3, 3);
+            lx[size_t(i)] = x;
+            ax[size_t(i)] = a;
+            ly[size_t(i)] = y;
+            ay[size_t(i)] = y + any(-1, 1);
+            color[size_t(i)] = palette[any(0, 3)];
         }
-        auto draw = [&](PictureBox &pb, bool ordered) {
+        std::vector<unsigned> segment;
+        for (int i = 1; i < n; ++i)
+            if (any(0, 12) != 0)   // a zero step has no segment
+                segment.push_back(unsigned(i));
+        if (round % 8 == 7 && segment.size() > 4) {
+            // Samples that go back once after all.
+            const unsigned back = segment[segment.size() / 2];
+            for (unsigned i = back + 1; i <= unsigned(n); ++i) {
+                lx[i] -= 20;
+                ax[i] -= 20;
+            }
+        }
+        Surface::ProfilePieces pp;
+        pp.lx = lx.data();
+        pp.ly = ly.data();
+        pp.ax = ax.data();
+        pp.ay = ay.data();
+        pp.color = color.data();
+        pp.segment = segment.data();
+        pp.segments = segment.size();
+        pp.areas = round % 5 != 4;
+        pp.base = any(-3, H + 3);
+        pp.markLine = any(0, 3) != 0;
+        pp.markColor = RGB(0, 0, 0);
+        pp.guides = any(0, 3) != 0;
+        pp.guideStyle = any(vbSolid, vbInvisible);
+        pp.guideBase = any(0, 5) == 0 ? any(-3, H + 3) : pp.base;
+        pp.guideColor = RGB(90, 90, 255);
+        auto draw = [&](PictureBox &pb, bool onePass) {
             pb.SetSize(W, H);
             pb.AutoRedraw(true);
             pb.Cls();
             pb.PSet(3, 3, RGB(10, 20, 30));
             pb.BeginColumnBatch();
-            pb.Line(0, H / 2, W, H / 3, RGB(200, 0, 0));   // collected before the pieces
+            pb.Line(0, H / 2, W, H / 3, RGB(200, 0, 200));   // collected before the profile
             EXPECT_TRUE(pb.RasterPieces());
-            if (ordered)
-                pb.PiecesInColumnOrder();
-            for (const Piece &p : pieces) {
-                if (ordered)
-                    pb.PiecesBefore(p.before);
-                if (p.area)
-                    pb.PieceAreaPx(p.x1, p.y1, p.x2, p.y2, base, p.color);
-                else
-                    pb.PieceLinePx(QPoint(p.x1, p.y1), QPoint(p.x2, p.y2), p.color, p.style);
+            if (onePass) {
+                pb.PieceProfilePx(pp);
+            } else {
+                for (const unsigned p : segment) {
+                    const unsigned q = p + 1;
+                    if (pp.areas) {
+                        pb.PieceAreaPx(ax[p], ay[p], ax[q], ay[q], pp.base, color[p]);
+                        if (pp.markLine)
+                            pb.PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), pp.markColor);
+                    } else {
+                        pb.PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), color[p]);
+                    }
+                    if (pp.guides) {
+                        const unsigned g = pp.areas ? p : q;
+                        pb.PieceLinePx(QPoint(lx[g], pp.guideBase), QPoint(lx[g], ly[g]), pp.guideColor,
+                                       pp.guideStyle);
+                    }
+                }
             }
             pb.EndColumnBatch();
             return pb.Image();
         };
-        PictureBox streamed, batched;
-        streamed.ScaleMode(vbPixels);
-        batched.ScaleMode(vbPixels);
-        const QImage want = draw(batched, false);
-        const QImage got = draw(streamed, true);
+        PictureBox onePass, oneByOne;
+        onePass.ScaleMode(vbPixels);
+        oneByOne.ScaleMode(vbPixels);
+        const QImage want = draw(oneByOne, false);
+        const QImage got = draw(onePass, true);
         ASSERT_EQ(got.size(), want.size());
         EXPECT_EQ(differingPixels(got, want), 0) << "round " << round << " size " << W << "x" << H;
     }
