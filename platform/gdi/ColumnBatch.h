@@ -9,6 +9,69 @@
 
 namespace gdi {
 
+// The rows a column's runs cover so far, as a few sorted, separate spans.
+struct ColumnCover
+{
+    static constexpr int capacity = 32;
+    int lo[capacity], hi[capacity];
+    int n = 0;
+    int last = 0;   // the span the latest run went to
+
+    // Whether y0..y1 lies under the span the latest run went to: most runs
+    // of a column lie within the one the area under the line grows.
+    bool hides(int y0, int y1) const { return last < n && lo[last] <= y0 && hi[last] >= y1; }
+
+    // The parts of y0..y1 not covered yet go to `shown`; the whole of it is
+    // covered after. False when the spans would not fit.
+    template<typename Shown>
+    bool add(int y0, int y1, Shown &&shown)
+    {
+        if (hides(y0, y1))
+            return true;
+        int i = 0;
+        while (i < n && hi[i] < y0 - 1)
+            ++i;
+        // Wholly under what is covered already: the usual case, the runs
+        // drawn early in a column being hidden by the later ones.
+        if (i < n && lo[i] <= y0 && hi[i] >= y1)
+            return true;
+        int at = y0;
+        int j = i;
+        for (; j < n && lo[j] <= y1 + 1; ++j) {
+            if (lo[j] > at)
+                shown(at, std::min(lo[j] - 1, y1));
+            at = std::max(at, hi[j] + 1);
+        }
+        if (at <= y1)
+            shown(at, y1);
+        // Spans i..j-1 touch y0..y1: they become one.
+        const int newLo = i < j ? std::min(lo[i], y0) : y0;
+        const int newHi = i < j ? std::max(hi[j - 1], y1) : y1;
+        const int removed = j - i;
+        // A handful of spans: moved one by one, without a library call.
+        if (removed == 0) {
+            if (n == capacity)
+                return false;
+            for (int k = n; k > i; --k) {
+                lo[k] = lo[k - 1];
+                hi[k] = hi[k - 1];
+            }
+            ++n;
+        } else if (removed > 1) {
+            for (int k = j; k < n; ++k) {
+                lo[k - removed + 1] = lo[k];
+                hi[k - removed + 1] = hi[k];
+            }
+            n -= removed - 1;
+        }
+        lo[i] = newLo;
+        hi[i] = newHi;
+        last = i;
+        return true;
+    }
+    bool whole(int h) const { return n == 1 && lo[0] == 0 && hi[0] == h - 1; }
+};
+
 struct Surface::ColumnBatch
 {
     // The pixels y0..y1 of column x; with a pattern, only those whose step
@@ -114,9 +177,6 @@ struct Surface::ColumnBatch
     // without dots), else written straight down the image.
     void finishColumn(int x, const Op *runs, size_t count);
     bool resolveColumn(int x, const Op *runs, size_t count, int h);
-    // The same for a column whose runs are chained from its latest one back
-    // (Op::prev, in `at`); `dotted` when one of them is.
-    void finishChain(int x, const Op *at, int latest, bool dotted);
     // Resolves column x from its runs handed to take() from the last drawn
     // back, by back(take); take() returns false when no earlier run can show.
     template <typename Back>
@@ -126,16 +186,10 @@ struct Surface::ColumnBatch
     void writePieces();
 
     std::vector<Op> closing;
-    // A whole profile in one pass (Surface::PieceProfilePx): its runs, each
-    // column's chained from its latest back, and which columns have dots.
-    Runs profile;
-    std::vector<char> dottedIn;
-    // The runs of a piece over several columns, before they join the others.
-    struct ColumnRun
-    {
-        int x, y0, y1, m0, s;
-    };
-    std::vector<ColumnRun> spill;
+    // A profile drawn in one pass (see Surface::PieceProfilePx): the columns
+    // each segment reaches, and its lines over several columns, walked once.
+    std::vector<int> spanFrom, spanTo;
+    std::vector<int> lineAt, lineRows;
 
     int patternOf(unsigned period, unsigned on)
     {
@@ -160,5 +214,27 @@ struct Surface::ColumnBatch
         return int(lastPattern);
     }
 };
+
+template <typename Back>
+inline bool Surface::ColumnBatch::resolveBack(int x, int layers, int h, Back &&back)
+{
+    const size_t start = pieces.size();
+    ColumnCover cover[2];
+    bool fits = true;
+    back([&](const Op &op) {
+        const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
+        if (y0 > y1)
+            return true;
+        fits = !op.pattern || (op.pattern == dotPattern && op.m0 == dotAnchor);
+        for (int layer = op.pattern ? 1 : 0; layer < layers && fits; ++layer)
+            fits = cover[layer].add(y0, y1, [&](int lo, int hi) {
+                pieces.push_back({x, lo, hi, op.value, layers == 1 ? 2 : layer});
+            });
+        return fits && !(cover[0].whole(h) && (layers == 1 || cover[1].whole(h)));
+    });
+    if (!fits)
+        pieces.resize(start);
+    return fits;
+}
 
 } // namespace gdi

@@ -17,61 +17,6 @@ namespace gdi {
 
 namespace {
 
-// The rows a column's runs cover so far, as a few sorted, separate spans.
-struct Covered
-{
-    static constexpr int capacity = 32;
-    int lo[capacity], hi[capacity];
-    int n = 0;
-
-    // The parts of y0..y1 not covered yet go to `shown`; the whole of it is
-    // covered after. False when the spans would not fit.
-    template<typename Shown>
-    bool add(int y0, int y1, Shown &&shown)
-    {
-        int i = 0;
-        while (i < n && hi[i] < y0 - 1)
-            ++i;
-        // Wholly under what is covered already: the usual case, the runs
-        // drawn early in a column being hidden by the later ones.
-        if (i < n && lo[i] <= y0 && hi[i] >= y1)
-            return true;
-        int at = y0;
-        int j = i;
-        for (; j < n && lo[j] <= y1 + 1; ++j) {
-            if (lo[j] > at)
-                shown(at, std::min(lo[j] - 1, y1));
-            at = std::max(at, hi[j] + 1);
-        }
-        if (at <= y1)
-            shown(at, y1);
-        // Spans i..j-1 touch y0..y1: they become one.
-        const int newLo = i < j ? std::min(lo[i], y0) : y0;
-        const int newHi = i < j ? std::max(hi[j - 1], y1) : y1;
-        const int removed = j - i;
-        // A handful of spans: moved one by one, without a library call.
-        if (removed == 0) {
-            if (n == capacity)
-                return false;
-            for (int k = n; k > i; --k) {
-                lo[k] = lo[k - 1];
-                hi[k] = hi[k - 1];
-            }
-            ++n;
-        } else if (removed > 1) {
-            for (int k = j; k < n; ++k) {
-                lo[k - removed + 1] = lo[k];
-                hi[k - removed + 1] = hi[k];
-            }
-            n -= removed - 1;
-        }
-        lo[i] = newLo;
-        hi[i] = newHi;
-        return true;
-    }
-    bool whole(int h) const { return n == 1 && lo[0] == 0 && hi[0] == h - 1; }
-};
-
 // The first set bit at or after `from` in `words`, or `end`.
 inline int nextSet(const quint64 *words, int from, int end)
 {
@@ -197,28 +142,6 @@ void Surface::ColumnBatch::writeColumn(int x, const Op *runs, size_t count, QRgb
 // left out); a column without dots is the same in both (layer 2). Dotted
 // lines of another anchor or pattern than the batch's first, or too many
 // separate pieces, leave the column to writeColumn.
-template <typename Back>
-bool Surface::ColumnBatch::resolveBack(int x, int layers, int h, Back &&back)
-{
-    const size_t start = pieces.size();
-    Covered cover[2];
-    bool fits = true;
-    back([&](const Op &op) {
-        const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
-        if (y0 > y1)
-            return true;
-        fits = !op.pattern || (op.pattern == dotPattern && op.m0 == dotAnchor);
-        for (int layer = op.pattern ? 1 : 0; layer < layers && fits; ++layer)
-            fits = cover[layer].add(y0, y1, [&](int lo, int hi) {
-                pieces.push_back({x, lo, hi, op.value, layers == 1 ? 2 : layer});
-            });
-        return fits && !(cover[0].whole(h) && (layers == 1 || cover[1].whole(h)));
-    });
-    if (!fits)
-        pieces.resize(start);
-    return fits;
-}
-
 bool Surface::ColumnBatch::resolveColumn(int x, const Op *runs, size_t count, int h)
 {
     const Op *firstDotted = nullptr;
@@ -241,25 +164,6 @@ void Surface::ColumnBatch::finishColumn(int x, const Op *runs, size_t count)
     const int h = target->height();
     if (!resolveColumn(x, runs, count, h))
         writeColumn(x, runs, count, reinterpret_cast<QRgb *>(target->bits()), target->bytesPerLine() / 4, h);
-}
-
-void Surface::ColumnBatch::finishChain(int x, const Op *at, int latest, bool dotted)
-{
-    // The batch's dotted runs are the first ones it was given (see
-    // PieceProfilePx), so a column's dots take part in its rows of two kinds.
-    const int h = target->height();
-    const bool resolved = resolveBack(x, dotted ? 2 : 1, h, [&](auto &&take) {
-        for (int i = latest; i >= 0; i = at[i].prev)
-            if (!take(at[i]))
-                return;
-    });
-    if (resolved)
-        return;
-    closing.clear();
-    for (int i = latest; i >= 0; i = at[i].prev)
-        closing.push_back(at[i]);
-    std::reverse(closing.begin(), closing.end());
-    writeColumn(x, closing.data(), closing.size(), reinterpret_cast<QRgb *>(target->bits()), target->bytesPerLine() / 4, h);
 }
 
 void Surface::flushColumns() const

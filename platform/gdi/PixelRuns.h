@@ -111,12 +111,29 @@ inline bool lineOn(const Dash &dash, int y, int m0, int s)
     return dash.period <= 1 || s == 0 || ((dash.on >> (unsigned((y - m0) * s) % dash.period)) & 1);
 }
 
-// The same for a segment (a, ta)-(a, tc) down one column.
+// The area between a segment (a, ta)-(a, tc) that lies in one column and the
+// row `base`: run(a, from, to), clipped to w x h as areaColumns clips it.
 template <typename Run>
 inline __attribute__((always_inline)) void areaColumn(int w, int h, int a, int ta, int tc, int base, Run &&run)
 {
     if (a >= 0 && a < w)
         run(a, std::max(0, std::min(std::min(ta, tc), base)), std::min(h - 1, std::max(std::max(ta, tc), base)));
+}
+
+// The rows from..to of column x of the area between the segment (a, ta)-(c, tc),
+// a != c, and the row `base`, clipped to h rows (none where from > to), for
+// x within the segment: the segment's pixels in a column run from its height
+// at the left edge of the column to the one at the right edge.
+inline void areaRowsAt(int h, int x, int a, int ta, int c, int tc, int base, int &from, int &to)
+{
+    const double t0 = ta, t1 = tc;
+    const int lo = std::min(a, c), hi = std::max(a, c);
+    auto topAt = [&](double v) { return t0 + (t1 - t0) * (v - a) / (c - a); };
+    const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
+    const int y0 = Surface::Placement::whole(std::min(yl, yr));
+    const int y1 = Surface::Placement::whole(std::max(yl, yr));
+    from = std::max(0, std::min(y0, base));
+    to = std::min(h - 1, std::max(y1, base));
 }
 
 // The solid area between the segment (a, ta)-(c, tc) and the row `base`
@@ -129,16 +146,10 @@ inline void areaColumns(int w, int h, int a, int ta, int c, int tc, int base, Ru
         areaColumn(w, h, a, ta, tc, base, run);
         return;
     }
-    const double t0 = ta, t1 = tc;
-    const int lo = std::min(a, c), hi = std::max(a, c);
-    auto topAt = [&](double x) { return t0 + (t1 - t0) * (x - a) / (c - a); };
-    for (int x = std::max(lo, 0); x <= std::min(hi, w - 1); ++x) {
-        // The segment's pixels in this column run from its height at the left
-        // edge of the column to the one at the right edge.
-        const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
-        const int y0 = Surface::Placement::whole(std::min(yl, yr));
-        const int y1 = Surface::Placement::whole(std::max(yl, yr));
-        run(x, std::max(0, std::min(y0, base)), std::min(h - 1, std::max(y1, base)));
+    for (int x = std::max(std::min(a, c), 0); x <= std::min(std::max(a, c), w - 1); ++x) {
+        int from, to;
+        areaRowsAt(h, x, a, ta, c, tc, base, from, to);
+        run(x, from, to);
     }
 }
 

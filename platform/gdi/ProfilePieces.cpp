@@ -1,12 +1,14 @@
-// A whole profile drawn into the column batch in one pass. Its samples go
-// from left to right, so each column is worked out as soon as the samples
-// pass it, from its runs chained from the latest back: nothing is sorted or
-// copied, and a run hidden under a later one of its column is dropped as the
-// later one comes.
+// A whole profile drawn in one pass over the picture's columns. Its samples go
+// from left to right, so the segments reaching a column are the ones between
+// two marks that only move right; each column is worked out from the last of
+// them back, each piece's rows found as the column needs them, and what can
+// still show kept as a few spans. A run hidden under later ones costs a
+// comparison or two, and nothing is collected or sorted first.
 #include "platform/gdi/Surface.h"
 #include "platform/gdi/ColumnBatch.h"
 #include "platform/gdi/PixelRuns.h"
 
+#include <QImage>
 #include <algorithm>
 #include <climits>
 #include <vector>
@@ -18,141 +20,191 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
     if (!piecesTarget_ || !batch_ || pp.segments == 0)
         return;
     ColumnBatch &b = *batch_;
+    const int *lx = pp.lx, *ly = pp.ly, *ax = pp.ax, *ay = pp.ay;
+    const unsigned *segment = pp.segment;
+    const size_t count = pp.segments;
+    const bool areas = pp.areas, lines = !areas || pp.markLine;
+    const bool guides = pp.guides && pp.guideStyle != vbInvisible;
+
+    // The columns each segment reaches (area, line and guide); both ends must
+    // only move right from one segment to the next.
+    std::vector<int> &from = b.spanFrom, &to = b.spanTo;
+    from.resize(count);
+    to.resize(count);
+    bool ordered = true;
+    for (size_t j = 0; j < count; ++j) {
+        const unsigned p = segment[j], q = p + 1;
+        int lo = std::min(lx[p], lx[q]), hi = std::max(lx[p], lx[q]);
+        if (areas) {
+            lo = std::min(lo, std::min(ax[p], ax[q]));
+            hi = std::max(hi, std::max(ax[p], ax[q]));
+        }
+        from[j] = lo;
+        to[j] = hi;
+        if (j > 0)
+            ordered &= lo >= from[j - 1] && hi >= to[j - 1];
+    }
+    if (!ordered) {
+        // The pieces one by one, as the calls make them.
+        for (size_t j = 0; j < count; ++j) {
+            const unsigned p = segment[j], q = p + 1;
+            if (areas) {
+                PieceAreaPx(ax[p], ay[p], ax[q], ay[q], pp.base, pp.color[p]);
+                if (pp.markLine)
+                    PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), pp.markColor);
+            } else {
+                PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), pp.color[p]);
+            }
+            if (pp.guides) {
+                const unsigned g = areas ? p : q;
+                PieceLinePx(QPoint(lx[g], pp.guideBase), QPoint(lx[g], ly[g]), pp.guideColor, pp.guideStyle);
+            }
+        }
+        return;
+    }
+
     // What was collected before goes first, as it was drawn first.
     flushColumns();
     const int w = piecesView_.w, h = piecesView_.h;
-    ColumnBatch::Runs &runs = b.profile;
-    runs.latest.assign(size_t(w), -1);
-    b.dottedIn.assign(size_t(w), 0);
-    if (runs.at.size() < 4096)
-        runs.at.resize(4096);
     const px::Dash solid{}, dash = px::dashOf(pp.guideStyle);
-    const int dotted = dash.period > 1 ? b.patternOf(dash.period, dash.on) : 0;
-    // The guides are the batch's only dotted runs, all from the same row.
-    if (pp.guides && dotted) {
-        b.dotPattern = dotted;
-        b.dotAnchor = pp.guideBase;
-    }
+    const int dotted = guides && dash.period > 1 ? b.patternOf(dash.period, dash.on) : 0;
+    // The guides are the only dotted runs, all from the same row.
+    b.dotPattern = dotted;
+    b.dotAnchor = pp.guideBase;
     const QRgb markValue = px::opaque(pp.markColor), guideValue = px::opaque(pp.guideColor);
-
-    // Kept in locals, so that they stay in registers over the samples.
-    ColumnBatch::Op *__restrict at = runs.at.data();
-    size_t used = 0, room = runs.at.size();
-    int *__restrict latest = runs.latest.data();
-    char *__restrict dots = b.dottedIn.data();
-    int done = 0;      // the columns left of it are worked out
-    int reach = -1;    // the rightmost column with runs waiting
-    bool behind = false;
-    std::vector<ColumnBatch::ColumnRun> &spill = b.spill;
-
-    auto finishBefore = [&](int before) {
-        const int end = std::min(before, reach + 1);
-        for (int x = done; x < end; ++x) {
-            if (latest[x] >= 0) {
-                b.finishChain(x, at, latest[x], dots[x]);
-                latest[x] = -1;
-                dots[x] = 0;
-            }
-        }
-        done = std::max(done, before);
-        if (done > reach)
-            used = 0;   // every run written: the room is free again
-    };
-    auto push = [&](int x, int y0, int y1, QRgb value, int m0, int s, int pattern) __attribute__((always_inline)) {
-        if (Q_UNLIKELY(behind || x < done)) {
-            if (!behind) {
-                // Out of column order after all: what was worked out is
-                // written, and the rest goes to the batch's common list.
-                finishBefore(INT_MAX);
-                flushColumns();
-                behind = true;
-            }
-            b.ops.add(x, y0, y1, value, m0, s, pattern);
-            return;
-        }
-        if (Q_UNLIKELY(used == room)) {
-            runs.at.resize(room * 2);
-            at = runs.at.data();
-            room = runs.at.size();
-        }
-        int head = latest[x];
-        // A solid run hides the latest runs of its column that lie wholly
-        // within it (the next sample's area covers most of what came before).
-        if (pattern == 0)
-            while (head >= 0 && at[head].y0 >= y0 && at[head].y1 <= y1)
-                head = at[head].prev;
-        at[used] = {x, y0, y1, value, m0, s, pattern, head};
-        latest[x] = int(used++);
-        if (pattern)
-            dots[x] = 1;
-        reach = std::max(reach, x);
-    };
-    auto pushSpill = [&](QRgb value, int pattern) {
-        for (const ColumnBatch::ColumnRun &r : spill)
-            push(r.x, r.y0, r.y1, value, r.m0, r.s, r.s == 0 ? 0 : pattern);
-        spill.clear();
-    };
-    // A solid line as one run per column: the pixels a line plots in one
-    // column follow each other down (or up) it.
-    auto solidLine = [&](QPoint a, QPoint c, QRgb value) __attribute__((always_inline)) {
-        if (a.x() == c.x()) {
-            int y0, y1;
-            if (a.x() >= 0 && a.x() < w && px::columnRows(h, a.y(), c.y(), y0, y1))
-                push(a.x(), y0, y1, value, 0, 0, 0);
-            return;
-        }
-        px::lineRuns(w, h, a, c, solid, [&spill](int x, int y, int, int, int) {
-            if (!spill.empty() && spill.back().x == x) {
-                spill.back().y0 = std::min(spill.back().y0, y);
-                spill.back().y1 = std::max(spill.back().y1, y);
-            } else {
-                spill.push_back({x, y, y, 0, 0});
-            }
-        });
-        pushSpill(value, 0);
-    };
-
-    const int *lx = pp.lx, *ly = pp.ly, *ax = pp.ax, *ay = pp.ay;
-    const bool guides = pp.guides && pp.guideStyle != vbInvisible;
     const int base = pp.base, guideBase = pp.guideBase;
-    for (size_t k = 0; k < pp.segments; ++k) {
-        const unsigned p = pp.segment[k], q = p + 1;
-        // Nothing from here on reaches left of the sample the segment starts at.
-        const int left = pp.areas ? std::min(ax[p], lx[p]) : lx[p];
-        if (left > done && !behind)
-            finishBefore(left);
-        const QRgb value = px::opaque(pp.color[p]);
-        if (pp.areas) {
-            // Most segments of a long profile lie within one column.
-            if (ax[p] == ax[q]) {
-                px::areaColumn(w, h, ax[p], ay[p], ay[q], base, [&](int x, int from, int to) __attribute__((always_inline)) {
-                    if (from <= to)
-                        push(x, from, to, value, 0, 0, 0);
-                });
-            } else {
-                px::areaColumns(w, h, ax[p], ay[p], ax[q], ay[q], base, [&spill](int x, int from, int to) {
-                    if (from <= to)
-                        spill.push_back({x, from, to, 0, 0});
-                });
-                pushSpill(value, 0);
+
+    // A line over several columns is walked once, when a column first needs
+    // it: its rows in each column of the image it crosses.
+    std::vector<int> &lineAt = b.lineAt, &lineRows = b.lineRows;
+    lineAt.assign(count, -1);
+    lineRows.clear();
+    auto lineInColumn = [&](size_t j, int x, int &y0, int &y1) {
+        const unsigned p = segment[j], q = p + 1;
+        const int x0 = std::max(std::min(lx[p], lx[q]), 0);
+        if (lineAt[j] < 0) {
+            const int x1 = std::min(std::max(lx[p], lx[q]), w - 1);
+            lineAt[j] = int(lineRows.size());
+            lineRows.resize(lineRows.size() + 2 * size_t(std::max(x1 - x0 + 1, 0)));
+            int *rows = lineRows.data() + lineAt[j];
+            for (int c = x0; c <= x1; ++c) {
+                rows[2 * (c - x0)] = INT_MAX;
+                rows[2 * (c - x0) + 1] = INT_MIN;
             }
-            if (pp.markLine)
-                solidLine(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), markValue);
-        } else {
-            solidLine(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), value);
+            px::lineRuns(w, h, QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), solid, [&](int c, int r0, int r1, int, int) {
+                int *at = rows + 2 * (c - x0);
+                at[0] = std::min(at[0], r0);
+                at[1] = std::max(at[1], r1);
+            });
         }
+        const int *at = lineRows.data() + lineAt[j] + 2 * (x - x0);
+        y0 = at[0];
+        y1 = at[1];
+        return y0 <= y1;
+    };
+
+    // Each run of segment j in column x, the last drawn first: the guide, the
+    // line, the area. run(y0, y1, value, dotted) returns false to stop.
+    auto runsBack = [&](size_t j, int x, auto &&run) __attribute__((always_inline)) {
+        const unsigned p = segment[j], q = p + 1;
+        int y0, y1;
         if (guides) {
-            // Up from the baseline row, as the line from there plots it.
-            const unsigned g = pp.areas ? p : q;
-            int y0, y1;
-            if (lx[g] >= 0 && lx[g] < w && px::columnRows(h, guideBase, ly[g], y0, y1)) {
-                const int s = ly[g] > guideBase ? 1 : ly[g] < guideBase ? -1 : 0;
-                push(lx[g], y0, y1, guideValue, guideBase, s, s == 0 ? 0 : dotted);
-            }
+            // Up from the baseline row to the sample the area starts at (the line ends at).
+            const unsigned g = areas ? p : q;
+            if (lx[g] == x && px::columnRows(h, guideBase, ly[g], y0, y1) &&
+                !run(y0, y1, guideValue, ly[g] != guideBase && dotted))
+                return false;
         }
+        if (lines) {
+            const QRgb value = areas ? markValue : px::opaque(pp.color[p]);
+            const bool in = lx[p] == lx[q] ? lx[p] == x && px::columnRows(h, ly[p], ly[q], y0, y1)
+                                           : x >= std::min(lx[p], lx[q]) && x <= std::max(lx[p], lx[q]) &&
+                                                 lineInColumn(j, x, y0, y1);
+            if (in && !run(y0, y1, value, false))
+                return false;
+        }
+        if (areas) {
+            bool in = false;
+            y0 = 0;
+            y1 = -1;
+            if (ax[p] == ax[q]) {
+                if (ax[p] == x) {
+                    px::areaColumn(w, h, x, ay[p], ay[q], base, [&](int, int r0, int r1) {
+                        y0 = r0;
+                        y1 = r1;
+                    });
+                    in = y0 <= y1;
+                }
+            } else if (x >= std::min(ax[p], ax[q]) && x <= std::max(ax[p], ax[q])) {
+                px::areaRowsAt(h, x, ax[p], ay[p], ax[q], ay[q], base, y0, y1);
+                in = y0 <= y1;
+            }
+            if (in && !run(y0, y1, px::opaque(pp.color[p]), false))
+                return false;
+        }
+        return true;
+    };
+
+    QImage *img = b.target;
+    std::vector<ColumnBatch::Piece> &pieces = b.pieces;
+    size_t lo = 0, hi = 0;   // the segments reaching the column are lo..hi-1
+    const int xEnd = std::min(w - 1, to[count - 1]);
+    for (int x = std::max(0, from[0]); x <= xEnd; ++x) {
+        while (hi < count && from[hi] <= x)
+            ++hi;
+        while (lo < hi && to[lo] < x)
+            ++lo;
+        if (lo == hi)
+            continue;
+        // Rows of two kinds only where a dotted guide stands in the column.
+        bool dots = false;
+        if (dotted)
+            for (size_t j = lo; j < hi && !dots; ++j) {
+                const unsigned g = areas ? segment[j] : segment[j] + 1;
+                dots = lx[g] == x && ly[g] != guideBase;
+            }
+        const int layers = dots ? 2 : 1;
+        const size_t start = pieces.size();
+        ColumnCover cover[2];
+        bool fits = true;
+        auto add = [&](int layer, int y0, int y1, QRgb value) {
+            // Out of line: most runs are hidden, and that is all the column asks.
+            const bool added = cover[layer].add(y0, y1, [&](int r0, int r1) {
+                pieces.push_back({x, r0, r1, value, layers == 1 ? 2 : layer});
+            });
+            fits = fits && added;
+            return added && !(cover[0].whole(h) && (layers == 1 || cover[1].whole(h)));
+        };
+        auto take = [&](int y0, int y1, QRgb value, bool isDot) __attribute__((always_inline)) {
+            if (!isDot && !cover[0].hides(y0, y1) && !add(0, y0, y1, value))
+                return false;
+            if (layers == 2 && !cover[1].hides(y0, y1) && !add(1, y0, y1, value))
+                return false;
+            return true;
+        };
+        for (size_t j = hi; j-- > lo;)
+            if (!runsBack(j, x, take))
+                break;
+        if (fits)
+            continue;
+        // Too many separate pieces: the column's runs in the order drawn go
+        // straight down the image.
+        pieces.resize(start);
+        std::vector<ColumnBatch::Op> &ops = b.closing;
+        ops.clear();
+        for (size_t j = lo; j < hi; ++j) {
+            const size_t mark = ops.size();
+            runsBack(j, x, [&](int y0, int y1, QRgb value, bool isDot) {
+                const unsigned g = areas ? segment[j] : segment[j] + 1;
+                const int s = isDot ? (ly[g] > guideBase ? 1 : -1) : 0;
+                ops.push_back({x, y0, y1, value, guideBase, s, isDot ? dotted : 0, -1});
+                return true;
+            });
+            std::reverse(ops.begin() + std::ptrdiff_t(mark), ops.end());
+        }
+        b.writeColumn(x, ops.data(), ops.size(), reinterpret_cast<QRgb *>(img->bits()), img->bytesPerLine() / 4, h);
     }
-    if (!behind)
-        finishBefore(INT_MAX);
+    b.writePieces();
     // Thousands of pieces are reported as the whole picture, once.
     pieceTouched(QRect(0, 0, w, h));
 }
