@@ -6,7 +6,11 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace bikeroutine;
 
@@ -311,7 +315,6 @@ namespace {
 // profile does not ask for fresh memory each time.
 struct PlacedSamples
 {
-    std::vector<float> x, y;
     std::vector<int32_t> lx, ly;   // as Line places it
     std::vector<int32_t> ax, ay;   // as the area's corners place it
     std::vector<gdi::Color> color; // of the segment that starts there
@@ -325,15 +328,17 @@ PlacedSamples &placedSamples()
     return placed;
 }
 
-// Halves to the even neighbour for |v| below 2^30; the caller checks the range
-// afterwards (anything else is held inside it here), so that the loops placing
-// thousands of samples have no branch.
+// The whole number nearest v, halves to the even neighbour (as nearbyint in
+// the default rounding mode), or INT_MIN when v is no number or out of the
+// int range: one instruction where the processor has it, so that the loops
+// placing thousands of samples have no branch.
 inline int32_t nearWhole(double v)
 {
-    constexpr double usual = 1073741824.0, shift = 6755399441055744.0;   // 2^30, 1.5 x 2^52
-    v = v < usual ? v : usual;
-    v = v > -usual ? v : -usual;
-    return int32_t((v + shift) - shift);
+#if defined(__SSE2__)
+    return _mm_cvtsd_si32(_mm_set_sd(v));
+#else
+    return std::abs(v) < 2147483647.0 ? int32_t(std::nearbyint(v)) : INT32_MIN;
+#endif
 }
 
 } // namespace
@@ -357,78 +362,67 @@ bool AltiDrawer::plainSegments()
     const int guideBase = pic_.toPixel(G.OrigX, G.OrigY).y();
     const gdi::Surface::Placement placement = pic_.PixelPlacement();
 
-    // Every sample placed, as areaX and areaY and Line place it. A height
-    // that does not fit SubI leaves the drawing to the calls one by one,
-    // which raise the overflow where it falls.
+    // Every sample placed, as areaX and areaY and Line place it, and every
+    // segment's colour, in plain loops. A height that does not fit SubI
+    // leaves the drawing to the calls one by one, which raise the overflow
+    // where it falls.
     const size_t n = size_t(GraphCount);
     PlacedSamples &P = placedSamples();
-    P.x.resize(n + 1);
-    P.y.resize(n + 1);
     P.lx.resize(n + 1);
     P.ly.resize(n + 1);
     P.ax.resize(n + 1);
     P.ay.resize(n + 1);
     P.color.resize(n + 1);
-    // Samples along the route from left to right put their pieces in column
-    // order: each column can be worked out as soon as the samples pass it.
-    bool ordered = placement.ux > 0 && (!filled || G.PixPerKm > 0);
+    P.segment.resize(n);
+    const AltiSample *samples = AltiSamples.data();
+    const float origX = G.OrigX, origY = G.OrigY;
+    const float pixPerKm = G.PixPerKm, pixPerM = G.PixPerM, bottom = float(G.ClientRect[3]);
+    int32_t *lx = P.lx.data(), *ly = P.ly.data(), *ax = P.ax.data(), *ay = P.ay.data();
     {
-        const float origX = G.OrigX, origY = G.OrigY;
-        const float pixPerKm = G.PixPerKm, pixPerM = G.PixPerM, bottom = float(G.ClientRect[3]);
         const double left = placement.left, top = placement.top, ux = placement.ux, uy = placement.uy;
         const int hBase = HBase;
-        const AltiSample *samples = AltiSamples.data();
-        float *xs = P.x.data(), *ys = P.y.data();
-        int32_t *lx = P.lx.data(), *ly = P.ly.data(), *ax = P.ax.data(), *ay = P.ay.data();
         int lowH = 0, highH = 0;
-        constexpr double usual = 1073741824.0;
-        bool unusual = false;
+        int32_t lowest = 0;
         for (size_t i = 1; i <= n; ++i) {
             const int dh = int(samples[i].Altezza) - hBase;
             lowH = std::min(lowH, dh);
             highH = std::max(highH, dh);
             const float x = samples[i].DistParz + origX;
             const float y = float(dh) + origY;
-            xs[i] = x;
-            ys[i] = y;
-            const double px = (double(x) - left) * ux, py = (double(y) - top) * uy;
-            unusual |= !(std::abs(px) < usual) | !(std::abs(py) < usual);
-            lx[i] = nearWhole(px);
-            ly[i] = nearWhole(py);
+            lx[i] = nearWhole((double(x) - left) * ux);
+            ly[i] = nearWhole((double(y) - top) * uy);
+            ax[i] = nearWhole(double(x * pixPerKm));
+            ay[i] = nearWhole(double(bottom - y * pixPerM));
+            lowest = std::min(lowest, std::min(std::min(lx[i], ly[i]), std::min(ax[i], ay[i])));
         }
         if (lowH < -32768 || highH > 32767)
             return false;
-        if (filled) {
+        // NaN or a place out of the int range: the same placing, one by one.
+        if (lowest == INT32_MIN) {
             for (size_t i = 1; i <= n; ++i) {
-                const double px = double(xs[i] * pixPerKm), py = double(bottom - ys[i] * pixPerM);
-                unusual |= !(std::abs(px) < usual) | !(std::abs(py) < usual);
-                ax[i] = nearWhole(px);
-                ay[i] = nearWhole(py);
-            }
-        }
-        // NaN or a place out of the usual range: the same placing, one by one.
-        if (unusual) {
-            for (size_t i = 1; i <= n; ++i) {
-                const QPoint l = placement.place(xs[i], ys[i]);
+                const float x = samples[i].DistParz + origX;
+                const float y = float(int(samples[i].Altezza) - hBase) + origY;
+                const QPoint l = placement.place(x, y);
                 lx[i] = l.x();
                 ly[i] = l.y();
                 if (filled) {
-                    ax[i] = wholePixel(double(xs[i] * pixPerKm));
-                    ay[i] = wholePixel(double(bottom - ys[i] * pixPerM));
+                    ax[i] = wholePixel(double(x * pixPerKm));
+                    ay[i] = wholePixel(double(bottom - y * pixPerM));
                 }
             }
         }
-        // The slope classes' colours, indexed without a branch: a slope that is
-        // no number falls in the steepest class, as SlopeClass puts it.
+    }
+    // A segment joins each sample to the next one along the route (a zero
+    // step has none), in the colour of its slope's class, found without a
+    // branch: a slope that is no number falls in the steepest class, as
+    // SlopeClass puts it.
+    size_t segments = 0;
+    {
         const gdi::Color classColor[4] = {S.Pend4_Color, S.Pend7_Color, S.Pend10_Color, S.PendH_Color};
         gdi::Color *color = P.color.data();
-        P.segment.resize(n);
         unsigned *segment = P.segment.data();
-        size_t segments = 0;
-        bool rising = true;
-        lowH = highH = 0;
+        int lowH = 0, highH = 0;
         for (size_t i = 1; i < n; ++i) {
-            rising &= xs[i + 1] >= xs[i];
             const float dd = samples[i + 1].DistParz - samples[i].DistParz;
             const int dh = int(samples[i + 1].Altezza) - int(samples[i].Altezza);
             lowH = std::min(lowH, dh);
@@ -439,66 +433,40 @@ bool AltiDrawer::plainSegments()
             segment[segments] = unsigned(i);
             segments += dd != 0.0f;
         }
-        P.segments = segments;
         if (lowH < -32768 || highH > 32767)
             return false;
-        ordered = ordered && rising;
     }
 
-    // A segment joins each sample to the next one along the route; a zero
-    // step has none.
-    const unsigned *segment = P.segment.data();
-    const size_t segments = P.segments;
-    const int32_t *lx = P.lx.data(), *ly = P.ly.data();
-    if (ordered) {
-        gdi::Surface::ProfilePieces pp;
-        pp.lx = lx;
-        pp.ly = ly;
-        pp.ax = P.ax.data();
-        pp.ay = P.ay.data();
-        pp.color = P.color.data();
-        pp.segment = segment;
-        pp.segments = segments;
-        pp.areas = filled;
-        pp.base = base;
-        pp.markLine = mark;
-        pp.markColor = S.MarkLineColor;
-        pp.guides = guides;
-        pp.guideStyle = S.GuideLinesStyle;
-        pp.guideBase = guideBase;
-        pp.guideColor = S.QRifColor;
-        pic_.PieceProfilePx(pp);
-    } else {
-        for (size_t k = 0; k < segments; ++k) {
-            const size_t p = segment[k], q = p + 1;
-            const gdi::Color c = P.color[p];
-            if (filled) {
-                pic_.PieceAreaPx(P.ax[p], P.ay[p], P.ax[q], P.ay[q], base, c);
-                if (mark)
-                    pic_.PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), S.MarkLineColor);
-            } else {
-                pic_.PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), c);
-            }
-            if (guides) {
-                // Up from the baseline to the sample the area starts at, or the
-                // one the line ends at.
-                const size_t g = filled ? p : q;
-                pic_.PieceLinePx(QPoint(lx[g], guideBase), QPoint(lx[g], ly[g]), S.QRifColor, S.GuideLinesStyle);
-            }
-        }
-    }
+    gdi::Surface::ProfilePieces pp;
+    pp.lx = lx;
+    pp.ly = ly;
+    pp.ax = ax;
+    pp.ay = ay;
+    pp.color = P.color.data();
+    pp.segment = P.segment.data();
+    pp.segments = segments;
+    pp.areas = filled;
+    pp.base = base;
+    pp.markLine = mark;
+    pp.markColor = S.MarkLineColor;
+    pp.guides = guides;
+    pp.guideStyle = S.GuideLinesStyle;
+    pp.guideBase = guideBase;
+    pp.guideColor = S.QRifColor;
+    pic_.PieceProfilePx(pp);
+
     // The state the calls one by one leave behind: the last segment's colour,
     // and the last point a line went to.
     if (segments > 0) {
-        const size_t p = segment[segments - 1], q = p + 1;
-        const size_t at = guides ? (filled ? p : q) : q;
+        const size_t p = P.segment[segments - 1], q = p + 1;
+        const AltiSample &at = samples[guides ? (filled ? p : q) : q];
         pic_.ForeColor(P.color[p]);
         pic_.FillColor(P.color[p]);
         if (filled)
             pic_.FillStyle(S.Graph_FillStyle);
         if (!filled || mark) {
-            pic_.CurrentX(P.x[at]);
-            pic_.CurrentY(P.y[at]);
+            pic_.CurrentX(at.DistParz + origX);
+            pic_.CurrentY(float(vb::SubI(at.Altezza, HBase)) + origY);
         }
     }
     return true;

@@ -362,7 +362,7 @@ struct BoxCanvas : NoteCanvas
 // calls one by one paint: filled and line profiles, with and without the mark
 // line, guide lines in each style, steep runs within one column, samples a
 // fraction of a pixel apart, a profile zoomed past the right edge, a repeated
-// distance, and drawings with no room.
+// distance, one that goes back, and drawings with no room.
 TEST_F(ProfileDrawing, SegmentsInPixelsPaintWhatTheCallsPaint)
 {
     std::vector<Sample> dense;
@@ -370,6 +370,7 @@ TEST_F(ProfileDrawing, SegmentsInPixelsPaintWhatTheCallsPaint)
         dense.push_back({float(i) * 0.003f, int16_t(600 + 300 * std::sin(i / 90.0) + 25 * std::sin(i / 3.0)), {}});
     const std::vector<Sample> steep = {{0, 500, {}}, {0.5f, 900, {}}, {0.5f, 950, {}}, {0.501f, 420, {}},
                                        {1.2f, 430, {}}, {2, 1100, {}}, {2.0001f, 400, {}}, {3, 800, {}}};
+    const std::vector<Sample> back = {{0, 500, {}}, {0.8f, 900, {}}, {0.5f, 700, {}}, {0.9f, 650, {}}, {2, 800, {}}};
     struct Case
     {
         const std::vector<Sample> *samples;
@@ -386,6 +387,8 @@ TEST_F(ProfileDrawing, SegmentsInPixelsPaintWhatTheCallsPaint)
         {&steep, 1, 0, 1, gdi::vbInvisible, 1.38f, 0.06f, {300, 200}},
         {&steep, 0, 1, 0, gdi::vbDot, 1.1f, 0.0f, {37, 400}},
         {&steep, 0, 1, 1, gdi::vbDot, 1.38f, 0.06f, {0, 0}},
+        {&back, 0, 1, 1, gdi::vbDot, 1.38f, 0.06f, {300, 200}},        // a distance that goes back
+        {&back, 1, 0, 1, gdi::vbDash, 1.38f, 0.06f, {300, 200}},
     };
     int k = 0;
     for (const Case &c : cases) {
