@@ -189,6 +189,17 @@ struct Surface::ColumnBatch
     // A profile drawn in one pass (see Surface::PieceProfilePx): the columns
     // each segment reaches, and its lines over several columns, walked once.
     std::vector<int> spanFrom, spanTo;
+    // What a segment draws in the one column its guide, its line or its area
+    // lies in (x INT_MIN where it has none there; spread when over several).
+    struct SegmentRows
+    {
+        int guideX, guideY0, guideY1;
+        int lineX, lineY0, lineY1;
+        int areaX, areaY0, areaY1;
+        QRgb lineValue, areaValue;
+        bool guideDot, lineSpread, areaSpread;
+    };
+    std::vector<SegmentRows> segmentRows;
     std::vector<int> lineAt, lineRows;
 
     int patternOf(unsigned period, unsigned on)

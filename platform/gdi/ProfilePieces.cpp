@@ -103,44 +103,73 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
         return y0 <= y1;
     };
 
-    // Each run of segment j in column x, the last drawn first: the guide, the
-    // line, the area. run(y0, y1, value, dotted) returns false to stop.
-    auto runsBack = [&](size_t j, int x, auto &&run) __attribute__((always_inline)) {
+    // What each segment draws where it lies in one column, worked out once:
+    // a column then asks of each segment reaching it little more than
+    // whether those columns are its own.
+    std::vector<ColumnBatch::SegmentRows> &rowsOf = b.segmentRows;
+    rowsOf.resize(count);
+    for (size_t j = 0; j < count; ++j) {
         const unsigned p = segment[j], q = p + 1;
-        int y0, y1;
+        ColumnBatch::SegmentRows &r = rowsOf[j];
+        r.guideX = r.lineX = r.areaX = INT_MIN;
+        r.lineSpread = r.areaSpread = false;
         if (guides) {
             // Up from the baseline row to the sample the area starts at (the line ends at).
             const unsigned g = areas ? p : q;
-            if (lx[g] == x && px::columnRows(h, guideBase, ly[g], y0, y1) &&
-                !run(y0, y1, guideValue, ly[g] != guideBase && dotted))
-                return false;
+            if (px::columnRows(h, guideBase, ly[g], r.guideY0, r.guideY1)) {
+                r.guideX = lx[g];
+                r.guideDot = ly[g] != guideBase && dotted;
+            }
         }
         if (lines) {
-            const QRgb value = areas ? markValue : px::opaque(pp.color[p]);
-            const bool in = lx[p] == lx[q] ? lx[p] == x && px::columnRows(h, ly[p], ly[q], y0, y1)
-                                           : x >= std::min(lx[p], lx[q]) && x <= std::max(lx[p], lx[q]) &&
-                                                 lineInColumn(j, x, y0, y1);
-            if (in && !run(y0, y1, value, false))
-                return false;
+            r.lineValue = areas ? markValue : px::opaque(pp.color[p]);
+            if (lx[p] != lx[q])
+                r.lineSpread = true;
+            else if (px::columnRows(h, ly[p], ly[q], r.lineY0, r.lineY1))
+                r.lineX = lx[p];
         }
         if (areas) {
-            bool in = false;
-            y0 = 0;
-            y1 = -1;
-            if (ax[p] == ax[q]) {
-                if (ax[p] == x) {
-                    px::areaColumn(w, h, x, ay[p], ay[q], base, [&](int, int r0, int r1) {
-                        y0 = r0;
-                        y1 = r1;
-                    });
-                    in = y0 <= y1;
-                }
-            } else if (x >= std::min(ax[p], ax[q]) && x <= std::max(ax[p], ax[q])) {
-                px::areaRowsAt(h, x, ax[p], ay[p], ax[q], ay[q], base, y0, y1);
-                in = y0 <= y1;
-            }
-            if (in && !run(y0, y1, px::opaque(pp.color[p]), false))
+            r.areaValue = px::opaque(pp.color[p]);
+            if (ax[p] != ax[q])
+                r.areaSpread = true;
+            else
+                px::areaColumn(INT_MAX, h, ax[p], ay[p], ay[q], base, [&](int x, int y0, int y1) {
+                    if (y0 <= y1) {
+                        r.areaX = x;
+                        r.areaY0 = y0;
+                        r.areaY1 = y1;
+                    }
+                });
+        }
+    }
+
+    // Each run of segment j in column x, the last drawn first: the guide, the
+    // line, the area. run(y0, y1, value, dotted) returns false to stop.
+    auto runsBack = [&](size_t j, int x, auto &&run) __attribute__((always_inline)) {
+        const ColumnBatch::SegmentRows &r = rowsOf[j];
+        if (r.guideX == x && !run(r.guideY0, r.guideY1, guideValue, r.guideDot))
+            return false;
+        if (r.lineX == x) {
+            if (!run(r.lineY0, r.lineY1, r.lineValue, false))
                 return false;
+        } else if (Q_UNLIKELY(r.lineSpread)) {
+            const unsigned p = segment[j], q = p + 1;
+            int y0, y1;
+            if (x >= std::min(lx[p], lx[q]) && x <= std::max(lx[p], lx[q]) && lineInColumn(j, x, y0, y1) &&
+                !run(y0, y1, r.lineValue, false))
+                return false;
+        }
+        if (r.areaX == x) {
+            if (!run(r.areaY0, r.areaY1, r.areaValue, false))
+                return false;
+        } else if (Q_UNLIKELY(r.areaSpread)) {
+            const unsigned p = segment[j], q = p + 1;
+            if (x >= std::min(ax[p], ax[q]) && x <= std::max(ax[p], ax[q])) {
+                int y0, y1;
+                px::areaRowsAt(h, x, ax[p], ay[p], ax[q], ay[q], base, y0, y1);
+                if (y0 <= y1 && !run(y0, y1, r.areaValue, false))
+                    return false;
+            }
         }
         return true;
     };
@@ -159,10 +188,8 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
         // Rows of two kinds only where a dotted guide stands in the column.
         bool dots = false;
         if (dotted)
-            for (size_t j = lo; j < hi && !dots; ++j) {
-                const unsigned g = areas ? segment[j] : segment[j] + 1;
-                dots = lx[g] == x && ly[g] != guideBase;
-            }
+            for (size_t j = lo; j < hi && !dots; ++j)
+                dots = rowsOf[j].guideX == x && rowsOf[j].guideDot;
         const int layers = dots ? 2 : 1;
         const size_t start = pieces.size();
         ColumnCover cover[2];
