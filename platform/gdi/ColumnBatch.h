@@ -188,11 +188,12 @@ struct Surface::ColumnBatch
     std::vector<Op> closing;
     // A profile drawn in one pass (see Surface::PieceProfilePx): the columns
     // each segment reaches, and its lines over several columns, walked once.
-    std::vector<int> spanFrom, spanTo;
-    // What a segment draws in the one column its guide, its line or its area
-    // lies in (x INT_MIN where it has none there; spread when over several).
+    // The columns a segment reaches, and what it draws in the one column its
+    // guide, its line or its area lies in (x INT_MIN where it has none there;
+    // spread when over several).
     struct SegmentRows
     {
+        int from, to;
         int guideX, guideY0, guideY1;
         int lineX, lineY0, lineY1;
         int areaX, areaY0, areaY1;

@@ -26,91 +26,32 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
     const bool areas = pp.areas, lines = !areas || pp.markLine;
     const bool guides = pp.guides && pp.guideStyle != vbInvisible;
 
-    // The columns each segment reaches (area, line and guide); both ends must
-    // only move right from one segment to the next.
-    std::vector<int> &from = b.spanFrom, &to = b.spanTo;
-    from.resize(count);
-    to.resize(count);
+    const int h = piecesView_.h;
+    const px::Dash solid{}, dash = px::dashOf(pp.guideStyle);
+    const int dotted = guides && dash.period > 1 ? b.patternOf(dash.period, dash.on) : 0;
+    const QRgb markValue = px::opaque(pp.markColor), guideValue = px::opaque(pp.guideColor);
+    const int base = pp.base, guideBase = pp.guideBase;
+
+    // For each segment, the columns it reaches (area, line and guide), and
+    // what it draws where it lies in one column, worked out once: a column
+    // then asks of each segment reaching it little more than whether those
+    // columns are its own. Both ends of the columns reached must only move
+    // right from one segment to the next.
+    std::vector<ColumnBatch::SegmentRows> &rowsOf = b.segmentRows;
+    rowsOf.resize(count);
     bool ordered = true;
     for (size_t j = 0; j < count; ++j) {
         const unsigned p = segment[j], q = p + 1;
+        ColumnBatch::SegmentRows &r = rowsOf[j];
         int lo = std::min(lx[p], lx[q]), hi = std::max(lx[p], lx[q]);
         if (areas) {
             lo = std::min(lo, std::min(ax[p], ax[q]));
             hi = std::max(hi, std::max(ax[p], ax[q]));
         }
-        from[j] = lo;
-        to[j] = hi;
+        r.from = lo;
+        r.to = hi;
         if (j > 0)
-            ordered &= lo >= from[j - 1] && hi >= to[j - 1];
-    }
-    if (!ordered) {
-        // The pieces one by one, as the calls make them.
-        for (size_t j = 0; j < count; ++j) {
-            const unsigned p = segment[j], q = p + 1;
-            if (areas) {
-                PieceAreaPx(ax[p], ay[p], ax[q], ay[q], pp.base, pp.color[p]);
-                if (pp.markLine)
-                    PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), pp.markColor);
-            } else {
-                PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), pp.color[p]);
-            }
-            if (pp.guides) {
-                const unsigned g = areas ? p : q;
-                PieceLinePx(QPoint(lx[g], pp.guideBase), QPoint(lx[g], ly[g]), pp.guideColor, pp.guideStyle);
-            }
-        }
-        return;
-    }
-
-    // What was collected before goes first, as it was drawn first.
-    flushColumns();
-    const int w = piecesView_.w, h = piecesView_.h;
-    const px::Dash solid{}, dash = px::dashOf(pp.guideStyle);
-    const int dotted = guides && dash.period > 1 ? b.patternOf(dash.period, dash.on) : 0;
-    // The guides are the only dotted runs, all from the same row.
-    b.dotPattern = dotted;
-    b.dotAnchor = pp.guideBase;
-    const QRgb markValue = px::opaque(pp.markColor), guideValue = px::opaque(pp.guideColor);
-    const int base = pp.base, guideBase = pp.guideBase;
-
-    // A line over several columns is walked once, when a column first needs
-    // it: its rows in each column of the image it crosses.
-    std::vector<int> &lineAt = b.lineAt, &lineRows = b.lineRows;
-    lineAt.assign(count, -1);
-    lineRows.clear();
-    auto lineInColumn = [&](size_t j, int x, int &y0, int &y1) {
-        const unsigned p = segment[j], q = p + 1;
-        const int x0 = std::max(std::min(lx[p], lx[q]), 0);
-        if (lineAt[j] < 0) {
-            const int x1 = std::min(std::max(lx[p], lx[q]), w - 1);
-            lineAt[j] = int(lineRows.size());
-            lineRows.resize(lineRows.size() + 2 * size_t(std::max(x1 - x0 + 1, 0)));
-            int *rows = lineRows.data() + lineAt[j];
-            for (int c = x0; c <= x1; ++c) {
-                rows[2 * (c - x0)] = INT_MAX;
-                rows[2 * (c - x0) + 1] = INT_MIN;
-            }
-            px::lineRuns(w, h, QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), solid, [&](int c, int r0, int r1, int, int) {
-                int *at = rows + 2 * (c - x0);
-                at[0] = std::min(at[0], r0);
-                at[1] = std::max(at[1], r1);
-            });
-        }
-        const int *at = lineRows.data() + lineAt[j] + 2 * (x - x0);
-        y0 = at[0];
-        y1 = at[1];
-        return y0 <= y1;
-    };
-
-    // What each segment draws where it lies in one column, worked out once:
-    // a column then asks of each segment reaching it little more than
-    // whether those columns are its own.
-    std::vector<ColumnBatch::SegmentRows> &rowsOf = b.segmentRows;
-    rowsOf.resize(count);
-    for (size_t j = 0; j < count; ++j) {
-        const unsigned p = segment[j], q = p + 1;
-        ColumnBatch::SegmentRows &r = rowsOf[j];
+            ordered &= lo >= rowsOf[j - 1].from && hi >= rowsOf[j - 1].to;
         r.guideX = r.lineX = r.areaX = INT_MIN;
         r.lineSpread = r.areaSpread = false;
         if (guides) {
@@ -142,6 +83,60 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
                 });
         }
     }
+    if (!ordered) {
+        // The pieces one by one, as the calls make them.
+        for (size_t j = 0; j < count; ++j) {
+            const unsigned p = segment[j], q = p + 1;
+            if (areas) {
+                PieceAreaPx(ax[p], ay[p], ax[q], ay[q], pp.base, pp.color[p]);
+                if (pp.markLine)
+                    PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), pp.markColor);
+            } else {
+                PieceLinePx(QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), pp.color[p]);
+            }
+            if (pp.guides) {
+                const unsigned g = areas ? p : q;
+                PieceLinePx(QPoint(lx[g], pp.guideBase), QPoint(lx[g], ly[g]), pp.guideColor, pp.guideStyle);
+            }
+        }
+        return;
+    }
+
+    // What was collected before goes first, as it was drawn first.
+    flushColumns();
+    const int w = piecesView_.w;
+    // The guides are the only dotted runs, all from the same row.
+    b.dotPattern = dotted;
+    b.dotAnchor = guideBase;
+
+    // A line over several columns is walked once, when a column first needs
+    // it: its rows in each column of the image it crosses.
+    std::vector<int> &lineAt = b.lineAt, &lineRows = b.lineRows;
+    lineAt.assign(count, -1);
+    lineRows.clear();
+    auto lineInColumn = [&](size_t j, int x, int &y0, int &y1) {
+        const unsigned p = segment[j], q = p + 1;
+        const int x0 = std::max(std::min(lx[p], lx[q]), 0);
+        if (lineAt[j] < 0) {
+            const int x1 = std::min(std::max(lx[p], lx[q]), w - 1);
+            lineAt[j] = int(lineRows.size());
+            lineRows.resize(lineRows.size() + 2 * size_t(std::max(x1 - x0 + 1, 0)));
+            int *rows = lineRows.data() + lineAt[j];
+            for (int c = x0; c <= x1; ++c) {
+                rows[2 * (c - x0)] = INT_MAX;
+                rows[2 * (c - x0) + 1] = INT_MIN;
+            }
+            px::lineRuns(w, h, QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), solid, [&](int c, int r0, int r1, int, int) {
+                int *at = rows + 2 * (c - x0);
+                at[0] = std::min(at[0], r0);
+                at[1] = std::max(at[1], r1);
+            });
+        }
+        const int *at = lineRows.data() + lineAt[j] + 2 * (x - x0);
+        y0 = at[0];
+        y1 = at[1];
+        return y0 <= y1;
+    };
 
     // Each run of segment j in column x, the last drawn first: the guide, the
     // line, the area. run(y0, y1, value, dotted) returns false to stop.
@@ -177,11 +172,11 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
     QImage *img = b.target;
     std::vector<ColumnBatch::Piece> &pieces = b.pieces;
     size_t lo = 0, hi = 0;   // the segments reaching the column are lo..hi-1
-    const int xEnd = std::min(w - 1, to[count - 1]);
-    for (int x = std::max(0, from[0]); x <= xEnd; ++x) {
-        while (hi < count && from[hi] <= x)
+    const int xEnd = std::min(w - 1, rowsOf[count - 1].to);
+    for (int x = std::max(0, rowsOf[0].from); x <= xEnd; ++x) {
+        while (hi < count && rowsOf[hi].from <= x)
             ++hi;
-        while (lo < hi && to[lo] < x)
+        while (lo < hi && rowsOf[lo].to < x)
             ++lo;
         if (lo == hi)
             continue;
