@@ -317,6 +317,8 @@ struct PlacedSamples
 {
     std::vector<int32_t> lx, ly;   // as Line places it
     std::vector<int32_t> ax, ay;   // as the area's corners place it
+    std::vector<float> dist;       // each sample's distance and height, side by side
+    std::vector<int32_t> alt;
     std::vector<gdi::Color> color; // of the segment that starts there
     std::vector<unsigned> segment; // the samples a segment starts at
     size_t segments = 0;
@@ -378,15 +380,65 @@ bool AltiDrawer::plainSegments()
     const float origX = G.OrigX, origY = G.OrigY;
     const float pixPerKm = G.PixPerKm, pixPerM = G.PixPerM, bottom = float(G.ClientRect[3]);
     int32_t *lx = P.lx.data(), *ly = P.ly.data(), *ax = P.ax.data(), *ay = P.ay.data();
+    P.dist.resize(n + 1);
+    P.alt.resize(n + 1);
     {
+        float *dist = P.dist.data();
+        int32_t *alt = P.alt.data();
         const double left = placement.left, top = placement.top, ux = placement.ux, uy = placement.uy;
         const int hBase = HBase;
         int lowH = 0, highH = 0;
         int32_t lowest = 0;
-        for (size_t i = 1; i <= n; ++i) {
+        size_t i = 1;
+#if defined(__SSE2__)
+        // Four samples at a time, in the same operations as one by one: the
+        // line's places in double precision, the areas' in single, each
+        // rounded by the processor's nearest-even conversion.
+        {
+            const __m128 offX = _mm_set1_ps(origX), offY = _mm_set1_ps(origY), perKm = _mm_set1_ps(pixPerKm),
+                         perM = _mm_set1_ps(pixPerM), bottomRow = _mm_set1_ps(bottom);
+            const __m128d leftD = _mm_set1_pd(left), topD = _mm_set1_pd(top), uxD = _mm_set1_pd(ux), uyD = _mm_set1_pd(uy);
+            const __m128i baseH = _mm_set1_epi32(hBase), low = _mm_set1_epi32(-32768), high = _mm_set1_epi32(32767),
+                          invalid = _mm_set1_epi32(INT32_MIN);
+            __m128i out = _mm_setzero_si128(), bad = _mm_setzero_si128();
+            // Both halves of a line's place, rounded as doubles.
+            auto place = [](__m128 v, __m128d origin, __m128d unit) {
+                const __m128i lo = _mm_cvtpd_epi32(_mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(v), origin), unit));
+                const __m128i hi = _mm_cvtpd_epi32(
+                    _mm_mul_pd(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), origin), unit));
+                return _mm_unpacklo_epi64(lo, hi);
+            };
+            for (; i + 3 <= n; i += 4) {
+                const AltiSample *a = samples + i;
+                const __m128 d = _mm_setr_ps(a[0].DistParz, a[1].DistParz, a[2].DistParz, a[3].DistParz);
+                const __m128i h = _mm_setr_epi32(a[0].Altezza, a[1].Altezza, a[2].Altezza, a[3].Altezza);
+                const __m128i dh = _mm_sub_epi32(h, baseH);
+                out = _mm_or_si128(out, _mm_or_si128(_mm_cmplt_epi32(dh, low), _mm_cmpgt_epi32(dh, high)));
+                _mm_storeu_ps(dist + i, d);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(alt + i), h);
+                const __m128 x = _mm_add_ps(d, offX), y = _mm_add_ps(_mm_cvtepi32_ps(dh), offY);
+                const __m128i px = place(x, leftD, uxD), py = place(y, topD, uyD);
+                const __m128i qx = _mm_cvtps_epi32(_mm_mul_ps(x, perKm));
+                const __m128i qy = _mm_cvtps_epi32(_mm_sub_ps(bottomRow, _mm_mul_ps(y, perM)));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(lx + i), px);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(ly + i), py);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(ax + i), qx);
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(ay + i), qy);
+                bad = _mm_or_si128(bad, _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi32(px, invalid), _mm_cmpeq_epi32(py, invalid)),
+                                                     _mm_or_si128(_mm_cmpeq_epi32(qx, invalid), _mm_cmpeq_epi32(qy, invalid))));
+            }
+            if (_mm_movemask_epi8(out) != 0)
+                return false;
+            if (_mm_movemask_epi8(bad) != 0)
+                lowest = INT32_MIN;
+        }
+#endif
+        for (; i <= n; ++i) {
             const int dh = int(samples[i].Altezza) - hBase;
             lowH = std::min(lowH, dh);
             highH = std::max(highH, dh);
+            dist[i] = samples[i].DistParz;
+            alt[i] = samples[i].Altezza;
             const float x = samples[i].DistParz + origX;
             const float y = float(dh) + origY;
             lx[i] = nearWhole((double(x) - left) * ux);
@@ -421,19 +473,49 @@ bool AltiDrawer::plainSegments()
         const gdi::Color classColor[4] = {S.Pend4_Color, S.Pend7_Color, S.Pend10_Color, S.PendH_Color};
         gdi::Color *color = P.color.data();
         unsigned *segment = P.segment.data();
-        int lowH = 0, highH = 0;
-        for (size_t i = 1; i < n; ++i) {
-            const float dd = samples[i + 1].DistParz - samples[i].DistParz;
-            const int dh = int(samples[i + 1].Altezza) - int(samples[i].Altezza);
-            lowH = std::min(lowH, dh);
-            highH = std::max(highH, dh);
+        const float *dist = P.dist.data();
+        const int32_t *alt = P.alt.data();
+        bool overflow = false;
+        size_t i = 1;
+#if defined(__SSE2__)
+        // Four segments at a time: the two divisions a slope takes are most
+        // of the work, and the processor makes four at once the same way.
+        const __m128 thousand = _mm_set1_ps(1000.0f), bound4 = _mm_set1_ps(0.04f), bound7 = _mm_set1_ps(0.07f),
+                     bound10 = _mm_set1_ps(0.1f), zero = _mm_setzero_ps();
+        const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128i lowest = _mm_set1_epi32(-32768), highest = _mm_set1_epi32(32767), three = _mm_set1_epi32(3);
+        __m128i out = _mm_setzero_si128();
+        for (; i + 3 < n; i += 4) {
+            const __m128 dd = _mm_sub_ps(_mm_loadu_ps(dist + i + 1), _mm_loadu_ps(dist + i));
+            const __m128i dh = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(alt + i + 1)),
+                                             _mm_loadu_si128(reinterpret_cast<const __m128i *>(alt + i)));
+            out = _mm_or_si128(out, _mm_or_si128(_mm_cmplt_epi32(dh, lowest), _mm_cmpgt_epi32(dh, highest)));
+            const __m128 slope = _mm_and_ps(_mm_div_ps(_mm_div_ps(_mm_cvtepi32_ps(dh), dd), thousand), magnitude);
+            const __m128i below = _mm_add_epi32(
+                _mm_castps_si128(_mm_cmple_ps(slope, bound4)),
+                _mm_add_epi32(_mm_castps_si128(_mm_cmple_ps(slope, bound7)), _mm_castps_si128(_mm_cmple_ps(slope, bound10))));
+            alignas(16) int32_t k[4];
+            _mm_store_si128(reinterpret_cast<__m128i *>(k), _mm_add_epi32(three, below));
+            const int steps = _mm_movemask_ps(_mm_cmpneq_ps(dd, zero));
+            for (int j = 0; j < 4; ++j) {
+                color[i + size_t(j)] = classColor[k[j]];
+                segment[segments] = unsigned(i) + unsigned(j);
+                segments += size_t((steps >> j) & 1);
+            }
+        }
+        overflow = _mm_movemask_epi8(out) != 0;
+#endif
+        for (; i < n; ++i) {
+            const float dd = dist[i + 1] - dist[i];
+            const int dh = alt[i + 1] - alt[i];
+            overflow |= dh < -32768 || dh > 32767;
             const float s = std::abs(float(dh) / dd / 1000.0f);
             const int k = 3 - int(s <= 0.04f) - int(s <= 0.07f) - int(s <= 0.1f);
             color[i] = classColor[k];
             segment[segments] = unsigned(i);
             segments += dd != 0.0f;
         }
-        if (lowH < -32768 || highH > 32767)
+        if (overflow)
             return false;
     }
 

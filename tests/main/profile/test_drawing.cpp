@@ -362,7 +362,8 @@ struct BoxCanvas : NoteCanvas
 // calls one by one paint: filled and line profiles, with and without the mark
 // line, guide lines in each style, steep runs within one column, samples a
 // fraction of a pixel apart, a profile zoomed past the right edge, a repeated
-// distance, one that goes back, and drawings with no room.
+// distance, one that goes back, slopes on the class bounds, and drawings
+// with no room.
 TEST_F(ProfileDrawing, SegmentsInPixelsPaintWhatTheCallsPaint)
 {
     std::vector<Sample> dense;
@@ -370,6 +371,20 @@ TEST_F(ProfileDrawing, SegmentsInPixelsPaintWhatTheCallsPaint)
         dense.push_back({float(i) * 0.003f, int16_t(600 + 300 * std::sin(i / 90.0) + 25 * std::sin(i / 3.0)), {}});
     const std::vector<Sample> steep = {{0, 500, {}}, {0.5f, 900, {}}, {0.5f, 950, {}}, {0.501f, 420, {}},
                                        {1.2f, 430, {}}, {2, 1100, {}}, {2.0001f, 400, {}}, {3, 800, {}}};
+    // Slopes on and about the class bounds (4, 7 and 10 %), up and down,
+    // with steps of several lengths and zero steps among them.
+    std::vector<Sample> bounds;
+    {
+        const float steps[] = {0.1f, 0.025f, 0.05f, 0.0f, 0.2f};
+        const int rises[] = {4, 7, 10, -4, -7, -10, 1, 0, 3, 25, -2, 14, 20, 5};
+        float d = 0;
+        int16_t h = 700;
+        for (int i = 0; i < 160; ++i) {
+            bounds.push_back({d, h, {}});
+            d += steps[i % 5];
+            h = int16_t(h + rises[i % 14] * (i % 3 == 0 ? 1 : 2) / (steps[i % 5] == 0.025f ? 4 : 1));
+        }
+    }
     const std::vector<Sample> back = {{0, 500, {}}, {0.8f, 900, {}}, {0.5f, 700, {}}, {0.9f, 650, {}}, {2, 800, {}}};
     struct Case
     {
@@ -387,6 +402,8 @@ TEST_F(ProfileDrawing, SegmentsInPixelsPaintWhatTheCallsPaint)
         {&steep, 1, 0, 1, gdi::vbInvisible, 1.38f, 0.06f, {300, 200}},
         {&steep, 0, 1, 0, gdi::vbDot, 1.1f, 0.0f, {37, 400}},
         {&steep, 0, 1, 1, gdi::vbDot, 1.38f, 0.06f, {0, 0}},
+        {&bounds, 0, 1, 1, gdi::vbDot, 1.38f, 0.06f, {900, 300}},
+        {&bounds, 1, 0, 0, gdi::vbSolid, 1.38f, 0.06f, {900, 300}},
         {&back, 0, 1, 1, gdi::vbDot, 1.38f, 0.06f, {300, 200}},        // a distance that goes back
         {&back, 1, 0, 1, gdi::vbDash, 1.38f, 0.06f, {300, 200}},
     };
