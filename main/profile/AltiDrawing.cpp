@@ -561,8 +561,11 @@ void AltiDrawer::notes()
     const float lw = lineWidthKm();
     for (int32_t i = 1; i <= GraphCount; ++i) {
         const AltiSample &a = AltiSamples[size_t(i)];
+        // A height that does not fit SubI raises its overflow here, whether
+        // the sample has a note or not; the others take no call.
+        const int dh = int(a.Altezza) - int(HBase);
         const float px = a.DistParz + G.OrigX;
-        const float py = float(vb::SubI(a.Altezza, HBase)) + G.OrigY;
+        const float py = float(dh < -32768 || dh > 32767 ? vb::SubI(a.Altezza, HBase) : dh) + G.OrigY;
         const bool hasNote = !a.Note.isEmpty();
         if (S.DrawFlag != 0) {
             if (hasNote)

@@ -400,6 +400,8 @@ private:
     void drawLinePx(QPointF a, QPointF b, Color color);
     bool fastLine(QPoint a, QPoint b, Color color);
     bool fastTrapezoid(const QVector<QPoint> &points);
+    // A box outlined with a plain one-pixel pen, filled solid or not.
+    bool fastBox(const QRect &r, Color color);
     // A small polygon in copy mode written from the stamp of its shape (see
     // SurfaceStamps.cpp); false where the painter must draw it.
     bool stampPolygon(const QVector<QPoint> &points);

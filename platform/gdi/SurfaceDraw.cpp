@@ -158,7 +158,7 @@ void Surface::drawBoxPx(QPointF a, QPointF b, Color color, LineKind kind)
         p->setPen(Qt::NoPen);
         p->setBrush(toQColor(color));
         p->drawRect(QRect(r.topLeft(), QSize(r.width(), r.height())));
-    } else {
+    } else if (!fastBox(r, color)) {
         preparePen(*p, color);
         prepareBrush(*p, st_.fillStyle != vbFSTransparent, -1);
         p->drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));

@@ -106,6 +106,36 @@ QRect Surface::trapezoidPx(const RasterView &v, int a, int ta, int c, int tc, in
     return QRect(QPoint(std::min(a, c) - 1, minY - 1), QPoint(std::max(a, c) + 1, maxY + 1));
 }
 
+// Within the picture the painter outlines a box with a one-pixel pen on its
+// border pixels and fills what lies inside with the brush: both written
+// straight, as a row of speedometer blocks asks for a hundred of them. A box
+// over an edge is left to the painter, which strokes the part it keeps
+// another way.
+bool Surface::fastBox(const QRect &r, Color color)
+{
+    if (st_.drawMode != vbCopyPen || st_.drawWidth != 1 || (st_.drawStyle != vbSolid && st_.drawStyle != vbInsideSolid) ||
+        (st_.fillStyle != vbFSSolid && st_.fillStyle != vbFSTransparent) || r.width() < 2 || r.height() < 2)
+        return false;
+    QImage *img = rasterTarget();
+    if (!img || !img->rect().contains(r))
+        return false;
+    const RasterView v = viewOf(img);
+    const QRgb pen = px::opaque(color), fill = px::opaque(st_.fillColor);
+    const bool filled = st_.fillStyle == vbFSSolid;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        QRgb *row = v.bits + qsizetype(y) * v.stride;
+        if (y == r.top() || y == r.bottom()) {
+            std::fill(row + r.left(), row + r.right() + 1, pen);
+            continue;
+        }
+        row[r.left()] = pen;
+        if (filled)
+            std::fill(row + r.left() + 1, row + r.right(), fill);
+        row[r.right()] = pen;
+    }
+    return true;
+}
+
 // --- plain pieces in pixels ----------------------------------------------------
 
 bool Surface::RasterPieces()

@@ -1,6 +1,7 @@
 #include "platform/gdi/PictureBox.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <random>
 
@@ -20,6 +21,20 @@ void paintDirectly(QImage &img, const QVector<QPoint> &pts, Color fore, Color fi
     p.setPen(pen);
     p.setBrush(filled ? QBrush(toQColor(fill)) : QBrush(Qt::NoBrush));
     p.drawPolygon(pts.constData(), int(pts.size()));
+}
+
+// The same for a box from a to b (corners included), as Line with B draws it.
+void boxDirectly(QImage &img, QPoint a, QPoint b, Color fore, Color fill, bool filled)
+{
+    QPainter p(&img);
+    QPen pen(toQColor(fore));
+    pen.setWidth(1);
+    pen.setCapStyle(Qt::FlatCap);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.setPen(pen);
+    p.setBrush(filled ? QBrush(toQColor(fill)) : QBrush(Qt::NoBrush));
+    const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    p.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
 }
 
 } // namespace
@@ -82,4 +97,39 @@ TEST(PictureBox, RepeatedSmallPolygonsPaintWhatThePainterPaints)
         }
         EXPECT_EQ(differ, 0) << "shape " << n;
     }
+}
+
+// Boxes outlined with a one-pixel pen, filled or not, paint what the painter
+// paints: of every size from a single pixel up, corners given either way
+// round, over the edges and over each other.
+TEST(PictureBox, BoxesPaintWhatThePainterPaints)
+{
+    std::mt19937 rnd(11);
+    auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
+    const QSize size(53, 41);
+    PictureBox pb;
+    pb.SetSize(size.width(), size.height());
+    pb.AutoRedraw(true);
+    pb.ScaleMode(vbPixels);
+    pb.Cls();
+    QImage want(size, QImage::Format_RGB32);
+    want.fill(Qt::white);
+    for (int i = 0; i < 600; ++i) {
+        const QPoint a(any(-8, size.width() + 8), any(-8, size.height() + 8));
+        const QPoint b = a + QPoint(any(-14, 14), any(-14, 14));
+        const Color fore = RGB(any(0, 255), any(0, 255), any(0, 255)), fill = RGB(any(0, 255), any(0, 255), any(0, 255));
+        const bool filled = any(0, 2) != 0;
+        pb.DrawWidth(1);
+        pb.DrawStyle(any(0, 1) ? vbSolid : vbInsideSolid);
+        pb.FillColor(fill);
+        pb.FillStyle(filled ? vbFSSolid : vbFSTransparent);
+        pb.Line(a.x(), a.y(), b.x(), b.y(), fore, LineKind::Box);
+        boxDirectly(want, a, b, fore, fill, filled);
+    }
+    const QImage got = pb.Image();
+    int differ = 0;
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            differ += got.pixel(x, y) != want.pixel(x, y);
+    EXPECT_EQ(differ, 0);
 }
