@@ -196,6 +196,7 @@ struct Surface::ColumnBatch
         int from, to;
         int guideX, guideY0, guideY1;
         int lineX, lineY0, lineY1;
+        int line2X, line2Y0, line2Y1;   // a line over two columns: the second
         int areaX, areaY0, areaY1;
         QRgb lineValue, areaValue;
         bool guideDot, lineSpread, areaSpread;

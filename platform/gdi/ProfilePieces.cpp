@@ -26,7 +26,7 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
     const bool areas = pp.areas, lines = !areas || pp.markLine;
     const bool guides = pp.guides && pp.guideStyle != vbInvisible;
 
-    const int h = piecesView_.h;
+    const int w = piecesView_.w, h = piecesView_.h;
     const px::Dash solid{}, dash = px::dashOf(pp.guideStyle);
     const int dotted = guides && dash.period > 1 ? b.patternOf(dash.period, dash.on) : 0;
     const QRgb markValue = px::opaque(pp.markColor), guideValue = px::opaque(pp.guideColor);
@@ -52,7 +52,7 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
         r.to = hi;
         if (j > 0)
             ordered &= lo >= rowsOf[j - 1].from && hi >= rowsOf[j - 1].to;
-        r.guideX = r.lineX = r.areaX = INT_MIN;
+        r.guideX = r.lineX = r.line2X = r.areaX = INT_MIN;
         r.lineSpread = r.areaSpread = false;
         if (guides) {
             // Up from the baseline row to the sample the area starts at (the line ends at).
@@ -64,17 +64,41 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
         }
         if (lines) {
             r.lineValue = areas ? markValue : px::opaque(pp.color[p]);
-            if (lx[p] != lx[q])
+            const int dx = lx[q] - lx[p];
+            if (dx == 0) {
+                if (px::columnRows(h, ly[p], ly[q], r.lineY0, r.lineY1))
+                    r.lineX = lx[p];
+            } else if (dx == 1 || dx == -1) {
+                // Over two columns, as most lines between columns are: its
+                // rows in each, the pixels of a column following each other.
+                int rows[2][2] = {{INT_MAX, INT_MIN}, {INT_MAX, INT_MIN}};
+                const int first = std::min(lx[p], lx[q]);
+                px::lineRuns(w, h, QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), solid,
+                             [&](int c, int y0, int y1, int, int) {
+                                 int *at = rows[c - first];
+                                 at[0] = std::min(at[0], y0);
+                                 at[1] = std::max(at[1], y1);
+                             });
+                if (rows[0][0] <= rows[0][1]) {
+                    r.lineX = first;
+                    r.lineY0 = rows[0][0];
+                    r.lineY1 = rows[0][1];
+                }
+                if (rows[1][0] <= rows[1][1]) {
+                    r.line2X = first + 1;
+                    r.line2Y0 = rows[1][0];
+                    r.line2Y1 = rows[1][1];
+                }
+            } else {
                 r.lineSpread = true;
-            else if (px::columnRows(h, ly[p], ly[q], r.lineY0, r.lineY1))
-                r.lineX = lx[p];
+            }
         }
         if (areas) {
             r.areaValue = px::opaque(pp.color[p]);
             if (ax[p] != ax[q])
                 r.areaSpread = true;
             else
-                px::areaColumn(INT_MAX, h, ax[p], ay[p], ay[q], base, [&](int x, int y0, int y1) {
+                px::areaColumn(w, h, ax[p], ay[p], ay[q], base, [&](int x, int y0, int y1) {
                     if (y0 <= y1) {
                         r.areaX = x;
                         r.areaY0 = y0;
@@ -104,7 +128,6 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
 
     // What was collected before goes first, as it was drawn first.
     flushColumns();
-    const int w = piecesView_.w;
     // The guides are the only dotted runs, all from the same row.
     b.dotPattern = dotted;
     b.dotAnchor = guideBase;
@@ -146,6 +169,9 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
             return false;
         if (r.lineX == x) {
             if (!run(r.lineY0, r.lineY1, r.lineValue, false))
+                return false;
+        } else if (r.line2X == x) {
+            if (!run(r.line2Y0, r.line2Y1, r.lineValue, false))
                 return false;
         } else if (Q_UNLIKELY(r.lineSpread)) {
             const unsigned p = segment[j], q = p + 1;
