@@ -177,20 +177,16 @@ struct Surface::ColumnBatch
     // without dots), else written straight down the image.
     void finishColumn(int x, const Op *runs, size_t count);
     bool resolveColumn(int x, const Op *runs, size_t count, int h);
-    // Resolves column x from its runs handed to take() from the last drawn
-    // back, by back(take); take() returns false when no earlier run can show.
-    template <typename Back>
-    bool resolveBack(int x, int layers, int h, Back &&back);
     void writeColumn(int x, const Op *runs, size_t count, QRgb *bits, qsizetype stride, int h);
     // Writes the pieces row by row.
     void writePieces();
 
     std::vector<Op> closing;
-    // A profile drawn in one pass (see Surface::PieceProfilePx): the columns
-    // each segment reaches, and its lines over several columns, walked once.
-    // The columns a segment reaches, and what it draws in the one column its
+    // A profile drawn in one pass (see Surface::PieceProfilePx): for each
+    // segment, the columns it reaches and what it draws in the one column its
     // guide, its line or its area lies in (x INT_MIN where it has none there;
-    // spread when over several).
+    // spread when over several columns), and its lines over more than two
+    // columns, walked once.
     struct SegmentRows
     {
         int from, to;
@@ -227,27 +223,5 @@ struct Surface::ColumnBatch
         return int(lastPattern);
     }
 };
-
-template <typename Back>
-inline bool Surface::ColumnBatch::resolveBack(int x, int layers, int h, Back &&back)
-{
-    const size_t start = pieces.size();
-    ColumnCover cover[2];
-    bool fits = true;
-    back([&](const Op &op) {
-        const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
-        if (y0 > y1)
-            return true;
-        fits = !op.pattern || (op.pattern == dotPattern && op.m0 == dotAnchor);
-        for (int layer = op.pattern ? 1 : 0; layer < layers && fits; ++layer)
-            fits = cover[layer].add(y0, y1, [&](int lo, int hi) {
-                pieces.push_back({x, lo, hi, op.value, layers == 1 ? 2 : layer});
-            });
-        return fits && !(cover[0].whole(h) && (layers == 1 || cover[1].whole(h)));
-    });
-    if (!fits)
-        pieces.resize(start);
-    return fits;
-}
 
 } // namespace gdi

@@ -152,11 +152,27 @@ bool Surface::ColumnBatch::resolveColumn(int x, const Op *runs, size_t count, in
         dotPattern = firstDotted->pattern;
         dotAnchor = firstDotted->m0;
     }
-    return resolveBack(x, firstDotted ? 2 : 1, h, [&](auto &&take) {
-        for (size_t i = count; i-- > 0;)
-            if (!take(runs[i]))
-                return;
-    });
+    const int layers = firstDotted ? 2 : 1;
+    const size_t start = pieces.size();
+    ColumnCover cover[2];
+    for (size_t i = count; i-- > 0;) {
+        const Op &op = runs[i];
+        const int y0 = std::max(op.y0, 0), y1 = std::min(op.y1, h - 1);
+        if (y0 > y1)
+            continue;
+        bool fits = !op.pattern || (op.pattern == dotPattern && op.m0 == dotAnchor);
+        for (int layer = op.pattern ? 1 : 0; layer < layers && fits; ++layer)
+            fits = cover[layer].add(y0, y1, [&](int lo, int hi) {
+                pieces.push_back({x, lo, hi, op.value, layers == 1 ? 2 : layer});
+            });
+        if (!fits) {
+            pieces.resize(start);
+            return false;
+        }
+        if (cover[0].whole(h) && (layers == 1 || cover[1].whole(h)))
+            break;
+    }
+    return true;
 }
 
 void Surface::ColumnBatch::finishColumn(int x, const Op *runs, size_t count)

@@ -132,8 +132,8 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
     b.dotPattern = dotted;
     b.dotAnchor = guideBase;
 
-    // A line over several columns is walked once, when a column first needs
-    // it: its rows in each column of the image it crosses.
+    // A line over more than two columns is walked once, when a column first
+    // needs it: its rows in each column of the image it crosses.
     std::vector<int> &lineAt = b.lineAt, &lineRows = b.lineRows;
     lineAt.assign(count, -1);
     lineRows.clear();

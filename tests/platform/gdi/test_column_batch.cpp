@@ -108,8 +108,9 @@ TEST(PictureBox, ProfileInOnePassPaintsWhatItsPiecesPaint)
 {
     std::mt19937 rnd(7);
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
-    for (int round = 0; round < 40; ++round) {
-        const int W = any(20, 160), H = any(20, 120), n = any(2, 500);
+    // Round 40: one column with more separate pieces than it keeps spans for.
+    for (int round = 0; round <= 40; ++round) {
+        const int W = any(20, 160), H = round == 40 ? 300 : any(20, 120), n = round == 40 ? 160 : any(2, 500);
         std::vector<int> lx(size_t(n) + 1), ly(lx.size()), ax(lx.size()), ay(lx.size());
         std::vector<Color> color(lx.size());
         const Color palette[4] = {RGB(0, 160, 0), RGB(230, 200, 0), RGB(240, 120, 0), RGB(200, 0, 0)};
@@ -129,6 +130,16 @@ TEST(PictureBox, ProfileInOnePassPaintsWhatItsPiecesPaint)
         for (int i = 1; i < n; ++i)
             if (any(0, 12) != 0)   // a zero step has no segment
                 segment.push_back(unsigned(i));
+        if (round == 40) {
+            // Dots of a line, three rows apart, in column 5.
+            segment.clear();
+            for (int i = 1; i <= n; ++i) {
+                lx[size_t(i)] = ax[size_t(i)] = 5;
+                ly[size_t(i)] = ay[size_t(i)] = 3 * ((i - 1) / 2);
+                if (i % 2 == 1 && i < n)
+                    segment.push_back(unsigned(i));
+            }
+        }
         if (round % 8 == 7 && segment.size() > 4) {
             // Samples that go back once after all.
             const unsigned back = segment[segment.size() / 2];
@@ -145,7 +156,7 @@ TEST(PictureBox, ProfileInOnePassPaintsWhatItsPiecesPaint)
         pp.color = color.data();
         pp.segment = segment.data();
         pp.segments = segment.size();
-        pp.areas = round % 5 != 4;
+        pp.areas = round % 5 != 4 && round != 40;
         pp.base = any(-3, H + 3);
         pp.markLine = any(0, 3) != 0;
         pp.markColor = RGB(0, 0, 0);
