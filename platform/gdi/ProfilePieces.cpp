@@ -223,9 +223,15 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
             fits = fits && added;
             return added && !(cover[0].whole(h) && (layers == 1 || cover[1].whole(h)));
         };
+        // The rows with dots cover all that the others do, and the dots: a
+        // solid run hidden in the others is hidden in them too.
         auto take = [&](int y0, int y1, QRgb value, bool isDot) __attribute__((always_inline)) {
-            if (!isDot && !cover[0].hides(y0, y1) && !add(0, y0, y1, value))
-                return false;
+            if (!isDot) {
+                if (cover[0].hides(y0, y1))
+                    return true;
+                if (!add(0, y0, y1, value))
+                    return false;
+            }
             if (layers == 2 && !cover[1].hides(y0, y1) && !add(1, y0, y1, value))
                 return false;
             return true;
