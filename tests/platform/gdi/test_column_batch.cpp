@@ -22,6 +22,20 @@ int differingPixels(const QImage &a, const QImage &b)
     return differ;
 }
 
+// The picture draw(box, false) makes on one picture box and the one
+// draw(box, true) makes on another, pixel for pixel.
+template <typename Draw>
+void expectSamePicture(Draw &&draw, int round)
+{
+    PictureBox plain, other;
+    plain.ScaleMode(vbPixels);
+    other.ScaleMode(vbPixels);
+    const QImage want = draw(plain, false);
+    const QImage got = draw(other, true);
+    ASSERT_EQ(got.size(), want.size());
+    EXPECT_EQ(differingPixels(got, want), 0) << "round " << round << " size " << want.width() << "x" << want.height();
+}
+
 } // namespace
 
 // A batch writes each pixel once, with the last colour drawn over it: the
@@ -89,13 +103,7 @@ TEST(PictureBox, ColumnBatchPaintsWhatTheCallsPaintOneByOne)
                 pb.EndColumnBatch();
             return pb.Image();
         };
-        PictureBox one, batch;
-        one.ScaleMode(vbPixels);
-        batch.ScaleMode(vbPixels);
-        const QImage want = draw(one, false);
-        const QImage got = draw(batch, true);
-        ASSERT_EQ(got.size(), want.size());
-        EXPECT_EQ(differingPixels(got, want), 0) << "round " << round << " size " << W << "x" << H;
+        expectSamePicture(draw, round);
     }
 }
 
@@ -194,12 +202,6 @@ TEST(PictureBox, ProfileInOnePassPaintsWhatItsPiecesPaint)
             pb.EndColumnBatch();
             return pb.Image();
         };
-        PictureBox onePass, oneByOne;
-        onePass.ScaleMode(vbPixels);
-        oneByOne.ScaleMode(vbPixels);
-        const QImage want = draw(oneByOne, false);
-        const QImage got = draw(onePass, true);
-        ASSERT_EQ(got.size(), want.size());
-        EXPECT_EQ(differingPixels(got, want), 0) << "round " << round << " size " << W << "x" << H;
+        expectSamePicture(draw, round);
     }
 }

@@ -9,17 +9,23 @@ using namespace gdi;
 
 namespace {
 
-// The polygon as the painter draws it with the picture's pen and brush: a
-// one-pixel solid outline with flat caps and mitred joins, a solid fill or none.
-void paintDirectly(QImage &img, const QVector<QPoint> &pts, Color fore, Color fill, bool filled)
+// The picture's pen and brush as the painter takes them: a one-pixel solid
+// outline with flat caps and mitred joins, a solid fill or none.
+void penAndBrush(QPainter &p, Color fore, Color fill, bool filled)
 {
-    QPainter p(&img);
     QPen pen(toQColor(fore));
     pen.setWidth(1);
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     p.setPen(pen);
     p.setBrush(filled ? QBrush(toQColor(fill)) : QBrush(Qt::NoBrush));
+}
+
+// The polygon as the painter draws it with them.
+void paintDirectly(QImage &img, const QVector<QPoint> &pts, Color fore, Color fill, bool filled)
+{
+    QPainter p(&img);
+    penAndBrush(p, fore, fill, filled);
     p.drawPolygon(pts.constData(), int(pts.size()));
 }
 
@@ -27,12 +33,7 @@ void paintDirectly(QImage &img, const QVector<QPoint> &pts, Color fore, Color fi
 void boxDirectly(QImage &img, QPoint a, QPoint b, Color fore, Color fill, bool filled)
 {
     QPainter p(&img);
-    QPen pen(toQColor(fore));
-    pen.setWidth(1);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::MiterJoin);
-    p.setPen(pen);
-    p.setBrush(filled ? QBrush(toQColor(fill)) : QBrush(Qt::NoBrush));
+    penAndBrush(p, fore, fill, filled);
     const QRect r(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
     p.drawRect(QRect(r.left(), r.top(), r.width() - 1, r.height() - 1));
 }
