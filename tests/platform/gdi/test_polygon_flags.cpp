@@ -29,6 +29,18 @@ void paintDirectly(QImage &img, const QVector<QPoint> &pts, Color fore, Color fi
     p.drawPolygon(pts.constData(), int(pts.size()));
 }
 
+// A picture box of that size in pixels, cleared, and the white image the
+// painter draws into beside it.
+void blankPictures(PictureBox &pb, QImage &want, QSize size)
+{
+    pb.SetSize(size.width(), size.height());
+    pb.AutoRedraw(true);
+    pb.ScaleMode(vbPixels);
+    pb.Cls();
+    want = QImage(size, QImage::Format_RGB32);
+    want.fill(Qt::white);
+}
+
 // The same for a box from a to b (corners included), as Line with B draws it.
 void boxDirectly(QImage &img, QPoint a, QPoint b, Color fore, Color fill, bool filled)
 {
@@ -70,12 +82,8 @@ TEST(PictureBox, RepeatedSmallPolygonsPaintWhatThePainterPaints)
     for (size_t n = 0; n < shapes.size(); ++n) {
         const Shape &s = shapes[n];
         PictureBox pb;
-        pb.SetSize(size.width(), size.height());
-        pb.AutoRedraw(true);
-        pb.ScaleMode(vbPixels);
-        pb.Cls();
-        QImage want(size, QImage::Format_RGB32);
-        want.fill(Qt::white);
+        QImage want;
+        blankPictures(pb, want, size);
         int differ = 0;
         for (int y = -12; y < size.height() + 12; y += 3) {
             for (int x = -12; x < size.width() + 12; x += 2) {
@@ -109,12 +117,8 @@ TEST(PictureBox, BoxesPaintWhatThePainterPaints)
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
     const QSize size(53, 41);
     PictureBox pb;
-    pb.SetSize(size.width(), size.height());
-    pb.AutoRedraw(true);
-    pb.ScaleMode(vbPixels);
-    pb.Cls();
-    QImage want(size, QImage::Format_RGB32);
-    want.fill(Qt::white);
+    QImage want;
+    blankPictures(pb, want, size);
     for (int i = 0; i < 600; ++i) {
         const QPoint a(any(-8, size.width() + 8), any(-8, size.height() + 8));
         const QPoint b = a + QPoint(any(-14, 14), any(-14, 14));
