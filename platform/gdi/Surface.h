@@ -315,13 +315,13 @@ public:
     bool RasterPieces();
     void PieceLinePx(QPoint a, QPoint b, Color color, int style = vbSolid);
     void PieceAreaPx(int a, int ya, int c, int yc, int base, Color color);
-    // A profile of thousands of samples placed left to right (x never smaller
-    // than the sample before, in both placings), drawn in one call: for each
-    // segment in turn, PieceAreaPx from its first sample to the next with its
-    // colour (or PieceLinePx in its colour, without areas), PieceLinePx of the
-    // mark line over it, and a guide up from the baseline row to the sample
-    // the area starts at (the line ends at). Paints what those calls paint,
-    // with each column worked out as soon as the samples pass it.
+    // A profile of thousands of samples drawn in one call: for each segment in
+    // turn, PieceAreaPx from its first sample to the next with its colour (or
+    // PieceLinePx in its colour, without areas), PieceLinePx of the mark line
+    // over it, and a guide up from the baseline row to the sample the area
+    // starts at (the line ends at). Paints what those calls paint. Samples
+    // placed left to right (as a route's are) are worked out column by
+    // column; others are drawn piece by piece.
     struct ProfilePieces
     {
         const int *lx = nullptr, *ly = nullptr;   // each sample where Line puts it

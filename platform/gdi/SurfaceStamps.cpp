@@ -9,6 +9,7 @@
 // painter's own drawing of the shape, made on a scratch image, so the pixels
 // are the painter's.
 #include "platform/gdi/Surface.h"
+#include "platform/gdi/PixelRuns.h"
 
 #include <QImage>
 #include <QPainter>
@@ -27,11 +28,6 @@ constexpr int kMargin = 4;      // scratch pixels around a shape
 // What the stamps may hold (8 bytes a run): they start over beyond it.
 constexpr size_t kMaxStamps = 4096;
 constexpr size_t kMaxRuns = size_t(1) << 20;
-
-QRgb opaque(Color c)
-{
-    return 0xFF000000u | (uint(RedOf(c)) << 16) | (uint(GreenOf(c)) << 8) | uint(BlueOf(c));
-}
 
 } // namespace
 
@@ -176,7 +172,7 @@ bool Surface::stampPolygon(const QVector<QPoint> &pt)
     if (!st.usable)
         return false;
     flushColumns();
-    const QRgb pen = opaque(st_.foreColor), brush = opaque(st_.fillColor);
+    const QRgb pen = px::opaque(st_.foreColor), brush = px::opaque(st_.fillColor);
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *origin = reinterpret_cast<QRgb *>(img->bits()) + qsizetype(pt[0].y()) * stride + pt[0].x();
     for (const PolygonStamps::Run &r : st.runs)
