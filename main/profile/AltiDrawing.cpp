@@ -559,19 +559,28 @@ void AltiDrawer::notes()
     ApplyFont(pic_, S.N_);
     pic_.ForeColor(S.N_.Color);
     const float lw = lineWidthKm();
+    // A height that does not fit SubI raises its overflow here, whether the
+    // sample has a note or not; the others take no call.
+    auto height = [](const AltiSample &a) {
+        const int dh = int(a.Altezza) - int(HBase);
+        return dh < -32768 || dh > 32767 ? int(vb::SubI(a.Altezza, HBase)) : dh;
+    };
+    if (S.DrawFlag != 0) {
+        // Flags stand on the few samples with a note: the others are only
+        // looked at, not placed.
+        for (int32_t i = 1; i <= GraphCount; ++i) {
+            const AltiSample &a = AltiSamples[size_t(i)];
+            const int dh = height(a);
+            if (!a.Note.isEmpty())
+                Draw_Flag(a.DistParz + G.OrigX, float(dh) + G.OrigY);
+        }
+        return;
+    }
     for (int32_t i = 1; i <= GraphCount; ++i) {
         const AltiSample &a = AltiSamples[size_t(i)];
-        // A height that does not fit SubI raises its overflow here, whether
-        // the sample has a note or not; the others take no call.
-        const int dh = int(a.Altezza) - int(HBase);
         const float px = a.DistParz + G.OrigX;
-        const float py = float(dh < -32768 || dh > 32767 ? vb::SubI(a.Altezza, HBase) : dh) + G.OrigY;
+        const float py = float(height(a)) + G.OrigY;
         const bool hasNote = !a.Note.isEmpty();
-        if (S.DrawFlag != 0) {
-            if (hasNote)
-                Draw_Flag(px, py);
-            continue;
-        }
         QString text = QString::number(a.Altezza);
         if (hasNote)
             text += QStringLiteral(" - ") + a.Note;

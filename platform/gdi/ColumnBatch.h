@@ -167,7 +167,16 @@ struct Surface::ColumnBatch
         int layer;   // 0, 1, or 2 for both
     };
     int dotPattern = 0, dotAnchor = 0;
-    std::vector<Piece> pieces, starting, ending;
+    std::vector<Piece> pieces;
+    // A piece where its rows start (its column and layer in one word, the
+    // layer in the top two bits, and its colour) and where they end.
+    struct Start
+    {
+        quint32 key;
+        QRgb value;
+    };
+    std::vector<Start> starting;
+    std::vector<quint32> ending;
     std::vector<quint32> startAt, endAt;
     std::vector<QRgb> row[2];
     std::vector<quint64> shows[2];
@@ -190,10 +199,12 @@ struct Surface::ColumnBatch
     struct SegmentRows
     {
         int from, to;
-        int guideX, guideY0, guideY1;
-        int lineX, lineY0, lineY1;
-        int line2X, line2Y0, line2Y1;   // a line over two columns: the second
-        int areaX, areaY0, areaY1;
+        // Columns inside the picture, -1 for none; rows inside it.
+        qint16 guideX, guideY0, guideY1;
+        qint16 lineX, lineY0, lineY1;
+        qint16 line2X, line2Y0, line2Y1;   // a line over two columns: the second
+        qint16 areaX, areaY0, areaY1;
+        qint16 area2X, area2Y0, area2Y1;   // an area over two columns: the second
         QRgb lineValue, areaValue;
         bool guideDot, lineSpread, areaSpread;
     };

@@ -252,8 +252,9 @@ void Surface::ColumnBatch::writePieces()
     {
         std::vector<quint32> s(b.startAt.begin(), b.startAt.end() - 1), e(b.endAt.begin(), b.endAt.end() - 1);
         for (const Piece &p : pieces) {
-            b.starting[s[size_t(p.y0 - ylo)]++] = p;
-            b.ending[e[size_t(p.y1 + 1 - ylo)]++] = p;
+            const quint32 key = quint32(p.x) | quint32(p.layer) << 30;
+            b.starting[s[size_t(p.y0 - ylo)]++] = {key, p.value};
+            b.ending[e[size_t(p.y1 + 1 - ylo)]++] = key;
         }
     }
     const int words = (w + 63) / 64;
@@ -262,26 +263,28 @@ void Surface::ColumnBatch::writePieces()
         b.shows[layer].assign(size_t(words), 0);
     }
     const Pattern &dots = b.patterns[size_t(dotPattern)];
+    constexpr quint32 column = (quint32(1) << 30) - 1;
     for (int y = ylo; y <= yhi; ++y) {
         const size_t r = size_t(y - ylo);
         for (quint32 k = b.endAt[r]; k < b.endAt[r + 1]; ++k) {
-            const Piece &p = b.ending[k];
-            const quint64 bit = ~(quint64(1) << (p.x & 63));
-            if (p.layer != 1)
-                b.shows[0][size_t(p.x >> 6)] &= bit;
-            if (p.layer != 0 && layers == 2)
-                b.shows[1][size_t(p.x >> 6)] &= bit;
+            const quint32 key = b.ending[k], x = key & column, layer = key >> 30;
+            const quint64 bit = ~(quint64(1) << (x & 63));
+            if (layer != 1)
+                b.shows[0][x >> 6] &= bit;
+            if (layer != 0 && layers == 2)
+                b.shows[1][x >> 6] &= bit;
         }
         for (quint32 k = b.startAt[r]; k < b.startAt[r + 1]; ++k) {
-            const Piece &p = b.starting[k];
-            const quint64 bit = quint64(1) << (p.x & 63);
-            if (p.layer != 1) {
-                b.shows[0][size_t(p.x >> 6)] |= bit;
-                b.row[0][size_t(p.x)] = p.value;
+            const Start &p = b.starting[k];
+            const quint32 x = p.key & column, layer = p.key >> 30;
+            const quint64 bit = quint64(1) << (x & 63);
+            if (layer != 1) {
+                b.shows[0][x >> 6] |= bit;
+                b.row[0][x] = p.value;
             }
-            if (p.layer != 0 && layers == 2) {
-                b.shows[1][size_t(p.x >> 6)] |= bit;
-                b.row[1][size_t(p.x)] = p.value;
+            if (layer != 0 && layers == 2) {
+                b.shows[1][x >> 6] |= bit;
+                b.row[1][x] = p.value;
             }
         }
         // A dotted run's step at row y counts from its anchor, up or down.

@@ -105,6 +105,22 @@ inline void lineRuns(int w, int h, QPoint a, QPoint b, const Dash &dash, Run &&r
     }
 }
 
+// The rows of each column of a solid one-pixel line from a to b, b one column
+// to the left or right of a, clipped to w x h: what lineRuns plots, without
+// walking it. The walk takes the first half of its steps (rounded down) in
+// a's column and the rest in b's; run(x, y0, y1) for each column with pixels.
+template <typename Run>
+inline __attribute__((always_inline)) void twoColumnLine(int w, int h, QPoint a, QPoint b, Run &&run)
+{
+    const int dy = b.y() - a.y(), sy = (dy > 0) - (dy < 0);
+    const int mid = a.y() + sy * (std::abs(dy) / 2);
+    int y0, y1;
+    if (a.x() >= 0 && a.x() < w && columnRows(h, a.y(), mid, y0, y1))
+        run(a.x(), y0, y1);
+    if (b.x() >= 0 && b.x() < w && columnRows(h, mid + sy, b.y(), y0, y1))
+        run(b.x(), y0, y1);
+}
+
 // Whether the pixel at row y of a run from lineRuns is on.
 inline bool lineOn(const Dash &dash, int y, int m0, int s)
 {
@@ -128,12 +144,41 @@ inline void areaRowsAt(int h, int x, int a, int ta, int c, int tc, int base, int
 {
     const double t0 = ta, t1 = tc;
     const int lo = std::min(a, c), hi = std::max(a, c);
-    auto topAt = [&](double v) { return t0 + (t1 - t0) * (v - a) / (c - a); };
+    // Most segments cross into the next column only: dividing by one or
+    // minus one is exact, and far slower than what gives the same value.
+    const int d = c - a;
+    auto topAt = [&](double v) {
+        const double m = (t1 - t0) * (v - a);
+        return t0 + (d == 1 ? m : d == -1 ? -m : m / d);
+    };
     const double yl = topAt(std::max(x - 0.5, double(lo))), yr = topAt(std::min(x + 0.5, double(hi)));
     const int y0 = Surface::Placement::whole(std::min(yl, yr));
     const int y1 = Surface::Placement::whole(std::max(yl, yr));
     from = std::max(0, std::min(y0, base));
     to = std::min(h - 1, std::max(y1, base));
+}
+
+// areaRowsAt for both columns of a segment whose ends a and c are neighbouring
+// columns, in whole numbers: the segment's height at the edge the two
+// columns share is the mean of its ends, rounded half to even as there.
+template <typename Run>
+inline __attribute__((always_inline)) void twoColumnArea(int w, int h, int a, int ta, int c, int tc, int base, Run &&run)
+{
+    const long long sum = (long long)ta + tc;
+    long long mid = sum >> 1;   // rounded down
+    if ((sum & 1) && (mid & 1))
+        ++mid;
+    auto column = [&](int x, int t) {
+        if (x < 0 || x >= w)
+            return;
+        const long long y0 = std::min<long long>(std::min<long long>(t, mid), base);
+        const long long y1 = std::max<long long>(std::max<long long>(t, mid), base);
+        const int from = int(std::max<long long>(0, y0)), to = int(std::min<long long>(h - 1, y1));
+        if (from <= to)
+            run(x, from, to);
+    };
+    column(a, ta);
+    column(c, tc);
 }
 
 // The solid area between the segment (a, ta)-(c, tc) and the row `base`

@@ -39,7 +39,13 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
     // right from one segment to the next.
     std::vector<ColumnBatch::SegmentRows> &rowsOf = b.segmentRows;
     rowsOf.resize(count);
-    bool ordered = true;
+    // Rows and columns are kept in 16 bits: a larger picture is drawn piece by piece.
+    bool ordered = w <= 32767 && h <= 32767;
+    auto put = [w](qint16 &X, qint16 &Y0, qint16 &Y1, int x, int y0, int y1) __attribute__((always_inline)) {
+        X = qint16(x >= 0 && x < w ? x : -1);
+        Y0 = qint16(y0);
+        Y1 = qint16(y1);
+    };
     for (size_t j = 0; j < count; ++j) {
         const unsigned p = segment[j], q = p + 1;
         ColumnBatch::SegmentRows &r = rowsOf[j];
@@ -52,13 +58,14 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
         r.to = hi;
         if (j > 0)
             ordered &= lo >= rowsOf[j - 1].from && hi >= rowsOf[j - 1].to;
-        r.guideX = r.lineX = r.line2X = r.areaX = INT_MIN;
+        r.guideX = r.lineX = r.line2X = r.areaX = r.area2X = -1;
         r.lineSpread = r.areaSpread = false;
         if (guides) {
             // Up from the baseline row to the sample the area starts at (the line ends at).
             const unsigned g = areas ? p : q;
-            if (px::columnRows(h, guideBase, ly[g], r.guideY0, r.guideY1)) {
-                r.guideX = lx[g];
+            int y0, y1;
+            if (px::columnRows(h, guideBase, ly[g], y0, y1)) {
+                put(r.guideX, r.guideY0, r.guideY1, lx[g], y0, y1);
                 r.guideDot = ly[g] != guideBase && dotted;
             }
         }
@@ -66,45 +73,45 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
             r.lineValue = areas ? markValue : px::opaque(pp.color[p]);
             const int dx = lx[q] - lx[p];
             if (dx == 0) {
-                if (px::columnRows(h, ly[p], ly[q], r.lineY0, r.lineY1))
-                    r.lineX = lx[p];
+                int y0, y1;
+                if (px::columnRows(h, ly[p], ly[q], y0, y1))
+                    put(r.lineX, r.lineY0, r.lineY1, lx[p], y0, y1);
             } else if (dx == 1 || dx == -1) {
-                // Over two columns, as most lines between columns are: its
-                // rows in each, the pixels of a column following each other.
-                int rows[2][2] = {{INT_MAX, INT_MIN}, {INT_MAX, INT_MIN}};
+                // Over two columns, as most lines between columns are.
                 const int first = std::min(lx[p], lx[q]);
-                px::lineRuns(w, h, QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), solid,
-                             [&](int c, int y0, int y1, int, int) {
-                                 int *at = rows[c - first];
-                                 at[0] = std::min(at[0], y0);
-                                 at[1] = std::max(at[1], y1);
-                             });
-                if (rows[0][0] <= rows[0][1]) {
-                    r.lineX = first;
-                    r.lineY0 = rows[0][0];
-                    r.lineY1 = rows[0][1];
-                }
-                if (rows[1][0] <= rows[1][1]) {
-                    r.line2X = first + 1;
-                    r.line2Y0 = rows[1][0];
-                    r.line2Y1 = rows[1][1];
-                }
+                px::twoColumnLine(w, h, QPoint(lx[p], ly[p]), QPoint(lx[q], ly[q]), [&](int x, int y0, int y1) {
+                    if (x == first) {
+                        put(r.lineX, r.lineY0, r.lineY1, x, y0, y1);
+                    } else {
+                        put(r.line2X, r.line2Y0, r.line2Y1, x, y0, y1);
+                    }
+                });
             } else {
                 r.lineSpread = true;
             }
         }
         if (areas) {
             r.areaValue = px::opaque(pp.color[p]);
-            if (ax[p] != ax[q])
-                r.areaSpread = true;
-            else
+            const int dx = ax[q] - ax[p];
+            if (dx == 0) {
                 px::areaColumn(w, h, ax[p], ay[p], ay[q], base, [&](int x, int y0, int y1) {
                     if (y0 <= y1) {
-                        r.areaX = x;
-                        r.areaY0 = y0;
-                        r.areaY1 = y1;
+                        put(r.areaX, r.areaY0, r.areaY1, x, y0, y1);
                     }
                 });
+            } else if (dx == 1 || dx == -1) {
+                // Over two columns, as most areas between columns are.
+                const int first = std::min(ax[p], ax[q]);
+                px::twoColumnArea(w, h, ax[p], ay[p], ax[q], ay[q], base, [&](int x, int y0, int y1) {
+                    if (x == first) {
+                        put(r.areaX, r.areaY0, r.areaY1, x, y0, y1);
+                    } else {
+                        put(r.area2X, r.area2Y0, r.area2Y1, x, y0, y1);
+                    }
+                });
+            } else {
+                r.areaSpread = true;
+            }
         }
     }
     if (!ordered) {
@@ -135,11 +142,13 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
     // A line over more than two columns is walked once, when a column first
     // needs it: its rows in each column of the image it crosses.
     std::vector<int> &lineAt = b.lineAt, &lineRows = b.lineRows;
-    lineAt.assign(count, -1);
+    lineAt.clear();   // marked for every segment when the first such line is met
     lineRows.clear();
     auto lineInColumn = [&](size_t j, int x, int &y0, int &y1) {
         const unsigned p = segment[j], q = p + 1;
         const int x0 = std::max(std::min(lx[p], lx[q]), 0);
+        if (lineAt.empty())
+            lineAt.assign(count, -1);
         if (lineAt[j] < 0) {
             const int x1 = std::min(std::max(lx[p], lx[q]), w - 1);
             lineAt[j] = int(lineRows.size());
@@ -182,6 +191,9 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
         }
         if (r.areaX == x) {
             if (!run(r.areaY0, r.areaY1, r.areaValue, false))
+                return false;
+        } else if (r.area2X == x) {
+            if (!run(r.area2Y0, r.area2Y1, r.areaValue, false))
                 return false;
         } else if (Q_UNLIKELY(r.areaSpread)) {
             const unsigned p = segment[j], q = p + 1;

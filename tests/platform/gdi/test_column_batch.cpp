@@ -117,12 +117,14 @@ TEST(PictureBox, ProfileInOnePassPaintsWhatItsPiecesPaint)
     std::mt19937 rnd(7);
     auto any = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rnd); };
     // Round 40: one column with more separate pieces than it keeps spans for.
-    for (int round = 0; round <= 40; ++round) {
-        const int W = any(20, 160), H = round == 40 ? 300 : any(20, 120), n = round == 40 ? 160 : any(2, 500);
+    // Round 41: a picture wider than the columns the pass keeps count of.
+    for (int round = 0; round <= 41; ++round) {
+        const int W = round == 41 ? 32800 : any(20, 160), H = round == 40 ? 300 : any(20, 120),
+                  n = round == 40 ? 160 : round == 41 ? 100 : any(2, 500);
         std::vector<int> lx(size_t(n) + 1), ly(lx.size()), ax(lx.size()), ay(lx.size());
         std::vector<Color> color(lx.size());
         const Color palette[4] = {RGB(0, 160, 0), RGB(230, 200, 0), RGB(240, 120, 0), RGB(200, 0, 0)};
-        int x = any(-8, 4), a = x + any(-1, 1), y = any(0, H);
+        int x = round == 41 ? 32740 : any(-8, 4), a = x + any(-1, 1), y = any(0, H);
         for (int i = 1; i <= n; ++i) {
             // Mostly a few samples a column, now and then a long step.
             x += any(0, 9) == 0 ? any(0, 40) : any(0, 1) * any(0, 1);
