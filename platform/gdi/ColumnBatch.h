@@ -209,6 +209,26 @@ struct Surface::ColumnBatch
         bool guideDot, lineSpread, areaSpread;
     };
     std::vector<SegmentRows> segmentRows;
+    // What the scalar loop in PieceProfilePx works out for each segment,
+    // eight segments at a time, for runs of eight that start at consecutive
+    // samples (a profile without zero steps is one such run); for processors
+    // with AVX2 only. A segment within one column or across two neighbouring
+    // ones has its rows in the column of its first sample and in the other
+    // one (x -1 where there is none), as px::columnRows, px::areaColumn,
+    // px::twoColumnLine and px::twoColumnArea give them. Answers where the
+    // scalar loop is to go on.
+    struct EightIn
+    {
+        const int *lx, *ly, *ax, *ay;
+        const Color *color;
+        const unsigned *segment;
+        size_t count;
+        bool areas, lines, guides;
+        int w, h, base, guideBase;
+        bool dotted;
+        QRgb markValue;
+    };
+    static size_t rowsEightAtATime(const EightIn &in, size_t j, SegmentRows *rows, bool &ordered);
     std::vector<int> lineAt, lineRows;
 
     int patternOf(unsigned period, unsigned on)

@@ -46,7 +46,19 @@ void Surface::PieceProfilePx(const ProfilePieces &pp)
         Y0 = qint16(y0);
         Y1 = qint16(y1);
     };
+#if defined(__x86_64__)
+    static const bool eightAtATime = __builtin_cpu_supports("avx2");
+    const ColumnBatch::EightIn eight{lx,    ly,     ax, ay, pp.color, segment,   count,       areas,
+                                     lines, guides, w,  h,  base,     guideBase, dotted != 0, markValue};
+#endif
     for (size_t j = 0; j < count; ++j) {
+#if defined(__x86_64__)
+        if (eightAtATime) {
+            j = ColumnBatch::rowsEightAtATime(eight, j, rowsOf.data(), ordered);
+            if (j == count)
+                break;
+        }
+#endif
         const unsigned p = segment[j], q = p + 1;
         ColumnBatch::SegmentRows &r = rowsOf[j];
         int lo = std::min(lx[p], lx[q]), hi = std::max(lx[p], lx[q]);
