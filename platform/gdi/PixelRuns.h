@@ -162,19 +162,16 @@ inline void areaRowsAt(int h, int x, int a, int ta, int c, int tc, int base, int
 // columns, in whole numbers: the segment's height at the edge the two
 // columns share is the mean of its ends, rounded half to even as there.
 template <typename Run>
-inline __attribute__((always_inline)) void twoColumnArea(int w, int h, int a, int ta, int c, int tc, int base, Run &&run)
+inline __attribute__((always_inline)) void twoColumnArea(int w, int h, int a, int ta, int c, int tc, int base,
+                                                        Run &&run)
 {
-    const long long sum = (long long)ta + tc;
-    long long mid = sum >> 1;   // rounded down
-    if ((sum & 1) && (mid & 1))
-        ++mid;
+    // The sum is taken wide; the mean, between the two ends, fits an int.
+    const long long sum = (long long)ta + tc, down = sum >> 1;
+    const int mid = int(down + (sum & down & 1));   // up where .5 falls on an odd number
     auto column = [&](int x, int t) {
-        if (x < 0 || x >= w)
-            return;
-        const long long y0 = std::min<long long>(std::min<long long>(t, mid), base);
-        const long long y1 = std::max<long long>(std::max<long long>(t, mid), base);
-        const int from = int(std::max<long long>(0, y0)), to = int(std::min<long long>(h - 1, y1));
-        if (from <= to)
+        const int lo = std::min(std::min(t, mid), base), hi = std::max(std::max(t, mid), base);
+        int from, to;
+        if (x >= 0 && x < w && columnRows(h, lo, hi, from, to))
             run(x, from, to);
     };
     column(a, ta);
