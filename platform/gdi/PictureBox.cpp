@@ -1,4 +1,5 @@
 #include "platform/gdi/PictureBox.h"
+#include "platform/gdi/VectorState.h"
 
 #include "platform/vb/vb.h"
 
@@ -150,6 +151,7 @@ void PictureBox::settle() const
     }
     pendingClear_ = pendingGrow_ = false;
     previous_ = QImage();
+    clearUpperVectors();
 }
 
 void PictureBox::clearLater()
@@ -246,6 +248,8 @@ void PictureBox::requestUpdate()
 
 void PictureBox::touched(const QRect &r)
 {
+    // Every drawing reports here once done, Qt's among them.
+    clearUpperVectors();
     if (painterTarget_ == &screen_)
         dirty_ << r.intersected(screen_.rect());
     else

@@ -15,6 +15,9 @@
 #include <QTimer>
 #include <QTest>
 #include <gtest/gtest.h>
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
 
 using namespace gdi;
 
@@ -677,4 +680,43 @@ TEST(PictureBox, ClearLeftForLaterShowsWhatAnImmediateFillShows)
         pb.Cls();   // the screen layer goes back to the retained picture
         EXPECT_EQ(pb.ScreenImage(), filled({30, 20}, white));
     }
+}
+
+// Whether the upper halves of the AVX registers are in use, where the
+// processor can tell; -1 where it cannot.
+static int upperVectorsInUse()
+{
+#if defined(__x86_64__)
+    unsigned a, b, c, d;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX))
+        return -1;
+    if (!__get_cpuid_count(0xD, 1, &a, &b, &c, &d) || !(a & 4))
+        return -1;
+    unsigned lo, hi;
+    __asm__ volatile("xgetbv" : "=a"(lo), "=d"(hi) : "c"(1));
+    return (lo >> 2) & 1;
+#else
+    return -1;
+#endif
+}
+
+TEST(PictureBox, DrawingLeavesNoUpperVectorStateBehind)
+{
+    // Qt's fills and strokes can leave it in use, slowing every SSE
+    // instruction drawn after them; the picture clears it once they are done.
+    if (upperVectorsInUse() < 0)
+        GTEST_SKIP() << "the processor does not say";
+    PictureBox pb;
+    pb.SetSize(300, 200);
+    pb.AutoRedraw(true);
+    pb.Cls();
+    pb.PSet(15, 15, RGB(255, 0, 0));   // the clear left for later is made here
+    EXPECT_EQ(upperVectorsInUse(), 0);
+    pb.DrawWidth(3);
+    pb.Line(0, 0, 299 * 15, 199 * 15, RGB(0, 0, 255));
+    EXPECT_EQ(upperVectorsInUse(), 0);
+    pb.DrawWidth(1);
+    pb.Cls();
+    pb.FillRectPx(QRect(0, 0, 300, 200), RGB(1, 2, 3));   // a fill over the whole picture
+    EXPECT_EQ(upperVectorsInUse(), 0);
 }
