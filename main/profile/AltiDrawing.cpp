@@ -483,7 +483,10 @@ bool AltiDrawer::plainSegments()
         const __m128 thousand = _mm_set1_ps(1000.0f), bound4 = _mm_set1_ps(0.04f), bound7 = _mm_set1_ps(0.07f),
                      bound10 = _mm_set1_ps(0.1f), zero = _mm_setzero_ps();
         const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-        const __m128i lowest = _mm_set1_epi32(-32768), highest = _mm_set1_epi32(32767), three = _mm_set1_epi32(3);
+        const __m128i lowest = _mm_set1_epi32(-32768), highest = _mm_set1_epi32(32767);
+        const __m128i color4 = _mm_set1_epi32(classColor[0]), color7 = _mm_set1_epi32(classColor[1]),
+                      color10 = _mm_set1_epi32(classColor[2]), steepest = _mm_set1_epi32(classColor[3]),
+                      firstFour = _mm_setr_epi32(0, 1, 2, 3);
         __m128i out = _mm_setzero_si128();
         for (; i + 3 < n; i += 4) {
             const __m128 dd = _mm_sub_ps(_mm_loadu_ps(dist + i + 1), _mm_loadu_ps(dist + i));
@@ -491,16 +494,27 @@ bool AltiDrawer::plainSegments()
                                              _mm_loadu_si128(reinterpret_cast<const __m128i *>(alt + i)));
             out = _mm_or_si128(out, _mm_or_si128(_mm_cmplt_epi32(dh, lowest), _mm_cmpgt_epi32(dh, highest)));
             const __m128 slope = _mm_and_ps(_mm_div_ps(_mm_div_ps(_mm_cvtepi32_ps(dh), dd), thousand), magnitude);
-            const __m128i below = _mm_add_epi32(
-                _mm_castps_si128(_mm_cmple_ps(slope, bound4)),
-                _mm_add_epi32(_mm_castps_si128(_mm_cmple_ps(slope, bound7)), _mm_castps_si128(_mm_cmple_ps(slope, bound10))));
-            alignas(16) int32_t k[4];
-            _mm_store_si128(reinterpret_cast<__m128i *>(k), _mm_add_epi32(three, below));
+            // Each bound's class where the slope lies within it, the
+            // steepest where it lies within none (a NaN among them).
+            __m128i c = steepest;
+            const __m128i in10 = _mm_castps_si128(_mm_cmple_ps(slope, bound10)),
+                          in7 = _mm_castps_si128(_mm_cmple_ps(slope, bound7)),
+                          in4 = _mm_castps_si128(_mm_cmple_ps(slope, bound4));
+            c = _mm_or_si128(_mm_and_si128(in10, color10), _mm_andnot_si128(in10, c));
+            c = _mm_or_si128(_mm_and_si128(in7, color7), _mm_andnot_si128(in7, c));
+            c = _mm_or_si128(_mm_and_si128(in4, color4), _mm_andnot_si128(in4, c));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(color + i), c);
             const int steps = _mm_movemask_ps(_mm_cmpneq_ps(dd, zero));
-            for (int j = 0; j < 4; ++j) {
-                color[i + size_t(j)] = classColor[k[j]];
-                segment[segments] = unsigned(i) + unsigned(j);
-                segments += size_t((steps >> j) & 1);
+            if (steps == 15) {
+                // Segments never outnumber the samples before them: four more fit.
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(segment + segments),
+                                 _mm_add_epi32(_mm_set1_epi32(int(i)), firstFour));
+                segments += 4;
+            } else {
+                for (int j = 0; j < 4; ++j) {
+                    segment[segments] = unsigned(i) + unsigned(j);
+                    segments += size_t((steps >> j) & 1);
+                }
             }
         }
         overflow = _mm_movemask_epi8(out) != 0;
