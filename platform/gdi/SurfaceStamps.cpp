@@ -25,7 +25,7 @@ namespace {
 constexpr int kMaxCorners = 8;
 constexpr int kMaxSide = 240;   // larger polygons are few: the painter draws them
 constexpr int kMargin = 4;      // scratch pixels around a shape
-// What the stamps may hold (8 bytes a run): they start over beyond it.
+// What the stamps may hold (8 bytes a run, joined or not): they start over beyond it.
 constexpr size_t kMaxStamps = 4096;
 constexpr size_t kMaxRuns = size_t(1) << 20;
 
@@ -64,6 +64,9 @@ struct Surface::PolygonStamps
     {
         bool usable = false;
         std::vector<Run> runs;
+        // The same pixels as runs of one colour, the touching runs of a row
+        // joined: for a polygon whose outline and fill are alike (a flag).
+        std::vector<Run> joined;
     };
 
     std::unordered_map<Key, Stamp, KeyHash> stamps;
@@ -121,6 +124,12 @@ Surface::PolygonStamps::Stamp Surface::PolygonStamps::make(const Key &k, QRect b
             x = e;
         }
     }
+    for (const Run &r : st.runs) {
+        if (!st.joined.empty() && st.joined.back().dy == r.dy && st.joined.back().dx + st.joined.back().len == r.dx)
+            st.joined.back().len = qint16(st.joined.back().len + r.len);
+        else
+            st.joined.push_back(r);
+    }
     st.usable = true;
     return st;
 }
@@ -161,11 +170,11 @@ bool Surface::stampPolygon(const QVector<QPoint> &pt)
     auto it = stamps_->stamps.find(key);
     if (it == stamps_->stamps.end()) {
         PolygonStamps::Stamp made = stamps_->make(key, box.translated(-pt[0]));
-        if (stamps_->stamps.size() >= kMaxStamps || stamps_->runs + made.runs.size() > kMaxRuns) {
+        if (stamps_->stamps.size() >= kMaxStamps || stamps_->runs + made.runs.size() + made.joined.size() > kMaxRuns) {
             stamps_->stamps.clear();
             stamps_->runs = 0;
         }
-        stamps_->runs += made.runs.size();
+        stamps_->runs += made.runs.size() + made.joined.size();
         it = stamps_->stamps.emplace(key, std::move(made)).first;
     }
     const PolygonStamps::Stamp &st = it->second;
@@ -175,8 +184,13 @@ bool Surface::stampPolygon(const QVector<QPoint> &pt)
     const QRgb pen = px::opaque(st_.foreColor), brush = px::opaque(st_.fillColor);
     const qsizetype stride = img->bytesPerLine() / 4;
     QRgb *origin = reinterpret_cast<QRgb *>(img->bits()) + qsizetype(pt[0].y()) * stride + pt[0].x();
-    for (const PolygonStamps::Run &r : st.runs)
-        std::fill_n(origin + qsizetype(r.dy) * stride + r.dx, r.len, r.outline ? pen : brush);
+    if (pen == brush) {
+        for (const PolygonStamps::Run &r : st.joined)
+            std::fill_n(origin + qsizetype(r.dy) * stride + r.dx, r.len, pen);
+    } else {
+        for (const PolygonStamps::Run &r : st.runs)
+            std::fill_n(origin + qsizetype(r.dy) * stride + r.dx, r.len, r.outline ? pen : brush);
+    }
     touched(penReach(box));
     return true;
 }

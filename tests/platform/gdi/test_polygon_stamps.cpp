@@ -1,7 +1,8 @@
 // Small polygons are written from stamps of their shapes: the picture must be
 // the one the painter draws, polygon by polygon, for any shape (thin,
 // crossing itself, with corners on one line), at any place, near the edges,
-// filled or outlined only, and for the same shape met again elsewhere.
+// filled or outlined only, alike inside and out or not, and for the same
+// shape met again elsewhere.
 #include "platform/gdi/PictureBox.h"
 
 #include <QImage>
@@ -47,8 +48,10 @@ TEST(PolygonStamps, PaintWhatThePainterPaints)
             const QPoint at(any(-20, W + 20), any(-20, H + 20));
             for (QPoint &p : pts)
                 p += at;
-            calls.push_back({pts, RGB(any(0, 255), any(0, 255), any(0, 255)), RGB(any(0, 255), any(0, 255), any(0, 255)),
-                             any(0, 3) != 0});
+            const Color pen = RGB(any(0, 255), any(0, 255), any(0, 255));
+            // Every fifth one alike inside and out, as a flag is.
+            const Color fill = i % 5 == 0 ? pen : RGB(any(0, 255), any(0, 255), any(0, 255));
+            calls.push_back({pts, pen, fill, any(0, 3) != 0});
         }
         PictureBox pb;
         pb.SetSize(W, H);
