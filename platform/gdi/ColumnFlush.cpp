@@ -231,31 +231,30 @@ void Surface::ColumnBatch::writePieces()
     const int layers = dotPattern ? 2 : 1;
 
     // Row by row: each piece starts and ends one column's part of a row kind.
+    // Its pieces are sorted by the rows they start on and end after, counted
+    // first at two rows on, so that placing them leaves each row's first
+    // entry where the row before it ended (rows y0 and y1 + 1 both lie within
+    // 0..h).
+    const int h = img->height();
+    b.startAt.assign(size_t(h) + 3, 0);
+    b.endAt.assign(size_t(h) + 3, 0);
     int ylo = INT_MAX, yhi = -1;
     for (const Piece &p : pieces) {
         ylo = std::min(ylo, p.y0);
         yhi = std::max(yhi, p.y1);
+        ++b.startAt[size_t(p.y0) + 2];
+        ++b.endAt[size_t(p.y1) + 3];
     }
-    const size_t rows = size_t(yhi - ylo) + 2;
-    b.startAt.assign(rows + 1, 0);
-    b.endAt.assign(rows + 1, 0);
-    for (const Piece &p : pieces) {
-        ++b.startAt[size_t(p.y0 - ylo) + 1];
-        ++b.endAt[size_t(p.y1 + 1 - ylo) + 1];
-    }
-    for (size_t r = 0; r < rows; ++r) {
-        b.startAt[r + 1] += b.startAt[r];
-        b.endAt[r + 1] += b.endAt[r];
+    for (size_t r = 2; r < size_t(h) + 3; ++r) {
+        b.startAt[r] += b.startAt[r - 1];
+        b.endAt[r] += b.endAt[r - 1];
     }
     b.starting.resize(pieces.size());
     b.ending.resize(pieces.size());
-    {
-        std::vector<quint32> s(b.startAt.begin(), b.startAt.end() - 1), e(b.endAt.begin(), b.endAt.end() - 1);
-        for (const Piece &p : pieces) {
-            const quint32 key = quint32(p.x) | quint32(p.layer) << 30;
-            b.starting[s[size_t(p.y0 - ylo)]++] = {key, p.value};
-            b.ending[e[size_t(p.y1 + 1 - ylo)]++] = key;
-        }
+    for (const Piece &p : pieces) {
+        const quint32 key = quint32(p.x) | quint32(p.layer) << 30;
+        b.starting[b.startAt[size_t(p.y0) + 1]++] = {key, p.value};
+        b.ending[b.endAt[size_t(p.y1) + 2]++] = key;
     }
     const int words = (w + 63) / 64;
     for (int layer = 0; layer < layers; ++layer) {
@@ -265,7 +264,7 @@ void Surface::ColumnBatch::writePieces()
     const Pattern &dots = b.patterns[size_t(dotPattern)];
     constexpr quint32 column = (quint32(1) << 30) - 1;
     for (int y = ylo; y <= yhi; ++y) {
-        const size_t r = size_t(y - ylo);
+        const size_t r = size_t(y);
         for (quint32 k = b.endAt[r]; k < b.endAt[r + 1]; ++k) {
             const quint32 key = b.ending[k], x = key & column, layer = key >> 30;
             const quint64 bit = ~(quint64(1) << (x & 63));
