@@ -248,7 +248,8 @@ void PictureBox::requestUpdate()
 
 void PictureBox::touched(const QRect &r)
 {
-    // Every drawing reports here once done, Qt's among them.
+    // Every drawing reports here once done, Qt's among them: what its fills
+    // and strokes leave in the vector registers goes (see VectorState.h).
     clearUpperVectors();
     if (painterTarget_ == &screen_)
         dirty_ << r.intersected(screen_.rect());
