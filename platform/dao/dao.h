@@ -8,6 +8,7 @@
 // Ownership: Database and Recordset objects are handed out by smart pointer.
 // Closing a Database (or its last owner letting go) closes every recordset
 // opened on it; a closed object raises 3420 when used.
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <QByteArray>
@@ -375,6 +376,10 @@ std::shared_ptr<Workspace> CreateWorkspace(const QString &name, const QString &u
 void CompactDatabase(const QString &source, const QString &dest, const QString &locale = QString(),
                      int options = 0, const QString &password = QString());
 
+// True when SQLite's integrity check finds nothing wrong in an open database:
+// the check a job makes before it writes into a file or copies it.
+bool IsSound(Database &db);
+
 // What a repair brought back.
 struct RepairReport
 {
@@ -407,19 +412,12 @@ RepairReport RepairDatabase(const QString &path, const QString &password = QStri
 QString DamagedCopyPath(const QString &path);
 }
 
-// ---- Temporary files -----------------------------------------------------------
+// ---- Temporary files -----------------------------------------------------------------
 
-// A new name for a temporary file beside target: hidden, in target's folder (so
-// a rename into place never crosses file systems), carrying this process's id,
-// never a name the user could have given a file. A temporary of a temporary is
-// named after the same user file.
-QString TempPathBeside(const QString &target);
-// Removes the temporaries beside target (and their journals) that processes no
-// longer running left behind, say when killed in the middle of a job; those
-// of running processes stay.
-void RemoveStaleTemps(const QString &target);
-// Removes a temporary file and SQLite's companion files of it.
-void RemoveTemp(const QString &temp);
+// The temporaries of the file routines (platform/vb/Files.h), in the layer's words.
+inline QString TempPathBeside(const QString &target) { return vb::TempPathBeside(target); }
+inline void RemoveStaleTemps(const QString &target) { vb::RemoveStaleTemps(target); }
+inline void RemoveTemp(const QString &temp) { vb::RemoveTemp(temp); }
 
 // True when a database of this process has the file open. Such a file is never
 // opened through a descriptor of anyone's own: closing one drops every lock the

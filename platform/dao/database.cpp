@@ -94,6 +94,11 @@ void DbCore::close()
 
 using detail::DbCore;
 
+namespace {
+// The file routines refuse to write over a database this process has open.
+[[maybe_unused]] const bool g_checkRegistered = (vb::SetOpenDatabaseCheck(&IsOpenHere), true);
+} // namespace
+
 bool IsOpenHere(const QString &path)
 {
     unsigned long long id[2];

@@ -1,0 +1,36 @@
+#pragma once
+// What compaction and repair share: syncing the files they write, the clean
+// copy of an open database, and the checks of a source and of a result.
+#include "platform/dao/core.h"
+
+#include <QString>
+
+struct sqlite3;
+
+namespace dao::DBEngine::maint {
+
+void syncFile(const QString &path);
+void syncDir(const QString &path);
+
+// Writes a clean copy of an open database into a new file beside target.
+QString vacuumBeside(detail::DbCore &c, const QString &target);
+
+// True when SQLite's integrity check finds nothing wrong on a connection.
+bool soundConnection(sqlite3 *db);
+bool soundFile(detail::DbCore &c);
+// The check of a job's result before it replaces anything.
+bool soundCopy(const QString &path);
+
+long long countRows(sqlite3 *db, const QString &table);
+
+// A connection of a new file of ours (never the user's), closed with it.
+struct Conn
+{
+    sqlite3 *db = nullptr;
+    Conn(const QString &path, int flags);
+    ~Conn();
+    Conn(const Conn &) = delete;
+    Conn &operator=(const Conn &) = delete;
+};
+
+} // namespace dao::DBEngine::maint

@@ -1,0 +1,383 @@
+// Repair: a damaged database is rebuilt from its schema and every row that
+// can still be read into a new file beside it, which is checked and renamed
+// into place. A damaged file is never the only copy that the repair removes,
+// and every walk over damaged pages ends.
+#include "platform/dao/maintenance.h"
+#include "platform/dao/dialect.h"
+#include "platform/dao/values.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <fcntl.h>
+#include <limits>
+#include <map>
+#include <unistd.h>
+
+namespace dao {
+
+using detail::DbCore;
+
+namespace DBEngine {
+
+using namespace maint;
+
+namespace {
+
+// A connection of the rescue copy; the file goes with it unless kept.
+struct Rescue
+{
+    sqlite3 *db = nullptr;
+    QString path;
+    bool keep = false;
+    ~Rescue()
+    {
+        if (db)
+            sqlite3_close_v2(db);
+        if (!keep)
+            RemoveTemp(path);
+    }
+    void exec(const QString &sql)
+    {
+        const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            detail::RaiseSqlite(db, rc, path);
+    }
+};
+
+// Copies every row of one table that can still be read; false when some could
+// not be. A damaged page stops a scan in rowid order; the scan then seeks ever
+// further past the last row it read until a readable row turns up, so rows
+// beyond the damage come back too. Each pass moves the first row id still to
+// try strictly forward, and each seek tries at most 64 offsets, so the walk
+// ends on any file, a table whose every page is unreadable included.
+bool salvageTable(DbCore &c, Rescue &out, const QString &table)
+{
+    constexpr long long kMax = std::numeric_limits<long long>::max();
+    const QString q = dialect::QuoteIdent(table);
+    detail::Stmt scan, probe;
+    if (sqlite3_prepare_v2(c.db, QStringLiteral("SELECT rowid, * FROM %1 WHERE rowid >= ?1 ORDER BY rowid").arg(q).toUtf8().constData(),
+                           -1, &scan.st, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(c.db, QStringLiteral("SELECT rowid FROM %1 WHERE rowid >= ?1 ORDER BY rowid LIMIT 1").arg(q).toUtf8().constData(),
+                              -1, &probe.st, nullptr) != SQLITE_OK)
+        return false;   // unreadable or without rowid: nothing to bring back
+    const int n = sqlite3_column_count(scan.st);
+    QStringList cols, marks;
+    for (int i = 0; i < n; ++i) {
+        cols << (i == 0 ? QStringLiteral("rowid")
+                        : dialect::QuoteIdent(QString::fromUtf8(sqlite3_column_name(scan.st, i))));
+        marks << QStringLiteral("?");
+    }
+    detail::Stmt ins;
+    const QString sql = QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(q, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+    if (sqlite3_prepare_v2(out.db, sql.toUtf8().constData(), -1, &ins.st, nullptr) != SQLITE_OK)
+        detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
+
+    bool whole = true;
+    long long from = std::numeric_limits<long long>::min();   // the first row id not yet tried
+    for (;;) {
+        sqlite3_reset(scan.st);
+        sqlite3_bind_int64(scan.st, 1, from);
+        bool read = false;
+        int rc;
+        while ((rc = sqlite3_step(scan.st)) == SQLITE_ROW) {
+            for (int i = 0; i < n; ++i)
+                sqlite3_bind_value(ins.st, i + 1, sqlite3_column_value(scan.st, i));
+            const int irc = sqlite3_step(ins.st);
+            sqlite3_reset(ins.st);
+            if (irc != SQLITE_DONE)
+                detail::RaiseSqlite(out.db, irc, out.path);
+            // A row out of order on a damaged page is kept, but never moves the walk back.
+            const long long id = sqlite3_column_int64(scan.st, 0);
+            if (id >= from) {
+                read = true;
+                if (id == kMax) {
+                    sqlite3_reset(scan.st);
+                    return whole;
+                }
+                from = id + 1;
+            }
+        }
+        sqlite3_reset(scan.st);
+        if (rc == SQLITE_DONE)
+            return whole;
+        whole = false;
+        // Nothing read at `from`: the first row there cannot be read and is given up.
+        if (!read) {
+            if (from == kMax)
+                return whole;
+            ++from;
+        }
+        // Seek at from, from + 1, from + 3, from + 7, ... for a row whose id reads.
+        const std::uint64_t room = static_cast<std::uint64_t>(kMax) - static_cast<std::uint64_t>(from);
+        bool resumed = false;
+        for (std::uint64_t offset = 0; offset <= room; offset = offset * 2 + 1) {
+            const long long at = from + static_cast<long long>(offset);
+            sqlite3_reset(probe.st);
+            sqlite3_bind_int64(probe.st, 1, at);
+            const int prc = sqlite3_step(probe.st);
+            if (prc == SQLITE_DONE) {
+                sqlite3_reset(probe.st);
+                return whole;
+            }
+            if (prc == SQLITE_ROW) {
+                from = std::max(at, static_cast<long long>(sqlite3_column_int64(probe.st, 0)));
+                resumed = true;
+                break;
+            }
+            if (offset == static_cast<std::uint64_t>(kMax))
+                break;
+        }
+        sqlite3_reset(probe.st);
+        if (!resumed)
+            return whole;
+    }
+}
+
+// Rebuilds a damaged database from its schema and the rows that can be read
+// into a new file beside target; whole[table] tells whether every row came.
+QString salvageBeside(DbCore &c, const QString &target, std::map<QString, bool> &whole)
+{
+    struct Object { QString type, name, sql; };
+    std::vector<Object> objects;
+    {
+        detail::Stmt st;
+        int rc = sqlite3_prepare_v2(c.db,
+                                    "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
+                                    -1, &st.st, nullptr);
+        while (rc == SQLITE_OK && (rc = sqlite3_step(st.st)) == SQLITE_ROW) {
+            objects.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 0))),
+                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 1))),
+                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 2)))});
+            rc = SQLITE_OK;
+        }
+        // Without the whole schema there is nothing to rebuild on.
+        if (rc != SQLITE_DONE)
+            throw Error(errCorrupt, c.path);
+    }
+    const int appId = detail::PragmaInt(c, "PRAGMA application_id");
+    const int version = detail::PragmaInt(c, "PRAGMA user_version");
+
+    Rescue out;
+    out.path = TempPathBeside(target);
+    if (sqlite3_open_v2(QFile::encodeName(out.path).constData(), &out.db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK)
+        throw Error(errReadOnlyFile, target);
+    // The copy is a file of its own until the rename: no journal is needed,
+    // and it is synced whole before its name changes.
+    out.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
+    out.exec(QStringLiteral("PRAGMA synchronous = OFF"));
+    out.exec(QStringLiteral("BEGIN"));
+    out.exec(QStringLiteral("PRAGMA application_id = %1").arg(appId));
+    out.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    for (const auto &o : objects)
+        if (o.type == QLatin1String("table"))
+            out.exec(o.sql);
+    for (const auto &o : objects)
+        if (o.type == QLatin1String("table"))
+            whole[o.name] = salvageTable(c, out, o.name);
+    // Indexes, views and triggers after the rows: an index is built from them.
+    for (const char *kind : {"index", "view", "trigger"})
+        for (const auto &o : objects)
+            if (o.type == QLatin1String(kind))
+                out.exec(o.sql);
+    out.exec(QStringLiteral("COMMIT"));
+    sqlite3_close_v2(out.db);
+    out.db = nullptr;
+    syncFile(out.path);
+    out.keep = true;
+    return out.path;
+}
+
+// The repair's open. A file that an open refuses for its shape (cut short, or
+// with bytes past its last page, as a failing disk or copy leaves it) is still
+// opened when SQLite reads it as a database of ours: such files are what the
+// repair is for. The file is read through SQLite only, under the same
+// exclusive lock as an open.
+std::shared_ptr<DbCore> openForRepair(const QString &path, bool &misshapen)
+{
+    misshapen = false;
+    try {
+        return detail::OpenCore(path, true, false, QString(), false);
+    } catch (const Error &e) {
+        if (e.Number() != errNotADatabase)
+            throw;
+        const QFileInfo fi(path);
+        const bool writeBits = fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+        if (!writeBits || !fi.isWritable() || ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0)
+            throw Error(errReadOnlyFile, path);
+        auto core = std::make_shared<DbCore>();
+        core->path = fi.absoluteFilePath();
+        core->exclusive = true;
+        int rc = sqlite3_open_v2(QFile::encodeName(core->path).constData(), &core->db,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+        if (rc == SQLITE_OK) {
+            sqlite3_extended_result_codes(core->db, 1);
+            sqlite3_busy_timeout(core->db, 0);
+            // Lets SQLite read a file shorter than its header says (the missing
+            // pages read as empty) instead of refusing it whole; nothing here
+            // writes the schema.
+            rc = sqlite3_exec(core->db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA writable_schema = ON; BEGIN EXCLUSIVE",
+                              nullptr, nullptr, nullptr);
+        }
+        if (rc == SQLITE_OK) {
+            sqlite3_stmt *st = nullptr;
+            rc = sqlite3_prepare_v2(core->db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
+            if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
+                rc = SQLITE_OK;
+            sqlite3_finalize(st);
+        }
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+            core->close();
+            throw Error(errFileInUse, path);
+        }
+        bool ours = false;
+        if (rc == SQLITE_OK) {
+            try {
+                ours = detail::PragmaInt(*core, "PRAGMA application_id") == detail::kApplicationId
+                       && detail::PragmaInt(*core, "PRAGMA user_version") <= kSchemaVersion;
+                if (ours)
+                    core->exec("COMMIT");
+            } catch (const Error &) {
+                ours = false;
+            }
+        }
+        if (!ours) {
+            core->close();
+            throw;
+        }
+        misshapen = true;
+        return core;
+    }
+}
+
+// Keeps the file of an open connection under the name copy, without opening
+// the file itself: a second name where the file system has links, otherwise a
+// page-for-page copy through SQLite, which takes the damaged pages as they are.
+void keepCopy(DbCore &c, const QString &copy)
+{
+    if (::link(QFile::encodeName(c.path).constData(), QFile::encodeName(copy).constData()) == 0)
+        return;
+    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
+        throw Error(errDatabaseExists, copy);
+    bool ok = false;
+    {
+        Conn out(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
+        if (out.db) {
+            if (sqlite3_backup *b = sqlite3_backup_init(out.db, "main", c.db, "main")) {
+                ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+                ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+            }
+        }
+    }
+    if (!ok) {
+        RemoveTemp(copy);
+        throw Error(errReadOnlyFile, copy);
+    }
+    syncFile(copy);
+}
+
+// The tables of a repaired file with their rows, beside what the damaged
+// file counted.
+std::vector<RepairReport::Table> tally(DbCore &source, const QString &rebuilt, const std::map<QString, bool> &whole)
+{
+    std::vector<RepairReport::Table> out;
+    Conn c(rebuilt, SQLITE_OPEN_READONLY);
+    if (!c.db)
+        throw Error(errReadOnlyFile, rebuilt);
+    detail::Stmt st;
+    if (sqlite3_prepare_v2(c.db,
+                           "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                           "AND name NOT LIKE 'vx\\_%' ESCAPE '\\' ORDER BY rowid",
+                           -1, &st.st, nullptr) != SQLITE_OK)
+        detail::RaiseSqlite(c.db, SQLITE_ERROR, rebuilt);
+    while (sqlite3_step(st.st) == SQLITE_ROW) {
+        RepairReport::Table t;
+        t.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 0)));
+        t.rows = countRows(c.db, t.name);
+        t.before = countRows(source.db, t.name);
+        const auto it = whole.find(t.name);
+        t.whole = it == whole.end() || it->second;
+        out.push_back(t);
+    }
+    return out;
+}
+
+} // namespace
+
+RepairReport RepairDatabase(const QString &path, const QString &)
+{
+    RemoveStaleTemps(path);
+    // The repair rebuilds the file whatever its password (it shows no data),
+    // under the same lock as an open.
+    bool misshapen = false;
+    auto core = openForRepair(path, misshapen);
+    RepairReport report;
+    QString tmp;
+    try {
+        std::map<QString, bool> whole;
+        if (soundFile(*core)) {
+            try {
+                tmp = vacuumBeside(*core, path);
+            } catch (const Error &e) {
+                if (e.Number() != errCorrupt)
+                    throw;
+            }
+            if (!tmp.isEmpty() && !soundCopy(tmp)) {
+                RemoveTemp(tmp);
+                tmp.clear();
+            }
+        }
+        report.damaged = misshapen || tmp.isEmpty();
+        if (tmp.isEmpty()) {
+            tmp = salvageBeside(*core, path, whole);
+            if (!soundCopy(tmp))
+                throw Error(errCorrupt, path);
+        }
+        report.tables = tally(*core, tmp, whole);
+        QFile::setPermissions(tmp, QFileInfo(core->path).permissions());
+        if (report.damaged) {
+            report.damagedCopy = DamagedCopyPath(core->path);
+            keepCopy(*core, report.damagedCopy);
+        }
+        // rename() replaces the old file in one step: never half of either.
+        if (::rename(QFile::encodeName(tmp).constData(), QFile::encodeName(core->path).constData()) != 0) {
+            // The kept copy is only a second copy of the untouched file so far.
+            if (report.damaged)
+                QFile::remove(report.damagedCopy);
+            throw Error(errReadOnlyFile, path);
+        }
+        tmp.clear();
+        syncDir(core->path);
+    } catch (...) {
+        if (!tmp.isEmpty())
+            RemoveTemp(tmp);
+        core->close();
+        throw;
+    }
+    core->close();
+    return report;
+}
+
+QString DamagedCopyPath(const QString &path)
+{
+    const QFileInfo fi(path);
+    const QString name = fi.fileName();
+    const bool dotted = name.size() > 4 && name.at(name.size() - 4) == QLatin1Char('.');
+    const QString stem = dotted ? name.left(name.size() - 4) : name;
+    const QString ext = dotted ? name.right(4) : QString();
+    for (int n = 1;; ++n) {
+        const QString mark = n == 1 ? QStringLiteral(" (danneggiato)") : QStringLiteral(" (danneggiato %1)").arg(n);
+        const QString candidate = fi.absoluteDir().filePath(stem + mark + ext);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink())
+            return candidate;
+    }
+}
+
+} // namespace DBEngine
+
+} // namespace dao

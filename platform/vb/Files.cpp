@@ -1,0 +1,190 @@
+#include "platform/vb/Files.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace vb {
+
+namespace {
+
+const QString kSuffix = QStringLiteral(".vxtmp");
+
+// ".<name>.<pid>.<8 hex>.vxtmp", with SQLite's companion files after it.
+QRegularExpression tempPattern(const QString &name)
+{
+    return QRegularExpression(QStringLiteral("^\\.%1\\.(\\d+)\\.[0-9a-f]{8}\\.vxtmp(-journal|-wal|-shm)?$")
+                                  .arg(QRegularExpression::escape(name)));
+}
+
+// The user's file a temporary of ours is named after (the name itself otherwise).
+QString rootName(const QString &name)
+{
+    static const QRegularExpression ours(QStringLiteral("^\\.(.+)\\.\\d+\\.[0-9a-f]{8}\\.vxtmp$"));
+    const auto m = ours.match(name);
+    return m.hasMatch() ? m.captured(1) : name;
+}
+
+bool processRuns(qint64 pid)
+{
+    if (pid <= 0 || pid > 0x7fffffff)
+        return false;
+    if (pid == ::getpid())
+        return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+} // namespace
+
+QString TempPathBeside(const QString &target)
+{
+    const QFileInfo fi(target);
+    const QString root = rootName(fi.fileName());
+    for (;;) {
+        const QString n = fi.absoluteDir().filePath(
+            QStringLiteral(".%1.%2.%3").arg(root).arg(::getpid())
+                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
+            + kSuffix);
+        if (!QFileInfo::exists(n) && !QFileInfo(n).isSymLink())
+            return n;
+    }
+}
+
+void RemoveStaleTemps(const QString &target)
+{
+    const QFileInfo fi(target);
+    const QDir dir = fi.absoluteDir();
+    const QString root = rootName(fi.fileName());
+    const QRegularExpression re = tempPattern(root);
+    const QStringList names = dir.entryList({QStringLiteral(".") + root + QStringLiteral(".*")},
+                                            QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+    for (const QString &n : names) {
+        const auto m = re.match(n);
+        if (m.hasMatch() && !processRuns(m.captured(1).toLongLong()))
+            QFile::remove(dir.filePath(n));
+    }
+}
+
+void RemoveTemp(const QString &temp)
+{
+    for (const char *tail : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(temp + QLatin1String(tail));
+}
+
+namespace {
+
+bool (*g_openHere)(const QString &) = nullptr;
+
+// The reason for a failed step, in the user's words.
+QString reasonOf(int err)
+{
+    switch (err) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("il disco è pieno");
+    case EROFS:
+        return QStringLiteral("il disco è di sola lettura");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("accesso negato");
+    case EIO:
+        return QStringLiteral("errore di lettura o scrittura del disco");
+    default:
+        return QStringLiteral("errore di sistema %1 (%2)").arg(err).arg(QString::fromLocal8Bit(std::strerror(err)));
+    }
+}
+
+bool fail(QString *why, const QString &path, int err)
+{
+    if (why)
+        *why = QStringLiteral("Impossibile scrivere il file '%1' su disco: %2.")
+                   .arg(QDir::toNativeSeparators(path), reasonOf(err));
+    return false;
+}
+
+bool syncFd(const QByteArray &name, int flags, const QString &shown, QString *why)
+{
+    const int fd = ::open(name.constData(), flags | O_CLOEXEC);
+    if (fd < 0)
+        return fail(why, shown, errno);
+    int rc;
+    do
+        rc = ::fsync(fd);
+    while (rc != 0 && errno == EINTR);
+    const int err = errno;
+    if (::close(fd) != 0 && rc == 0)
+        return fail(why, shown, errno);
+    if (rc != 0)
+        return fail(why, shown, err);
+    return true;
+}
+
+} // namespace
+
+bool SyncFile(const QString &path, QString *why)
+{
+    return syncFd(QFile::encodeName(path), O_RDONLY, path, why);
+}
+
+bool SyncFolderOf(const QString &path, QString *why)
+{
+    const QString dir = QFileInfo(path).absolutePath();
+    return syncFd(QFile::encodeName(dir), O_RDONLY | O_DIRECTORY, path, why);
+}
+
+QString CommitBeside(const QString &temp, const QString &target)
+{
+    QString why;
+    if (!SyncFile(temp, &why)) {
+        RemoveTemp(temp);
+        return why.replace(QDir::toNativeSeparators(temp), QDir::toNativeSeparators(target))
+               + QStringLiteral(" Il file precedente non è stato modificato.");
+    }
+    if (::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        fail(&why, target, errno);
+        RemoveTemp(temp);
+        return why + QStringLiteral(" Il file precedente non è stato modificato.");
+    }
+    // The new name is only on disk once its folder is.
+    if (!SyncFolderOf(target, &why))
+        return why;
+    return QString();
+}
+
+void SetOpenDatabaseCheck(bool (*check)(const QString &))
+{
+    g_openHere = check;
+}
+
+bool IsDatabaseFile(const QString &path)
+{
+    if (g_openHere && g_openHere(path))
+        return true;
+    const QFileInfo fi(path);
+    if (!fi.exists() || !fi.isFile())
+        return false;
+    const int fd = ::open(QFile::encodeName(fi.absoluteFilePath()).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    char head[16] = {};
+    const ssize_t n = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return n == static_cast<ssize_t>(sizeof head) && std::memcmp(head, "SQLite format 3", 16) == 0;
+}
+
+QString DatabaseTargetRefusal(const QString &path)
+{
+    return QStringLiteral("Il file '%1' è un database: non può essere sovrascritto. Scegliere un altro nome.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+} // namespace vb

@@ -1,0 +1,43 @@
+#pragma once
+// Writing a user's file without ever leaving half of it: a new file is
+// written beside the target under a temporary name, synced, renamed over the
+// target, and the folder synced; every step is checked, and a failed one
+// leaves the old file in place. Nothing is ever written over a database.
+#include <QString>
+
+namespace vb {
+
+// A new name for a temporary file beside target: hidden, in target's folder (so
+// a rename into place never crosses file systems), carrying this process's id,
+// never a name the user could have given a file. A temporary of a temporary is
+// named after the same user file.
+QString TempPathBeside(const QString &target);
+// Removes the temporaries beside target (and their journals) that processes no
+// longer running left behind, say when killed in the middle of a job; those
+// of running processes stay.
+void RemoveStaleTemps(const QString &target);
+// Removes a temporary file and SQLite's companion files of it.
+void RemoveTemp(const QString &temp);
+
+// Syncs a file, or the folder that holds path, to disk. False on failure,
+// with the reason (Italian, for the user) in why.
+bool SyncFile(const QString &path, QString *why = nullptr);
+bool SyncFolderOf(const QString &path, QString *why = nullptr);
+
+// Puts temp, a complete file written beside target, in target's place: syncs
+// it, renames it over target and syncs the folder. Returns an empty text when
+// every step succeeded; otherwise why (for the user), with temp removed and
+// target as it was when the failure came before the rename.
+QString CommitBeside(const QString &temp, const QString &target);
+
+// True when path names a database: a file this process holds open as one, or
+// a file that starts with SQLite's header. A file open here is never read
+// through a descriptor of our own (closing it would drop the locks of the
+// database's connection).
+bool IsDatabaseFile(const QString &path);
+// The message that refuses a print or export aimed at a database file.
+QString DatabaseTargetRefusal(const QString &path);
+// Set once by the database layer: whether this process holds path open.
+void SetOpenDatabaseCheck(bool (*check)(const QString &path));
+
+} // namespace vb
