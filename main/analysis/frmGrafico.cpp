@@ -1,9 +1,7 @@
 #include "main/analysis/frmGrafico.h"
 
 #include "main/profile/ChartView.h"
-#include "main/profile/cDIBSection.h"
 #include "main/profile/frmAltimetria.h"
-#include "main/profile/mIntelJPEGLibrary.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/analysis/FormSteps.h"
 #include "main/shell/bikeroutine.h"
@@ -494,27 +492,17 @@ void frmGrafico::mnuSaveBmp_Click()
     }
     QString path = dlg.FileName;
     const int kind = dlg.FilterIndex;
-    const QString failed = QStringLiteral("Failed to save the picture to the file: '");
-    try {
-        if (kind == 1) {
-            if (!path.endsWith(QStringLiteral(".bmp")))
-                path += QStringLiteral(".bmp");
-            // Written beside an old file and renamed over it only when whole.
-            gdi::SavePicture(Picture1->Image(), path);
-        } else if (kind == 2) {
-            // The dialog adds its default "bmp" to a bare name whatever the type.
-            if (path.endsWith(QStringLiteral(".bmp")))
-                path.chop(4);
-            if (!path.endsWith(QStringLiteral(".jpg")))
-                path += QStringLiteral(".jpg");
-            cDIBSection dib;
-            dib.CreateFromPicture(Picture1->Image());
-            WriteJpegFile(dib, path, 90, false);
-        }
-    } catch (...) {
-        // A picture the user asked for and did not get is said, BMP or JPEG.
-        forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
+    if (kind == 1) {
+        if (!path.endsWith(QStringLiteral(".bmp")))
+            path += QStringLiteral(".bmp");
+    } else if (kind == 2) {
+        // The dialog adds its default "bmp" to a bare name whatever the type.
+        if (path.endsWith(QStringLiteral(".bmp")))
+            path.chop(4);
+        if (!path.endsWith(QStringLiteral(".jpg")))
+            path += QStringLiteral(".jpg");
     }
+    chartview::SaveChartPicture(Picture1->Image(), path, kind);
 }
 
 // ---------------------------------------------------------------------------

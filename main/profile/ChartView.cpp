@@ -1,12 +1,17 @@
 #include "main/profile/ChartView.h"
 #include "platform/forms/Accessible.h"
 
+#include "main/profile/cDIBSection.h"
+#include "main/profile/mIntelJPEGLibrary.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "platform/forms/CommonDialog.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/gdi/PictureBox.h"
 #include "platform/gdi/Printer.h"
+#include "platform/vb/Files.h"
+#include "platform/vb/vb.h"
 
 #include <QAction>
 #include <QLabel>
@@ -99,6 +104,32 @@ void PrintPicture(const QImage &picture, double widthTwips, double heightTwips)
         } catch (...) {
         }
         bikeroutine::ShowError(e);
+    }
+}
+
+void SaveChartPicture(const QImage &picture, const QString &path, int kind)
+{
+    if (kind != 1 && kind != 2)
+        return;
+    if (vb::IsDatabaseFile(path)) {
+        forms::MsgBox(vb::DatabaseTargetRefusal(path), forms::vbExclamation);
+        return;
+    }
+    try {
+        if (kind == 1) {
+            gdi::SavePicture(picture, path);
+        } else {
+            cDIBSection dib;
+            dib.CreateFromPicture(picture);
+            WriteJpegFile(dib, path, 90, false);
+        }
+    } catch (const std::exception &e) {
+        // A picture the user asked for and did not get is said, BMP or JPEG, with the reason.
+        const auto *err = dynamic_cast<const vb::Error *>(&e);
+        QString text = QStringLiteral("Failed to save the picture to the file: '") + path + QStringLiteral("'");
+        if (err && !err->Description().isEmpty())
+            text += QStringLiteral("\n\n") + err->Description();
+        forms::MsgBox(text, forms::vbExclamation | forms::vbOKOnly);
     }
 }
 

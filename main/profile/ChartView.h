@@ -38,4 +38,11 @@ void Pan(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan);
 // the job and shows the error box.
 void PrintPicture(const QImage &picture, double widthTwips, double heightTwips);
 
+// Saves the picture to path (its final name) as a BMP (kind 1) or a JPEG of
+// quality 90 (kind 2), written beside any old file and put in its place only
+// when whole; other kinds save nothing. A database is never written over: the
+// user is told so. A failure shows "Failed to save the picture to the file:
+// '<path>'" with its reason, and leaves the old file.
+void SaveChartPicture(const QImage &picture, const QString &path, int kind);
+
 } // namespace chartview

@@ -2,9 +2,7 @@
 #include "platform/forms/Accessible.h"
 
 #include "main/profile/ChartView.h"
-#include "main/profile/cDIBSection.h"
 #include "main/profile/frmGraphSettings.h"
-#include "main/profile/mIntelJPEGLibrary.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
 #include "platform/forms/CommonDialog.h"
@@ -493,16 +491,9 @@ void frmAltimetria::mnuSaveBmp_Click()
     }
     QString path = dlg.FileName;
     const int kind = dlg.FilterIndex;
-    const QString failed = QStringLiteral("Failed to save the picture to the file: '");
     if (kind == 1) {
         if (!path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
             path += QStringLiteral(".bmp");
-        try {
-            // Written beside the old file and renamed over it only when whole.
-            gdi::SavePicture(Picture1->Image(), path);
-        } catch (const std::exception &) {
-            forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
-        }
     } else if (kind == 2) {
         // The dialog's default extension is "bmp" whatever the type: a JPEG
         // does not keep it in its name.
@@ -510,15 +501,9 @@ void frmAltimetria::mnuSaveBmp_Click()
             path.chop(4);
         if (!path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
             path += QStringLiteral(".jpg");
-        try {
-            cDIBSection dib;
-            Picture1->Picture(Picture1->Image());
-            dib.CreateFromPicture(Picture1->Picture());
-            WriteJpegFile(dib, path, 90, false);
-        } catch (const std::exception &) {
-            forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
-        }
+        Picture1->Picture(Picture1->Image());
     }
+    chartview::SaveChartPicture(kind == 2 ? Picture1->Picture() : Picture1->Image(), path, kind);
 }
 
 // ---------------------------------------------------------------------------

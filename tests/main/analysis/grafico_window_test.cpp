@@ -3,8 +3,10 @@
 #include "analysis_fixture.h"
 #include "main/analysis/frmGrafico.h"
 #include "platform/profile/profile.h"
+#include "platform/vb/Files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -187,4 +189,39 @@ TEST(GraficoFinestra, SavesBmpAndJpegPictures)
     // A cancelled dialog: nothing at all.
     g.dialogs.cancel(forms::ScriptedDialogs::Kind::Save);
     w.f->mnuSaveBmp_Click();
+}
+
+TEST(GraficoFinestra, NeverSavesAPictureOverADatabase)
+{
+    analysis_test::Ground g(false);
+    Window w;
+    // The open database under a picture's name, and a closed one named like a JPEG.
+    const QString open = g.scratch.file(QStringLiteral("grafico.bmp"));
+    ASSERT_TRUE(QFile::link(g.db.path(), open));
+    const QString closed = g.scratch.file(QStringLiteral("foto.jpg"));
+    ASSERT_TRUE(QFile::copy(testenv::SampleDb::templatePath(), closed));
+    const auto bytes = [](const QString &p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The open database is looked at without a descriptor of ours: closing one would drop its lock.
+    const auto stamp = [](const QString &p) {
+        const QFileInfo fi(p);
+        return QString::number(fi.size()) + fi.lastModified().toString(Qt::ISODateWithMs);
+    };
+    const QString openBefore = stamp(g.db.path());
+    const QByteArray closedBefore = bytes(closed);
+    const struct { QString typed; int filter; QString target; } cases[] = {
+        {open, 1, open},
+        {g.scratch.file(QStringLiteral("foto")), 2, closed},
+    };
+    for (const auto &c : cases) {
+        g.dialogs.save(c.typed, c.filter);
+        g.dialogs.msgBox(forms::vbOK, vb::DatabaseTargetRefusal(c.target));
+        w.f->mnuSaveBmp_Click();
+    }
+    EXPECT_EQ(0, g.dialogs.remaining());
+    EXPECT_EQ(openBefore, stamp(g.db.path()));
+    EXPECT_EQ(closedBefore, bytes(closed));
+    EXPECT_TRUE(QFileInfo(open).isSymLink());
 }
