@@ -85,6 +85,9 @@ std::shared_ptr<dao::Database> OpenImportDb(dao::Workspace &ws, const QString &p
     try {
         db = ws.OpenDatabase(path, true, false, bikeroutine::DatabaseConnect());
         probe(*db);
+        // Rows written into a damaged file may be lost with it while the job says it succeeded.
+        if (role == DbRole::Destination && !dao::DBEngine::IsSound(*db))
+            throw dao::Error(dao::errCorrupt, path);
         return db;
     } catch (const dao::Error &e) {
         // A file that cannot be used is not held: the user may fix it and try again.
@@ -113,6 +116,17 @@ std::shared_ptr<dao::Database> OpenImportDb(dao::Workspace &ws, const QString &p
         case dao::errNotADatabase:
             forms::MsgBox(QStringLiteral("Formato file non valido!"), forms::vbCritical,
                           QStringLiteral("Open File Error..."));
+            break;
+        case dao::errCorrupt:
+            if (role == DbRole::Destination) {
+                forms::MsgBox(QStringLiteral("Il file '%1' è danneggiato: non è possibile importarvi dati, e non è stato "
+                                             "modificato.\nEseguire prima \"Ripara Database...\" dal menu Strumenti, "
+                                             "poi ripetere l'importazione nel file riparato.")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              forms::vbExclamation);
+                break;
+            }
+            bikeroutine::ShowError(e);
             break;
         default:
             bikeroutine::ShowError(e);

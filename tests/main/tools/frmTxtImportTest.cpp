@@ -7,6 +7,7 @@
 #include "main/tools/frmTxtImport.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
+#include "support/DamagedDb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -380,6 +381,42 @@ TEST_F(TxtImportTest, EveryControlOfBothWizardsHasAnAccessibleName)
         EXPECT_TRUE(missing.isEmpty()) << form->objectName().toStdString() << ": " << missing.join(", ").toStdString();
     }
     forms::Forms::unload<frmImport>();
+}
+
+TEST_F(TxtImportTest, ADamagedDestinationOfEitherWizardIsRefusedWithTheRepairAdvice)
+{
+    const QString dest = destination();
+    testenv::SwapFirstCells(dest, testenv::RootPage(dest, "Dati Salite"));
+    const QString txt = write("nuova.txt", Txt::climb("Nuova", 2));
+    const QString from = makeDb("origine.mdb", [](dao::Database &db) { addClimb(db, "Nuova", 2); });
+    // The file's bytes (the settings file may come beside it meanwhile).
+    const auto bytesOf = [this](const QString &p) { return fingerprint(p).section(' ', 0, 0); };
+    const QString before = bytesOf(dest);
+    const QString advice = "è danneggiato: non è possibile importarvi dati, e non è stato modificato.\n"
+                           "Eseguire prima \"Ripara Database...\" dal menu Strumenti";
+
+    dialogs.open({txt});
+    w->cmdOpenTxt->click();
+    w->cmd1Ffw->click();
+    w->txtDest->setText(dest);
+    dialogs.msgBox(forms::vbOK, advice);
+    w->cmd2Fwd->click();
+    EXPECT_EQ(page(), 1);
+
+    auto *other = forms::Forms::get<frmImport>();
+    other->show();
+    other->txtOrigin->setText(from);
+    other->cmdStep0Fwd->click();
+    other->txtDest->setText(dest);
+    dialogs.msgBox(forms::vbOK, advice);
+    other->cmdStep1Fwd->click();
+    EXPECT_TRUE(other->Picture1[1]->isVisible());
+    forms::Forms::unload<frmImport>();
+
+    for (const auto &shown : dialogs.shown())
+        if (shown.kind == forms::ScriptedDialogs::Kind::MsgBox)
+            EXPECT_EQ(shown.style & 0x70, forms::vbExclamation);
+    EXPECT_EQ(bytesOf(dest), before);
 }
 
 } // namespace
