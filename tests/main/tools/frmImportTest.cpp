@@ -369,6 +369,30 @@ TEST_F(ImportTest, AFailureFromADamagedOriginNamesTheFileAndTheRow)
     EXPECT_EQ(dump(to), before);
 }
 
+TEST_F(ImportTest, ABadSampleIsReportedInItsOwnTableAndRow)
+{
+    const QString from = makeDb("origine.mdb", [](dao::Database &db) {
+        addClimb(db, "Prima", 2);
+        addClimb(db, "Seconda", 3);
+        addRoute(db, "Giro", 2);
+        // A height no 16-bit field can take, as another program may have stored it.
+        dao::native::ExecuteScript(db, "UPDATE CampioniSalite SET Altezza = 'alta' "
+                                       "WHERE IDPercorso = 'Seconda' AND DistParz = 1");
+    });
+    const QString to = destination();
+    const QStringList before = dump(to);
+    ready(from, to);
+    dialogs.msgBox(forms::vbOK);
+    w->cmdStep2Import->click();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    const QString told = dialogs.shown().last().prompt;
+    EXPECT_TRUE(told.contains("tabella \"CampioniSalite\", campione 3 di \"Seconda\"")) << told.toStdString();
+    EXPECT_FALSE(told.contains("Dati Salite")) << told.toStdString();
+    EXPECT_EQ(w->Label1->text(), "Attenzione. Operazione fallita!!!");
+    w->cmdStep2Exit->click();
+    EXPECT_EQ(dump(to), before);
+}
+
 TEST_F(ImportTest, TypedPathsAreCheckedBeforeAnythingOpens)
 {
     const QString db = origin();

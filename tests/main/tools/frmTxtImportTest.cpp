@@ -242,6 +242,7 @@ TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobNamingItsLineAndNothingIsW
         Txt bad;
         int error;
         QString where;
+        QString text = {};   // the error's text, when not the runtime's own for its number
     };
     auto line = [](int i, const QString &text) {
         Txt t = Txt::climb("Storta", 3);
@@ -257,6 +258,11 @@ TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobNamingItsLineAndNothingIsW
         {line(1, "inf,820,\"\""), vb::errTypeMismatch, "riga 2"},
         {Txt::climb("Lunga").set("Data", "Lunghezza", "dodici"), vb::errTypeMismatch,
          "sezione [Data], voce \"Lunghezza\""},
+        // Texts longer than their fields (250 characters) name their entry too.
+        {Txt::climb(QString(251, 'N')), dao::errFieldTooSmall, "sezione [Data], voce \"IDPercorso\"",
+         dao::ErrorText(dao::errFieldTooSmall, "IDPercorso")},
+        {Txt::climb("Luogo").set("Data", "Località", QString(251, 'L')), dao::errFieldTooSmall,
+         "sezione [Data], voce \"Località\"", dao::ErrorText(dao::errFieldTooSmall, "Località")},
     };
     for (const Case &c : cases) {
         QFile::remove(folder.file("destinazione.mdb"));
@@ -274,7 +280,8 @@ TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobNamingItsLineAndNothingIsW
         const auto &told = dialogs.shown().last();
         EXPECT_EQ(told.style & 0x70, forms::vbExclamation);
         // The runtime's own message first, then the file and where in it.
-        EXPECT_TRUE(told.prompt.startsWith(vb::ErrorText(c.error))) << told.prompt.toStdString();
+        EXPECT_TRUE(told.prompt.startsWith(c.text.isEmpty() ? vb::ErrorText(c.error) : c.text))
+            << told.prompt.toStdString();
         EXPECT_TRUE(told.prompt.endsWith("File: " + QDir::toNativeSeparators(bad) + ", " + c.where))
             << told.prompt.toStdString();
         EXPECT_EQ(w->Label1->text(), "Attenzione. Operazione fallita!!!");
