@@ -301,4 +301,16 @@ void MakeResultsPage(QWidget *page, const QString &listName, QLabel *&Label2, QL
     }
 }
 
+void ShowResults(QLabel *Label2, QLabel *Label3, int16_t climbs, int16_t routes)
+{
+    const std::pair<QLabel *, QString> shown[] = {
+        {Label2, QStringLiteral("Salite importate: ") + QString::number(climbs)},
+        {Label3, QStringLiteral("Percorsi importati: ") + QString::number(routes)}};
+    for (const auto &[label, text] : shown) {
+        label->setText(text);
+        // The caption alone named it: the count must be heard as well.
+        label->setAccessibleName(text);
+    }
+}
+
 } // namespace tools

@@ -376,8 +376,7 @@ void frmImport::cmdStep2Import_Click()
             db->reset();
         }
         LongJob::ShowSuccess();
-        Label2->setText(QStringLiteral("Salite importate: ") + QString::number(climbs));
-        Label3->setText(QStringLiteral("Percorsi importati: ") + QString::number(routes));
+        tools::ShowResults(Label2, Label3, climbs, routes);
         showPage(2, 3);
         cmdStep3Exit->setFocus();
         break;

@@ -329,8 +329,7 @@ void frmTxtImport::cmd3Import_Click()
         }
         DestDb.reset();
         LongJob::ShowSuccess();
-        Label2->setText(QStringLiteral("Salite importate: ") + QString::number(climbs));
-        Label3->setText(QStringLiteral("Percorsi importati: ") + QString::number(routes));
+        tools::ShowResults(Label2, Label3, climbs, routes);
         Picture1[2]->hide();
         Picture1[3]->show();
         cmd4Exit->setFocus();

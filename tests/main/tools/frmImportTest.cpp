@@ -124,6 +124,9 @@ TEST_F(ImportTest, ChosenThroughTheDialogsTheNewClimbsAndRoutesComeInWithTheirSa
     EXPECT_EQ(page(), 3);
     EXPECT_EQ(w->Label2->text(), "Salite importate: 3");
     EXPECT_EQ(w->Label3->text(), "Percorsi importati: 1");
+    // A screen reader hears the counts too.
+    EXPECT_EQ(heard(w->Label2), "Salite importate: 3");
+    EXPECT_EQ(heard(w->Label3), "Percorsi importati: 1");
     EXPECT_EQ(items(w->List1[0]), QStringList({"Nuova \"d'Aosta\"", "Senza campioni", "Vuota"}));
     EXPECT_EQ(items(w->List1[1]), QStringList({"Giro del lago"}));
     EXPECT_FALSE(w->mnuOption->isEnabled());

@@ -169,6 +169,9 @@ TEST_F(TxtImportTest, SeveralFilesInOneJobFollowTheAcceptanceRules)
     EXPECT_EQ(items(w->List2[1]), QStringList({"Giro lungo", "Tab minuscolo"}));
     EXPECT_EQ(w->Label2->text(), "Salite importate: 4");
     EXPECT_EQ(w->Label3->text(), "Percorsi importati: 2");
+    // A screen reader hears the counts too.
+    EXPECT_EQ(heard(w->Label2), "Salite importate: 4");
+    EXPECT_EQ(heard(w->Label3), "Percorsi importati: 2");
 
     const QStringList rows = dump(to);
     const auto has = [&](const QString &row) {
