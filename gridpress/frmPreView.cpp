@@ -213,10 +213,13 @@ void frmPreView::closeEvent(QCloseEvent *e)
         e->ignore();
 }
 
+// Escape, wherever the focus is, closes the preview as "&Chiudi" does.
 void frmPreView::reject()
 {
     if (chiusuraConsentita)
         QDialog::reject();
+    else
+        cmdChiudi_Click();
 }
 
 void frmPreView::resizeEvent(QResizeEvent *e)
