@@ -13,6 +13,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -56,7 +57,10 @@ frmGraphSettings::frmGraphSettings(QWidget *parent) : forms::Form(parent)
     build();
 }
 
-frmGraphSettings::~frmGraphSettings() = default;
+frmGraphSettings::~frmGraphSettings()
+{
+    qApp->removeEventFilter(this);
+}
 
 frmAltimetria *frmGraphSettings::profile() const
 {
@@ -99,6 +103,9 @@ void frmGraphSettings::SetSampleFont(QLabel *sample, const FontGroup &g)
 
 void frmGraphSettings::showEvent(QShowEvent *e)
 {
+    // The tab keys are taken before the main window's child-window switching,
+    // which would otherwise act behind the dialog.
+    qApp->installEventFilter(this);
     forms::Form::showEvent(e);
     if (centred_)
         return;
@@ -115,6 +122,12 @@ void frmGraphSettings::showEvent(QShowEvent *e)
         r.moveTop(qBound(avail.top(), r.top(), qMax(avail.top(), avail.bottom() - r.height())));
     }
     move(r.topLeft());
+}
+
+void frmGraphSettings::hideEvent(QHideEvent *e)
+{
+    qApp->removeEventFilter(this);
+    forms::Form::hideEvent(e);
 }
 
 void frmGraphSettings::build()
@@ -458,6 +471,24 @@ void frmGraphSettings::build()
 
 bool frmGraphSettings::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && (w == this || isAncestorOf(w))) {
+            const auto *ke = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+            int step = 0;
+            if (mods == Qt::ControlModifier && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_PageDown))
+                step = 1;
+            else if ((mods == Qt::ControlModifier && ke->key() == Qt::Key_PageUp)
+                     || (mods == (Qt::ControlModifier | Qt::ShiftModifier)
+                         && (ke->key() == Qt::Key_Backtab || ke->key() == Qt::Key_Tab)))
+                step = -1;
+            if (step != 0) {
+                turnTab(step);
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         auto *l = qobject_cast<QLabel *>(watched);
         if (l && l->isEnabled() && samples_.contains(l)) {
@@ -484,6 +515,25 @@ void frmGraphSettings::TabStrip1_Click()
     const int shown = TabStrip1->currentIndex();
     for (int i = 0; i < 4; ++i)
         Frame1[size_t(i)]->setVisible(i == shown);
+}
+
+void frmGraphSettings::turnTab(int step)
+{
+    const int count = TabStrip1->count();
+    const bool onStrip = TabStrip1->hasFocus();
+    TabStrip1->setCurrentIndex((TabStrip1->currentIndex() + step + count) % count);
+    if (onStrip)
+        return;
+    // As in any tabbed dialog: the focus goes to the first control of the page.
+    QFrame *page = Frame1[size_t(TabStrip1->currentIndex())];
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void frmGraphSettings::setPathLabel(const QString &path)

@@ -8,8 +8,15 @@
 #include "tests/support/testenv.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QFrame>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -70,4 +77,97 @@ TEST_F(ProfileKeys, EscClosesTheGraphSettingsAsAnnullaDoes)
     QCoreApplication::processEvents();
     EXPECT_FALSE(g->isVisible());   // as "Annulla": the modal call returns
     EXPECT_EQ(f->DrawWall, 1);
+}
+
+// The profile as a child window of an MDI area beside a card, as in the program.
+struct ProfileAmongWindows
+{
+    ProfileAmongWindows()
+    {
+        forms::Forms::setMdiArea(&area);
+        area.resize(1000, 700);
+        area.show();
+        area.activateWindow();
+        cardFrame = area.addSubWindow(card);
+        card->setObjectName(QStringLiteral("card"));
+        cardFrame->show();
+        f = forms::Forms::get<frmAltimetria>();
+        forms::Show(f);
+        QCoreApplication::processEvents();
+    }
+    ~ProfileAmongWindows()
+    {
+        forms::Forms::unload<frmGraphSettings>();
+        forms::Forms::unload<frmAltimetria>();
+        forms::Forms::setMdiArea(nullptr);
+    }
+    // Opens the settings from the menu and runs `inside` while they are shown.
+    void withSettings(const std::function<void(frmGraphSettings *)> &inside)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *g = forms::Forms::find<frmGraphSettings>();
+            ASSERT_NE(g, nullptr);
+            seen = g->isVisible();
+            inside(g);
+            if (g->isVisible())
+                g->Command1->click();
+        });
+        f->mnuGraph->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen);
+    }
+    QMdiArea area;
+    QLineEdit *card = new QLineEdit;
+    QMdiSubWindow *cardFrame = nullptr;
+    frmAltimetria *f = nullptr;
+};
+
+// Closing the settings goes back to the profile, whatever child window came to
+// the front behind the dialog while it was open.
+TEST_F(ProfileKeys, EscOnTheGraphSettingsReturnsToTheProfile)
+{
+    ProfileAmongWindows w;
+    w.f->txtPeso->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w.f->txtPeso);
+    w.withSettings([&](frmGraphSettings *g) {
+        w.area.setActiveSubWindow(w.cardFrame);
+        QTest::keyClick(g->focusWidget() ? g->focusWidget() : g, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(forms::Forms::isLoaded<frmGraphSettings>());
+    EXPECT_EQ(w.area.activeSubWindow(), forms::frameOf(w.f));
+    EXPECT_EQ(QApplication::focusWidget(), w.f->txtPeso);
+}
+
+// The tab keys turn the pages round; the child windows behind stay as they are.
+TEST_F(ProfileKeys, CtrlTabAndCtrlPageKeysTurnTheSettingsPages)
+{
+    ProfileAmongWindows w;
+    w.withSettings([&](frmGraphSettings *g) {
+        const struct
+        {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int page;
+        } steps[] = {
+            {Qt::Key_Tab, Qt::ControlModifier, 1},
+            {Qt::Key_PageDown, Qt::ControlModifier, 2},
+            {Qt::Key_Tab, Qt::ControlModifier, 3},
+            {Qt::Key_Tab, Qt::ControlModifier, 0},   // round to the first
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+            {Qt::Key_PageUp, Qt::ControlModifier, 2},
+        };
+        g->optGraph[0]->setFocus(Qt::TabFocusReason);
+        for (const auto &s : steps) {
+            // The keys go where the focus of the dialog is.
+            QTest::keyClick(g->focusWidget(), s.key, s.mods);
+            EXPECT_EQ(g->TabStrip1->currentIndex(), s.page) << s.key;
+            EXPECT_TRUE(g->Frame1[size_t(s.page)]->isVisible());
+            // The focus stays in the dialog, on the page now shown.
+            EXPECT_TRUE(g->Frame1[size_t(s.page)]->isAncestorOf(g->focusWidget())) << s.page;
+        }
+        EXPECT_EQ(w.area.activeSubWindow(), forms::frameOf(w.f));
+    });
+    EXPECT_EQ(w.area.activeSubWindow(), forms::frameOf(w.f));
 }
