@@ -7,7 +7,10 @@
 #include "tests/main/profile/profile_fixture.h"
 #include "tests/support/testenv.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QSet>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTimer>
@@ -170,4 +173,48 @@ TEST_F(ProfileKeys, CtrlTabAndCtrlPageKeysTurnTheSettingsPages)
         EXPECT_EQ(w.area.activeSubWindow(), forms::frameOf(w.f));
     });
     EXPECT_EQ(w.area.activeSubWindow(), forms::frameOf(w.f));
+}
+
+// The font samples are Tab stops; Enter, Space and a screen reader's press
+// open the font dialog as a double click does.
+TEST_F(ProfileKeys, FontSamplesTakeTheFocusAndOpenTheFontDialog)
+{
+    frmAltimetria *f = forms::Forms::get<frmAltimetria>();
+    f->DrawNote = 1;
+    f->DrawFlag = 0;
+    f->DrawPend = f->DrawLegend = f->DrawTitle = 1;
+    auto *g = forms::Forms::get<frmGraphSettings>();
+    shown(g);
+    const QList<QList<QLabel *>> pages{{g->lblNote}, {g->lblPend, g->lblLegend, g->lblName}, {g->lblAx, g->lblAy}};
+    for (int page = 0; page < 3; ++page) {
+        g->TabStrip1->setCurrentIndex(page);
+        g->TabStrip1->setFocus(Qt::TabFocusReason);
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        for (QLabel *sample : pages[page])
+            EXPECT_TRUE(reached.contains(sample)) << sample->objectName().toStdString();
+    }
+    g->TabStrip1->setCurrentIndex(1);
+    const struct
+    {
+        Qt::Key key;
+        bool bold;
+    } keys[] = {{Qt::Key_Return, true}, {Qt::Key_Space, false}, {Qt::Key_Enter, true}};
+    for (const auto &k : keys) {
+        dialogs.font(QStringLiteral("Arial"), 10, k.bold, false, false, false, 0);
+        g->lblLegend->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(g->lblLegend, k.key);
+        EXPECT_EQ(g->SampleFont(g->lblLegend).FontBold != 0, k.bold) << k.key;
+    }
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(g->lblName);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::PushButton);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Font del nome"));
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    dialogs.font(QStringLiteral("Arial"), 14, false, true, false, false, 0);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_NE(g->SampleFont(g->lblName).FontItalic, 0);
 }
