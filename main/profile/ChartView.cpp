@@ -14,6 +14,10 @@
 #include "platform/vb/vb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusFrame>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -131,6 +135,58 @@ void SaveChartPicture(const QImage &picture, const QString &path, int kind)
             text += QStringLiteral("\n\n") + err->Description();
         forms::MsgBox(text, forms::vbExclamation | forms::vbOKOnly);
     }
+}
+
+namespace {
+class BarKeys : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        auto *bar = static_cast<QScrollBar *>(obj);
+        const auto *ke = static_cast<QKeyEvent *>(ev);
+        if (ke->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        switch (ke->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        default: return false;
+        }
+    }
+};
+} // namespace
+
+void KeyboardBar(QScrollBar *bar)
+{
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->installEventFilter(new BarKeys(bar));
+}
+
+void ShowFocus(QWidget *form, const QList<std::pair<QWidget *, QWidget *>> &controls)
+{
+    auto *frame = new QFocusFrame(form);
+    frame->setObjectName(QStringLiteral("focusFrame"));
+    frame->hide();
+    QPointer<QFocusFrame> guard(frame);
+    QObject::connect(qApp, &QApplication::focusChanged, frame, [guard, controls](QWidget *, QWidget *now) {
+        if (!guard)
+            return;
+        for (const auto &[control, around] : controls) {
+            if (control == now) {
+                guard->setWidget(around ? around : control);
+                guard->show();
+                guard->raise();
+                return;
+            }
+        }
+        guard->setWidget(nullptr);
+        guard->hide();
+    });
 }
 
 } // namespace chartview

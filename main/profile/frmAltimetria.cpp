@@ -21,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -423,6 +424,7 @@ void frmAltimetria::Picture1_Resize()
 
 void frmAltimetria::mnuGraph_Click()
 {
+    const QPointer<QWidget> focused = focusWidget();
     try {
         auto *dlg = forms::Forms::get<frmGraphSettings>();
         forms::Show(dlg, forms::vbModal, this);
@@ -430,6 +432,14 @@ void frmAltimetria::mnuGraph_Click()
     } catch (const std::exception &e) {
         ShowError(e);
     }
+    // Another child window may have come to the front behind the dialog:
+    // closing it goes back to the profile it was opened from.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    activateWindow();
+    if (focused && isAncestorOf(focused) && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void frmAltimetria::mnuAltiImposta_Click()
