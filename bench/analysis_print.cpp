@@ -16,6 +16,7 @@
 // print, in microseconds per cell, and the cells and pages of each side. The
 // climb analysis is wider than the sheet: its layout warning is answered at
 // once, as OK answers it, and counted.
+#include "bench/AnalysisDb.h"
 #include "bench/BenchSupport.h"
 #undef EOF
 #include "main/analysis/frmAngolo.h"
@@ -50,25 +51,15 @@ void prepare()
     if (scratch)
         return;
     scratch = new QTemporaryDir;
-    QFile::copy(testenv::SampleDb::templatePath(), QDir(scratch->path()).filePath(QStringLiteral("DataBike.dat")));
-    bikeroutine::setProgramFolder(scratch->path());
-    const QString path = QDir(scratch->path()).filePath(QStringLiteral("Veloxdb1.mdb"));
-    {
-        auto db = bikeroutine::OpenDbFileData(path);
-        testenv::AnalysisSampleDb::Size size;
-        size.athletes = 20;
-        size.climbs = 400;
-        size.routes = 100;
-        size.climbTimes = 6000;
-        size.trainings = 4000;
-        size.climbSamples = 32338;
-        size.places = true;
-        testenv::AnalysisSampleDb::fill(*db, size);
-        db->Close();
-    }
-    mainWindow = new MDIfrmBike;
-    mainWindow->MDIForm_Load();
-    mainWindow->show();
+    testenv::AnalysisSampleDb::Size size;
+    size.athletes = 20;
+    size.climbs = 400;
+    size.routes = 100;
+    size.climbTimes = 6000;
+    size.trainings = 4000;
+    size.climbSamples = 32338;
+    size.places = true;
+    const QString path = bench::AnalysisProgramFolder(scratch->path(), size, mainWindow);
     bikeroutine::DbBike = dao::OpenDatabase(path, true, false, testenv::SampleDb::connect());
 }
 

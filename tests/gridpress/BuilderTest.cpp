@@ -416,21 +416,9 @@ TEST(TableBuilder, AJobOnThePrinterRecordsTheSameWhateverJobCameBefore)
         EXPECT_TRUE(tab.AttuatoreStampa_SQL(ip, *rs, QString(), QStringLiteral("Salite|Tutte"), 0));
         QStringList comandi;
         for (const ComandoPrt &c : fixture::Comandi(*ip.Stampante)) {
-            // Where the cursor stands is left by the job before; the footer's
-            // time of day is not the same from one job to the next.
-            if (c.Codice == PT_SET_X || c.Codice == PT_SET_Y)
-                continue;
-            if (c.Testo.contains(QLatin1Char(':')))
-                comandi << QString::number(c.Codice);
-            else
-                comandi << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
-                               .arg(c.Codice)
-                               .arg(c.Par[0])
-                               .arg(c.Par[1])
-                               .arg(c.Par[2])
-                               .arg(c.Par[3])
-                               .arg(c.Valore)
-                               .arg(c.Testo);
+            // Where the cursor stands is left by the job before.
+            if (c.Codice != PT_SET_X && c.Codice != PT_SET_Y)
+                comandi << fixture::Comando(c);
         }
         ip.Stampante->ClosePrintProcedure();
         return comandi;
