@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vb {
 
@@ -14,7 +15,11 @@ QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
         return QStringLiteral("Impossibile scrivere il file '%1': %2. Il file precedente non è stato modificato.")
             .arg(QDir::toNativeSeparators(target), why);
     };
-    const QString temp = TempPathBeside(target);
+    // A link stays a link: the file it names is the one replaced.
+    QString file = target;
+    for (int hops = 0; hops < 40 && QFileInfo(file).isSymLink(); ++hops)
+        file = QFileInfo(file).symLinkTarget();
+    const QString temp = TempPathBeside(file);
     QFile out(temp);
     // NewOnly: a name that appeared since it was chosen is never written through.
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -28,7 +33,7 @@ QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
     out.close();
     if (prepare)
         prepare(temp);
-    return CommitBeside(temp, target);
+    return CommitBeside(temp, file);
 }
 
 } // namespace vb

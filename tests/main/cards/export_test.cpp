@@ -228,6 +228,18 @@ TEST_F(Export, NeverWritesOverADatabase)
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"aperta.txt", "chiusa.txt"}));
 }
 
+TEST_F(Export, AnExportThroughALinkReplacesTheFileItNames)
+{
+    openClimbs();
+    const QString real = out + "/vero.txt", link = out + "/collegamento.txt";
+    writeAll(real, "old\r\n");
+    ASSERT_TRUE(QFile::link(real, link));
+    exportTo(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(readAll(real).contains("[SampleData]"));
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"collegamento.txt", "vero.txt"}));
+}
+
 TEST(AltimetryTxtFile, SampleLinesKeepTheSingleAndThePoint)
 {
     vb::LocaleScope italian{vb::Locale::italian()};
