@@ -31,6 +31,9 @@ QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
         return failed(why);
     }
     out.close();
+    // The file replaced keeps who may read it: a private file does not become readable to all.
+    if (const QFileInfo old(file); old.isFile())
+        QFile::setPermissions(temp, old.permissions());
     if (prepare)
         prepare(temp);
     return CommitBeside(temp, file);
