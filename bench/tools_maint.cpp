@@ -8,6 +8,7 @@
 // VACUUM INTO as a whole process (without the sync) is shown beside them.
 #include "main/tools/Maintenance.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/maintenance.h"
 #include "platform/dao/native.h"
 #include "support/SampleDb.h"
 
@@ -52,18 +53,6 @@ double compactionMs(const QString &path)
     return ms;
 }
 
-// SQLite's integrity check on an open connection: true for a sound file.
-bool sound(sqlite3 *db)
-{
-    sqlite3_stmt *st = nullptr;
-    bool ok = false;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check(1)", -1, &st, nullptr) == SQLITE_OK
-        && sqlite3_step(st) == SQLITE_ROW)
-        ok = qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)), "ok") == 0;
-    sqlite3_finalize(st);
-    return ok;
-}
-
 double vacuumIntoMs(const QString &path)
 {
     const QString out = path + QStringLiteral(".vacuum");
@@ -72,7 +61,7 @@ double vacuumIntoMs(const QString &path)
     t.start();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    bool ok = sound(db);
+    bool ok = dao::DBEngine::maint::soundConnection(db);
     const QByteArray sql = "VACUUM INTO '" + outName + "'";
     ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);
@@ -85,7 +74,7 @@ double vacuumIntoMs(const QString &path)
     if (ok) {
         sqlite3 *copy = nullptr;
         sqlite3_open_v2(outName.constData(), &copy, SQLITE_OPEN_READONLY, nullptr);
-        ok = sound(copy);
+        ok = dao::DBEngine::maint::soundConnection(copy);
         sqlite3_close_v2(copy);
     }
     const double ms = t.nsecsElapsed() / 1e6;

@@ -106,7 +106,6 @@ bool WriteJpegFile(const cDIBSection &dibSource, const QString &sPath, int32_t l
 
     const QFileInfo old(sPath);
     const bool replacing = old.exists() && old.isFile();
-    const QFile::Permissions perms = replacing ? old.permissions() : QFile::Permissions();
     const QDateTime accessed = replacing ? old.lastRead() : QDateTime();
     const QDateTime modified = replacing ? old.lastModified() : QDateTime();
 
@@ -120,7 +119,6 @@ bool WriteJpegFile(const cDIBSection &dibSource, const QString &sPath, int32_t l
             f.setFileTime(modified, QFileDevice::FileModificationTime);
             f.close();
         }
-        QFile::setPermissions(temp, perms);
     });
     if (!why.isEmpty())
         fail(QStringLiteral("Failed to save to JPG ") + QString::number(kFileNotWritten) + QStringLiteral(": ") + why);

@@ -126,8 +126,7 @@ std::shared_ptr<dao::Database> OpenImportDb(dao::Workspace &ws, const QString &p
                               forms::vbExclamation);
                 break;
             }
-            bikeroutine::ShowError(e);
-            break;
+            [[fallthrough]];
         default:
             bikeroutine::ShowError(e);
             break;

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace vb {
 
@@ -14,7 +15,11 @@ QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
         return QStringLiteral("Impossibile scrivere il file '%1': %2. Il file precedente non è stato modificato.")
             .arg(QDir::toNativeSeparators(target), why);
     };
-    const QString temp = TempPathBeside(target);
+    // A link stays a link: the file it names is the one replaced.
+    QString file = target;
+    for (int hops = 0; hops < 40 && QFileInfo(file).isSymLink(); ++hops)
+        file = QFileInfo(file).symLinkTarget();
+    const QString temp = TempPathBeside(file);
     QFile out(temp);
     // NewOnly: a name that appeared since it was chosen is never written through.
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
@@ -26,9 +31,12 @@ QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
         return failed(why);
     }
     out.close();
+    // The file replaced keeps who may read it: a private file does not become readable to all.
+    if (const QFileInfo old(file); old.isFile())
+        QFile::setPermissions(temp, old.permissions());
     if (prepare)
         prepare(temp);
-    return CommitBeside(temp, target);
+    return CommitBeside(temp, file);
 }
 
 } // namespace vb

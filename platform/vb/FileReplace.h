@@ -8,7 +8,8 @@
 namespace vb {
 
 // Writes bytes to a new file beside target and commits it over target
-// (CommitBeside). prepare, when given, runs on the complete new file before it
+// (CommitBeside); a target that is a link is followed, so the link stays and
+// the file it names is replaced, and a replaced file's permissions stay. prepare, when given, runs on the complete new file before it
 // takes target's place. Returns an empty text on success; otherwise why (for
 // the user), with nothing left beside target and target as it was unless the
 // failure came after the rename.

@@ -228,6 +228,21 @@ TEST_F(Export, NeverWritesOverADatabase)
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"aperta.txt", "chiusa.txt"}));
 }
 
+TEST_F(Export, AnExportKeepsTheLinkAndThePermissionsOfTheFileItReplaces)
+{
+    openClimbs();
+    const QString real = out + "/vero.txt", link = out + "/collegamento.txt";
+    writeAll(real, "old\r\n");
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(real, own));
+    ASSERT_TRUE(QFile::link(real, link));
+    exportTo(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(readAll(real).contains("[SampleData]"));
+    EXPECT_EQ(QFileInfo(real).permissions(), own);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"collegamento.txt", "vero.txt"}));
+}
+
 TEST(AltimetryTxtFile, SampleLinesKeepTheSingleAndThePoint)
 {
     vb::LocaleScope italian{vb::Locale::italian()};
