@@ -6,6 +6,7 @@
 #include "main/tools/Maintenance.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/native.h"
+#include "platform/dao/swap.h"
 #include "support/SampleDb.h"
 
 #include <QCoreApplication>
@@ -40,8 +41,9 @@ double compactionMs(const QString &path)
     const QString out = dao::TempPathBeside(path);
     QElapsedTimer t;
     t.start();
-    dao::DBEngine::CompactDatabase(path, out, QString(), 0, SampleDb::connect());
-    tools::SwapInNew(path, out);
+    auto source = dao::DBEngine::CompactDatabaseHeld(path, out, SampleDb::connect());
+    tools::SwapInNew(*source, out);
+    source->Close();
     const double ms = t.nsecsElapsed() / 1e6;
     QFile::remove(tools::BackupPath(path));
     return ms;
