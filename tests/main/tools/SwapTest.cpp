@@ -150,3 +150,21 @@ TEST_F(SwapTest, EveryFailedSyncFailsTheJobAndLeavesTheOriginalInPlace)
         }
     }
 }
+
+TEST_F(SwapTest, ABackupLeftAsASecondNameOfTheFileIsNoBackupAndLeavesNothingBehind)
+{
+    // What a swap killed between its two renames leaves: X.bak is X.mdb itself.
+    for (Job job : {Job::Compact, Job::Convert}) {
+        SCOPED_TRACE(nameOf(job));
+        testenv::Scratch d;
+        const QString path = d.file("Veloxdb1.mdb"), backup = d.file("Veloxdb1.bak");
+        make(job, path);
+        const QByteArray before = bytes(path);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()), 0);
+        dialogs.msgBox(forms::vbYes, "Desideri mantenere");
+        run(job, path);
+        EXPECT_EQ(filesIn(d.path()), QStringList({"Veloxdb1.bak", "Veloxdb1.mdb"}));
+        EXPECT_EQ(bytes(backup), before);
+        EXPECT_FALSE(vb::SameFile(path, backup));
+    }
+}
