@@ -82,6 +82,9 @@ QString vacuumBeside(detail::DbCore &c, const QString &target)
         RemoveTemp(tmp);
         c.fail(rc, c.path);
     }
+    // A journal of the copy that its writer kept after a failed sync of its
+    // own: the copy is whole (checked below), and no one will read it.
+    QFile::remove(tmp + QStringLiteral("-journal"));
     // The copy must be whole on disk before its name can change.
     try {
         syncFile(tmp);
