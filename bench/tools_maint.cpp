@@ -10,6 +10,7 @@
 #include "platform/dao/dao.h"
 #include "platform/dao/maintenance.h"
 #include "platform/dao/native.h"
+#include "platform/dao/swap.h"
 #include "support/SampleDb.h"
 
 #include <QCoreApplication>
@@ -46,8 +47,9 @@ double compactionMs(const QString &path)
     const QString out = dao::TempPathBeside(path);
     QElapsedTimer t;
     t.start();
-    dao::DBEngine::CompactDatabase(path, out, QString(), 0, SampleDb::connect());
-    tools::SwapInNew(path, out);
+    auto source = dao::DBEngine::CompactDatabaseHeld(path, out, SampleDb::connect());
+    tools::SwapInNew(*source, out);
+    source->Close();
     const double ms = t.nsecsElapsed() / 1e6;
     QFile::remove(tools::BackupPath(path));
     return ms;

@@ -1,9 +1,13 @@
 #include "main/shell/DbFile.h"
 
+#include "main/shell/NewDatabase.h"
+
 #include "main/shell/bikeroutine_files.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
 #include "platform/dao/password.h"
+#include "platform/dao/swap.h"
+#include "platform/vb/FileJobs.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,14 +87,18 @@ void CopyTemplate(const QString &path)
         dao::RemoveTemp(tmp);
         throw;
     }
-    if (QFileInfo::exists(path) || !QFile::rename(tmp, path)) {
+    if (QFileInfo::exists(path)) {
         dao::RemoveTemp(tmp);
         throw dao::Error(dao::errDatabaseExists, path);
     }
+    const QString why = vb::CommitNewBeside(tmp, path);
+    if (!why.isEmpty())
+        throw dao::Error(dao::errDiskIo, why, QStringLiteral("DAO"));
 }
 
 std::shared_ptr<dao::Database> OpenDbFileData(const QString &path)
 {
+    PutBackSetAside(path);
     const bool create = !QFileInfo::exists(path);
     if (create)
         CopyTemplate(path);

@@ -8,6 +8,7 @@
 #include "main/shell/ChildKeys.h"
 #include "main/shell/DataWindows.h"
 #include "main/shell/DbFile.h"
+#include "main/shell/NewDatabase.h"
 #include "main/shell/bikeroutine_files.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
@@ -43,7 +44,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QRandomGenerator>
 #include <QWhatsThis>
 
 #include <functional>
@@ -90,18 +90,19 @@ try {
         // The file the user agreed to overwrite is set aside, not deleted, until
         // the new database stands in its place: a failing creation gives it back.
         QString aside;
-        do {
-            aside = path + QStringLiteral(".") + QString::number(QRandomGenerator::global()->generate64(), 36)
-                    + QStringLiteral(".old");
-        } while (QFileInfo::exists(aside));
-        if (!QFile::rename(path, aside))
-            vb::Raise(vb::errPermissionDenied);
-        if (OpenDbFile(path) == 1) {
-            QFile::remove(aside);
-        } else {
-            QFile::remove(path);
-            QFile::rename(aside, path);
+        try {
+            aside = SetAside(path);
+            CopyTemplateOver(path);
+        } catch (const std::exception &e) {
+            if (!aside.isEmpty())
+                PutBack(aside, path);
+            ShowError(e);
+            break;
         }
+        if (OpenDbFile(path) == 1)
+            QFile::remove(aside);
+        else
+            PutBack(aside, path);
         break;
     }
     case 1:

@@ -2,6 +2,8 @@
 
 #include "main/shell/MDIfrmBike.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/swap.h"
+#include "platform/vb/FileJobs.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Dialogs.h"
 
@@ -51,30 +53,19 @@ void CheckDistinctPaths(const QStringList &paths)
                                  QStringLiteral("DAO"));
 }
 
-void SwapInNew(const QString &target, const QString &newFile)
+void ClearLeftovers(const QString &target)
 {
+    dao::RemoveStaleTemps(target);
     const QString backup = BackupPath(target);
-    CheckDistinctPaths({target, newFile, backup});
-    const QByteArray t = QFile::encodeName(QFileInfo(target).absoluteFilePath());
-    // The old file gets its backup name as a second name (a link, or a copy
-    // where links do not exist) while it keeps its own, so a failure here
-    // leaves target as it was; the new file then goes in with one rename.
-    const QString held = dao::TempPathBeside(target);
-    const QByteArray h = QFile::encodeName(held);
-    if (::link(t.constData(), h.constData()) != 0 && !QFile::copy(target, held)) {
-        dao::RemoveTemp(held);
-        throw dao::Error(dao::errReadOnlyFile, backup);
-    }
-    if (::rename(h.constData(), QFile::encodeName(backup).constData()) != 0) {
-        dao::RemoveTemp(held);
-        throw dao::Error(dao::errReadOnlyFile, backup);
-    }
-    QFile::setPermissions(newFile, QFileInfo(target).permissions());
-    if (::rename(QFile::encodeName(newFile).constData(), t.constData()) != 0) {
-        // The backup is only a second name of the untouched target so far.
+    if (identity(target) != identity(backup) && vb::SameFile(target, backup))
         QFile::remove(backup);
-        throw dao::Error(dao::errReadOnlyFile, target);
-    }
+}
+
+void SwapInNew(dao::Database &held, const QString &newFile)
+{
+    const QString target = held.Name();
+    CheckDistinctPaths({target, newFile, BackupPath(target)});
+    dao::DBEngine::SwapIn(held, newFile, BackupPath(target));
 }
 
 void AskKeepBackup(const QString &target)

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace dao { class Database; }
+
 namespace tools {
 
 // FileName of the main window's common dialog (empty with no main window).
@@ -17,12 +19,19 @@ QString BackupPath(const QString &path);
 // same file, so no job ever writes over the file it reads.
 void CheckDistinctPaths(const QStringList &paths);
 
-// The backup swap: the finished file newFile takes the name target and the old
-// target becomes its backup (BackupPath), replacing an earlier backup. The new
-// file goes in with one rename, so target is at every moment either the whole
-// old file or the whole new one; on a failure target is left as it was and
-// newFile is the caller's to remove.
-void SwapInNew(const QString &target, const QString &newFile);
+// What a killed run of a job on target left beside it: temporaries of
+// processes no longer running, and a backup that is only a second name of
+// target itself (a swap killed between its two renames).
+void ClearLeftovers(const QString &target);
+
+// The backup swap: the finished file newFile (closed) takes the name of the
+// file that held has open, and the old file becomes its backup (BackupPath),
+// replacing an earlier backup. held keeps the old file locked through the
+// swap, so nothing is written into it that the swap would then put aside;
+// the caller closes it after. The new file goes in with one rename, so the
+// name is at every moment either the whole old file or the whole new one; on
+// a failure the old file is in its place and newFile is gone.
+void SwapInNew(dao::Database &held, const QString &newFile);
 
 // The end of a swap: "Compattazione eseguita." with its Yes/No question; No
 // deletes the backup of target.

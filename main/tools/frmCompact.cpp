@@ -8,6 +8,7 @@
 #include "main/tools/Maintenance.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/password.h"
+#include "platform/dao/swap.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 
@@ -56,15 +57,18 @@ try {
     SetBusy(true);
     const QString path = tools::ChosenPath();
     // The compacted copy is written under a name of its own beside the file,
-    // never over a file the user might own; one that a killed run left goes first.
-    dao::RemoveStaleTemps(path);
+    // never over a file the user might own; what a killed run left goes first.
+    tools::ClearLeftovers(path);
     const QString compacted = dao::TempPathBeside(path);
     tools::CheckDistinctPaths({path, compacted, tools::BackupPath(path)});
     QString password;
     int failures = 0;
+    // The file stays locked from the compaction's first read until the copy
+    // has taken its place: nothing written meanwhile can be put aside.
+    std::shared_ptr<dao::Database> source;
     for (;;) {
         try {
-            dao::DBEngine::CompactDatabase(path, compacted, QString(), 0, password);
+            source = dao::DBEngine::CompactDatabaseHeld(path, compacted, password);
             break;
         } catch (const dao::Error &e) {
             if (e.Number() != dao::errWrongPassword)
@@ -80,11 +84,13 @@ try {
         }
     }
     try {
-        tools::SwapInNew(path, compacted);
+        tools::SwapInNew(*source, compacted);
     } catch (...) {
+        source->Close();
         dao::RemoveTemp(compacted);
         throw;
     }
+    source->Close();
     SetBusy(false);
     tools::AskKeepBackup(path);
     Unload();

@@ -217,7 +217,7 @@ try {
     // The new file is made beside the old one under a name of its own, never in
     // a fixed place where a file of the user's could be; copies that a killed
     // run left there go first.
-    dao::RemoveStaleTemps(OldDbPath);
+    tools::ClearLeftovers(OldDbPath);
     const QString tmp = dao::TempPathBeside(OldDbPath);
     tools::CheckDistinctPaths({OldDbPath, tmp, tools::BackupPath(OldDbPath), TemplatePath()});
     // The old file is checked before anything is written: a file that is not
@@ -378,10 +378,13 @@ void frmConvert::cmd2Converti_Click()
     switch (outcome) {
     case tools::LongJob::Outcome::Committed:
         try {
-            CloseDatabases();
+            // The old file stays locked until the new one has taken its place.
+            NewDb->Close();
             try {
-                tools::SwapInNew(OldDbPath, TmpDbPath);
+                tools::SwapInNew(*OldDb, TmpDbPath);
+                CloseDatabases();
             } catch (...) {
+                CloseDatabases();
                 // The old file is still in its place, whole; the wizard starts over.
                 dao::RemoveTemp(TmpDbPath);
                 TmpDbPath.clear();

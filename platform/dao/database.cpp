@@ -1,7 +1,9 @@
 #include "platform/dao/core.h"
 #include "platform/dao/dialect.h"
 #include "platform/dao/native.h"
+#include "platform/dao/swap.h"
 #include "platform/dao/values.h"
+#include "platform/vb/FileJobs.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -261,6 +263,30 @@ void checkFileShape(DbCore &c, const QString &path)
         throw Error(errNotADatabase, path);
 }
 
+// A connection in exclusive locking mode keeps its journal after a commit,
+// with the header zeroed, until it closes; a process killed before that
+// leaves it beside the file. Such a journal holds nothing to roll back (SQLite
+// takes a journal whose first byte is zero for none), and under the exclusive
+// lock nobody else can be writing one. One the connection has open itself is
+// left to it.
+void removeSpentJournal(DbCore &c)
+{
+    sqlite3_file *j = nullptr;
+    if (sqlite3_file_control(c.db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &j) != SQLITE_OK || (j && j->pMethods))
+        return;
+    const QString journal = c.path + QStringLiteral("-journal");
+    const QFileInfo fi(journal);
+    if (fi.isSymLink() || !fi.isFile())
+        return;
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray head = f.read(28);
+    f.close();
+    if (head.count('\0') == head.size())
+        QFile::remove(journal);
+}
+
 } // namespace
 
 // ---- Workspace --------------------------------------------------------------------------
@@ -391,6 +417,7 @@ std::shared_ptr<DbCore> openCore(const QString &path, bool exclusive, bool readO
         if (exclusive && !readOnly) {
             raiseOpenFailure(sqlite3_exec(core->db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), path);
             core->exec("COMMIT");
+            removeSpentJournal(*core);
         }
         detail::registerOpenFile(*core);
     } catch (const Error &e) {
@@ -446,10 +473,11 @@ std::shared_ptr<Database> Workspace::CreateDatabase(const QString &path, const Q
             throw;
         }
     }
-    if (!QFile::rename(tmp, path)) {
-        RemoveTemp(tmp);
+    const QString why = vb::CommitNewBeside(tmp, path);
+    if (!why.isEmpty() && QFileInfo::exists(path))
         throw Error(errDatabaseExists, path);
-    }
+    if (!why.isEmpty())
+        throw Error(errDiskIo, why, QStringLiteral("DAO"));
     return OpenDatabase(path, true, false, connect);
 }
 

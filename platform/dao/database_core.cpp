@@ -1,6 +1,7 @@
 #include "platform/dao/core.h"
 #include "platform/dao/dialect.h"
 #include "platform/dao/native.h"
+#include "platform/dao/swap.h"
 #include "platform/dao/values.h"
 
 #include <QCryptographicHash>
@@ -75,8 +76,16 @@ void RaiseSqlite(sqlite3 *db, int rc, const QString &context)
     }
     case SQLITE_FULL: throw Error(3026);
     case SQLITE_CANTOPEN:
-    case SQLITE_PERM:
-    case SQLITE_IOERR: throw Error(errReadOnlyFile, context);
+    case SQLITE_PERM: throw Error(errReadOnlyFile, context);
+    case SQLITE_IOERR: {
+        // A write or sync the disk refused is no matter of permissions.
+        QString name = context;
+        if (name.isEmpty() && db) {
+            const char *f = sqlite3_db_filename(db, "main");
+            name = f ? QString::fromUtf8(f) : QString();
+        }
+        throw Error(errDiskIo, name);
+    }
     default: break;
     }
     if (msg.startsWith(QLatin1String("vx:"))) {

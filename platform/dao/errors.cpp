@@ -1,4 +1,5 @@
 #include "platform/dao/dao.h"
+#include "platform/dao/swap.h"
 
 namespace dao {
 
@@ -56,6 +57,7 @@ QString ErrorText(int number, const QString &detail)
     case 3065: t = QStringLiteral("Impossibile eseguire una query di selezione."); break;
     case 3010: t = QStringLiteral("La tabella '%1' esiste già."); break;
     case 3026: t = QStringLiteral("Spazio su disco insufficiente."); break;
+    case errDiskIo: t = QStringLiteral("Errore del disco durante la scrittura del file '%1'."); break;
     case 3050: t = QStringLiteral("Impossibile bloccare il file '%1'."); break;
     default:
         t = QStringLiteral("Errore del motore di database ") + QString::number(number) + QStringLiteral(": '%1'.");

@@ -2,6 +2,8 @@
 // beside its target, checks it, and renames it into place only when whole and
 // sound. A source is checked before the job starts.
 #include "platform/dao/maintenance.h"
+#include "platform/dao/swap.h"
+#include "platform/vb/FileJobs.h"
 #include "platform/dao/dialect.h"
 #include "platform/dao/values.h"
 
@@ -26,20 +28,46 @@ namespace maint {
 
 void syncFile(const QString &path)
 {
-    QFile f(path);
-    if (f.open(QIODevice::ReadWrite)) {
-        ::fsync(f.handle());
-        f.close();
-    }
+    QString why;
+    if (!vb::SyncFile(path, &why))
+        throw Error(errDiskIo, why, QStringLiteral("DAO"));
 }
 
 void syncDir(const QString &path)
 {
-    const QByteArray d = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(d.constData(), O_RDONLY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
+    QString why;
+    if (!vb::SyncFolderOf(path, &why))
+        throw Error(errDiskIo, why, QStringLiteral("DAO"));
+}
+
+// Keeps the file of an open connection under the name copy, without opening
+// the file itself: a second name where the file system has links, otherwise a
+// page-for-page copy through SQLite, which takes the damaged pages as they are.
+void keepCopy(DbCore &c, const QString &copy)
+{
+    if (::link(QFile::encodeName(c.path).constData(), QFile::encodeName(copy).constData()) == 0)
+        return;
+    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
+        throw Error(errDatabaseExists, copy);
+    bool ok = false;
+    {
+        Conn out(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
+        if (out.db) {
+            if (sqlite3_backup *b = sqlite3_backup_init(out.db, "main", c.db, "main")) {
+                ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
+                ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
+            }
+        }
+    }
+    if (!ok) {
+        RemoveTemp(copy);
+        throw Error(errReadOnlyFile, copy);
+    }
+    try {
+        syncFile(copy);
+    } catch (...) {
+        RemoveTemp(copy);
+        throw;
     }
 }
 
@@ -54,8 +82,16 @@ QString vacuumBeside(detail::DbCore &c, const QString &target)
         RemoveTemp(tmp);
         c.fail(rc, c.path);
     }
+    // A journal of the copy that its writer kept after a failed sync of its
+    // own: the copy is whole (checked below), and no one will read it.
+    QFile::remove(tmp + QStringLiteral("-journal"));
     // The copy must be whole on disk before its name can change.
-    syncFile(tmp);
+    try {
+        syncFile(tmp);
+    } catch (...) {
+        RemoveTemp(tmp);
+        throw;
+    }
     return tmp;
 }
 
@@ -107,31 +143,91 @@ long long countRows(sqlite3 *db, const QString &table)
 
 using namespace maint;
 
-void CompactDatabase(const QString &source, const QString &dest, const QString &, int, const QString &password)
+std::shared_ptr<Database> CompactDatabaseHeld(const QString &source, const QString &dest, const QString &password)
 {
     if (QFileInfo::exists(dest))
         throw Error(errDatabaseExists, dest);
     if (!QFileInfo(dest).absoluteDir().exists())
         throw Error(errInvalidPath, dest);
     RemoveStaleTemps(dest);
-    Workspace ws(QStringLiteral("#Compact#"));
+    static Workspace ws(QStringLiteral("#Compact#"));
     auto db = ws.OpenDatabase(source, true, false, password);
-    // A copy would carry the damage of a damaged file on, and then take its place.
-    if (!soundFile(*db->core_())) {
+    try {
+        // A copy would carry the damage of a damaged file on, and then take its place.
+        if (!soundFile(*db->core_()))
+            throw Error(errCorrupt, source);
+        const QString tmp = vacuumBeside(*db->core_(), dest);
+        if (!soundCopy(tmp)) {
+            RemoveTemp(tmp);
+            throw Error(errCorrupt, dest);
+        }
+        const QString why = vb::CommitNewBeside(tmp, dest);
+        if (!why.isEmpty())
+            throw Error(errDiskIo, why, QStringLiteral("DAO"));
+    } catch (...) {
         db->Close();
-        throw Error(errCorrupt, source);
+        throw;
     }
-    const QString tmp = vacuumBeside(*db->core_(), dest);
-    db->Close();
-    if (!soundCopy(tmp)) {
-        RemoveTemp(tmp);
-        throw Error(errCorrupt, dest);
+    return db;
+}
+
+void CompactDatabase(const QString &source, const QString &dest, const QString &, int, const QString &password)
+{
+    CompactDatabaseHeld(source, dest, password)->Close();
+}
+
+void SwapIn(Database &held, const QString &newFile, const QString &backup)
+{
+    DbCore &c = *held.core_();
+    c.requireOpen();
+    const QString target = c.path;
+    const QByteArray t = QFile::encodeName(target), b = QFile::encodeName(backup);
+    // A backup that is a second name of the file itself is what a swap killed
+    // before the new file went in leaves: no backup, and a name the rename
+    // below could not take (a rename onto the same file does nothing).
+    if (QFileInfo(backup).canonicalFilePath() != QFileInfo(target).canonicalFilePath() && vb::SameFile(target, backup))
+        ::unlink(b.constData());
+    auto undo = [&](bool backupMade) {
+        RemoveTemp(newFile);
+        // The backup is only a second name (or copy) of the untouched file so far.
+        if (backupMade)
+            QFile::remove(backup);
+    };
+    const QString second = TempPathBeside(target);
+    try {
+        keepCopy(c, second);
+    } catch (...) {
+        undo(false);
+        throw;
     }
-    if (QFileInfo::exists(dest) || !QFile::rename(tmp, dest)) {
-        RemoveTemp(tmp);
-        throw Error(errDatabaseExists, dest);
+    if (::rename(QFile::encodeName(second).constData(), b.constData()) != 0) {
+        RemoveTemp(second);
+        undo(false);
+        throw Error(errReadOnlyFile, backup);
     }
-    syncDir(dest);
+    try {
+        // The backup's name is on disk before the file's own name moves on.
+        syncDir(backup);
+        QFile::setPermissions(newFile, QFileInfo(target).permissions());
+        syncFile(newFile);
+    } catch (...) {
+        undo(true);
+        throw;
+    }
+    if (::rename(QFile::encodeName(newFile).constData(), t.constData()) != 0) {
+        undo(true);
+        throw Error(errReadOnlyFile, target);
+    }
+    QString why;
+    if (vb::SyncFolderOf(target, &why))
+        return;
+    // The new name may not be on disk: the old file takes its name back from
+    // its backup, so that what the user is told matches what the disk holds.
+    if (::rename(b.constData(), t.constData()) == 0 && vb::SyncFolderOf(target))
+        why += QStringLiteral(" Il file originale è stato ripristinato.");
+    else
+        why += QStringLiteral(" Il file originale è conservato come '%1'.").arg(QDir::toNativeSeparators(backup));
+    throw Error(errDiskIo, why, QStringLiteral("DAO"));
 }
 
 bool IsSound(Database &db)

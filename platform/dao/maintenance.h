@@ -9,11 +9,19 @@ struct sqlite3;
 
 namespace dao::DBEngine::maint {
 
+// Sync a file, or the folder that holds path. A failed sync is a failed job:
+// dao::Error 3043 with the reason, for the user.
 void syncFile(const QString &path);
 void syncDir(const QString &path);
 
 // Writes a clean copy of an open database into a new file beside target.
 QString vacuumBeside(detail::DbCore &c, const QString &target);
+
+// Keeps the file of an open connection under the name copy, never opening
+// the file itself (closing that descriptor would drop the connection's lock):
+// a second name where the file system has links, otherwise a page-for-page
+// copy through SQLite, synced, which takes damaged pages as they are.
+void keepCopy(detail::DbCore &c, const QString &copy);
 
 // True when SQLite's integrity check finds nothing wrong on a connection.
 bool soundConnection(sqlite3 *db);

@@ -255,32 +255,6 @@ std::shared_ptr<DbCore> openForRepair(const QString &path, bool &misshapen)
     }
 }
 
-// Keeps the file of an open connection under the name copy, without opening
-// the file itself: a second name where the file system has links, otherwise a
-// page-for-page copy through SQLite, which takes the damaged pages as they are.
-void keepCopy(DbCore &c, const QString &copy)
-{
-    if (::link(QFile::encodeName(c.path).constData(), QFile::encodeName(copy).constData()) == 0)
-        return;
-    if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
-        throw Error(errDatabaseExists, copy);
-    bool ok = false;
-    {
-        Conn out(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
-        if (out.db) {
-            if (sqlite3_backup *b = sqlite3_backup_init(out.db, "main", c.db, "main")) {
-                ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
-                ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
-            }
-        }
-    }
-    if (!ok) {
-        RemoveTemp(copy);
-        throw Error(errReadOnlyFile, copy);
-    }
-    syncFile(copy);
-}
-
 // The tables of a repaired file with their rows, beside what the damaged
 // file counted.
 std::vector<RepairReport::Table> tally(DbCore &source, const QString &rebuilt, const std::map<QString, bool> &whole)

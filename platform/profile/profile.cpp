@@ -1,9 +1,9 @@
 #include "platform/profile/profile.h"
 
+#include "platform/vb/FileJobs.h"
 #include "platform/vb/vb.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -89,14 +89,7 @@ bool save(const QString &path, const Document &doc)
     }
     case Storage::Cp1252: bytes = vb::ToWindows1252(text); break;
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
+    return vb::WriteBeside(path, bytes).isEmpty();
 }
 
 // Section name of a header line ("[ name ]"), or a null string for other lines.

@@ -1,11 +1,11 @@
 #include "platform/registry/registry.h"
 
+#include "platform/vb/FileJobs.h"
 #include "platform/vb/vb.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -433,8 +433,7 @@ struct Store
             if (i + 1 < lines.size() || finalEol)
                 bytes += eol;
         }
-        QSaveFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        if (!vb::WriteBeside(path, bytes).isEmpty())
             vb::Raise(vb::errPathFileAccess);
     }
 };

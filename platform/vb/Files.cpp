@@ -1,4 +1,5 @@
 #include "platform/vb/Files.h"
+#include "platform/vb/FileJobs.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -8,9 +9,11 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vb {
@@ -18,12 +21,13 @@ namespace vb {
 namespace {
 
 const QString kSuffix = QStringLiteral(".vxtmp");
+const QString kAsideSuffix = QStringLiteral(".vxold");
 
-// ".<name>.<pid>.<8 hex>.vxtmp", with SQLite's companion files after it.
-QRegularExpression tempPattern(const QString &name)
+// ".<name>.<pid>.<8 hex><suffix>", with SQLite's companion files after it.
+QRegularExpression tempPattern(const QString &name, const QString &suffix = kSuffix)
 {
-    return QRegularExpression(QStringLiteral("^\\.%1\\.(\\d+)\\.[0-9a-f]{8}\\.vxtmp(-journal|-wal|-shm)?$")
-                                  .arg(QRegularExpression::escape(name)));
+    return QRegularExpression(QStringLiteral("^\\.%1\\.(\\d+)\\.[0-9a-f]{8}%2(-journal|-wal|-shm)?$")
+                                  .arg(QRegularExpression::escape(name), QRegularExpression::escape(suffix)));
 }
 
 // The user's file a temporary of ours is named after (the name itself otherwise).
@@ -45,7 +49,9 @@ bool processRuns(qint64 pid)
 
 } // namespace
 
-QString TempPathBeside(const QString &target)
+namespace {
+
+QString pathBeside(const QString &target, const QString &suffix)
 {
     const QFileInfo fi(target);
     const QString root = rootName(fi.fileName());
@@ -53,25 +59,61 @@ QString TempPathBeside(const QString &target)
         const QString n = fi.absoluteDir().filePath(
             QStringLiteral(".%1.%2.%3").arg(root).arg(::getpid())
                 .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))
-            + kSuffix);
+            + suffix);
         if (!QFileInfo::exists(n) && !QFileInfo(n).isSymLink())
             return n;
     }
 }
 
-void RemoveStaleTemps(const QString &target)
+// The files beside target of that suffix that processes no longer running left.
+QStringList leftBy(const QString &target, const QString &suffix)
 {
     const QFileInfo fi(target);
     const QDir dir = fi.absoluteDir();
     const QString root = rootName(fi.fileName());
-    const QRegularExpression re = tempPattern(root);
+    const QRegularExpression re = tempPattern(root, suffix);
     const QStringList names = dir.entryList({QStringLiteral(".") + root + QStringLiteral(".*")},
-                                            QDir::Files | QDir::Hidden | QDir::System, QDir::NoSort);
+                                            QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    QStringList out;
     for (const QString &n : names) {
         const auto m = re.match(n);
         if (m.hasMatch() && !processRuns(m.captured(1).toLongLong()))
-            QFile::remove(dir.filePath(n));
+            out << dir.filePath(n);
     }
+    return out;
+}
+
+} // namespace
+
+QString TempPathBeside(const QString &target)
+{
+    return pathBeside(target, kSuffix);
+}
+
+void RemoveStaleTemps(const QString &target)
+{
+    for (const QString &f : leftBy(target, kSuffix))
+        QFile::remove(f);
+}
+
+QString AsidePathBeside(const QString &target)
+{
+    return pathBeside(target, kAsideSuffix);
+}
+
+QString LeftAside(const QString &target)
+{
+    for (const QString &f : leftBy(target, kAsideSuffix))
+        if (!f.endsWith(QLatin1String("-journal")) && !f.endsWith(QLatin1String("-wal")) && !f.endsWith(QLatin1String("-shm")))
+            return f;
+    return QString();
+}
+
+bool SameFile(const QString &a, const QString &b)
+{
+    struct stat x, y;
+    return ::stat(QFile::encodeName(a).constData(), &x) == 0 && ::stat(QFile::encodeName(b).constData(), &y) == 0
+           && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
 }
 
 void RemoveTemp(const QString &temp)
@@ -83,6 +125,7 @@ void RemoveTemp(const QString &temp)
 namespace {
 
 bool (*g_openHere)(const QString &) = nullptr;
+std::function<bool(const QString &)> g_syncCheck;
 
 // The reason for a failed step, in the user's words.
 QString reasonOf(int err)
@@ -117,9 +160,14 @@ bool syncFd(const QByteArray &name, int flags, const QString &shown, QString *wh
     if (fd < 0)
         return fail(why, shown, errno);
     int rc;
-    do
-        rc = ::fsync(fd);
-    while (rc != 0 && errno == EINTR);
+    if (g_syncCheck && !g_syncCheck(QFile::decodeName(name))) {
+        rc = -1;
+        errno = EIO;
+    } else {
+        do
+            rc = ::fsync(fd);
+        while (rc != 0 && errno == EINTR);
+    }
     const int err = errno;
     if (::close(fd) != 0 && rc == 0)
         return fail(why, shown, errno);
@@ -158,6 +206,73 @@ QString CommitBeside(const QString &temp, const QString &target)
     if (!SyncFolderOf(target, &why))
         return why;
     return QString();
+}
+
+QString CommitNewBeside(const QString &temp, const QString &target)
+{
+    QString why;
+    if (!SyncFile(temp, &why)) {
+        RemoveTemp(temp);
+        return why.replace(QDir::toNativeSeparators(temp), QDir::toNativeSeparators(target));
+    }
+    const QByteArray t = QFile::encodeName(temp), n = QFile::encodeName(target);
+    int rc = ::renameat2(AT_FDCWD, t.constData(), AT_FDCWD, n.constData(), RENAME_NOREPLACE);
+    // Where the file system cannot rename so: a second name made and the first
+    // dropped, as link() never replaces a file either.
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS) && (rc = ::link(t.constData(), n.constData())) == 0)
+        ::unlink(t.constData());
+    if (rc != 0) {
+        const int err = errno;
+        RemoveTemp(temp);
+        if (err == EEXIST)
+            return QStringLiteral("Il file '%1' esiste già.").arg(QDir::toNativeSeparators(target));
+        fail(&why, target, err);
+        return why;
+    }
+    if (!SyncFolderOf(target, &why)) {
+        ::unlink(n.constData());
+        return why;
+    }
+    return QString();
+}
+
+QString WriteBeside(const QString &target, const QByteArray &bytes)
+{
+    const QFileInfo fi(target);
+    const QString path = fi.isSymLink() && !fi.symLinkTarget().isEmpty() ? fi.symLinkTarget() : fi.absoluteFilePath();
+    RemoveStaleTemps(path);
+    const QString temp = TempPathBeside(path);
+    const QByteArray t = QFile::encodeName(temp);
+    struct stat st;
+    const bool old = ::stat(QFile::encodeName(path).constData(), &st) == 0;
+    const int fd = ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, old ? st.st_mode & 07777 : 0666);
+    QString why;
+    if (fd < 0) {
+        fail(&why, path, errno);
+        return why;
+    }
+    // The mode asked for went through the umask; an existing file's is kept whole.
+    int err = old && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
+    for (qsizetype done = 0; err == 0 && done < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno != EINTR)
+            err = errno;
+        else if (n > 0)
+            done += n;
+    }
+    if (::close(fd) != 0 && err == 0)
+        err = errno;
+    if (err != 0) {
+        RemoveTemp(temp);
+        fail(&why, path, err);
+        return why + QStringLiteral(" Il file precedente non è stato modificato.");
+    }
+    return CommitBeside(temp, path);
+}
+
+void SetSyncCheck(std::function<bool(const QString &)> check)
+{
+    g_syncCheck = std::move(check);
 }
 
 void SetOpenDatabaseCheck(bool (*check)(const QString &))

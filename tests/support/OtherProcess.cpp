@@ -50,6 +50,11 @@ int tryFile(char op, const char *path)
         sqlite3_busy_timeout(db, 0);
         if (op == 'r') {
             rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+        } else if (op == 'i') {
+            static int n = 0;
+            const QByteArray sql = "INSERT INTO \"Dati Personali\" (\"IDPersonale\") VALUES ('ALTRO"
+                                   + QByteArray::number(++n) + "')";
+            rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
         } else {
             rc = sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
             if (rc == SQLITE_OK)
@@ -135,6 +140,11 @@ int OtherProcess::read(const QString &path)
 int OtherProcess::write(const QString &path)
 {
     return ask('w', path);
+}
+
+int OtherProcess::insert(const QString &path)
+{
+    return ask('i', path);
 }
 
 bool CrashDuringCommit(const QString &path, int rows, int nthWrite)

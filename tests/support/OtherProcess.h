@@ -23,6 +23,9 @@ public:
     // is held, SQLITE_OK when it is free.
     int read(const QString &path);
     int write(const QString &path);
+    // Adds one athlete with a code of its own to [Dati Personali] and commits,
+    // as another program saving a record would: SQLITE_OK when it is saved.
+    int insert(const QString &path);
 
 private:
     int ask(char op, const QString &path);

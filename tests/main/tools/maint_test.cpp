@@ -545,16 +545,27 @@ TEST_F(MaintTest, TemporariesLeftByADeadProcessAreClearedByTheNextRunOfTheJob)
     }
 }
 
-// Run only as the child of the next test: compacts or repairs the file named by
-// VX_CHILD_FILE and is killed on the way.
+// Run only as the child of the next test (and by hand, under a tracer that
+// fails or kills it at a chosen step): compacts, repairs or converts the file
+// named by VX_CHILD_FILE, answers No to the box it shows and prints it.
 TEST_F(MaintTest, DISABLED_ChildJob)
 {
     choose(qEnvironmentVariable("VX_CHILD_FILE"));
-    dialogs.msgBox(forms::vbNo);
-    if (qEnvironmentVariable("VX_CHILD_JOB") == "repair")
+    dialogs.msgBox([](const ScriptedDialogs::Shown &b) {
+        std::printf("BOX: %s\n", qPrintable(QString(b.prompt).replace('\n', ' ')));
+        return int(forms::vbNo);
+    });
+    const QString job = qEnvironmentVariable("VX_CHILD_JOB");
+    if (job == "repair") {
         forms::Forms::get<frmRepair>()->Command1_Click();
-    else
+    } else if (job == "convert") {
+        auto *f = forms::Forms::get<frmConvert>();
+        f->cmd1Ffw->click();
+        f->cmd2Converti->click();
+        forms::Forms::unload(f);
+    } else {
         forms::Forms::get<frmCompact>()->Command1_Click();
+    }
 }
 
 TEST_F(MaintTest, AKilledJobLeavesTheDatabaseAsItWasAndTheNextRunClearsWhatItLeft)

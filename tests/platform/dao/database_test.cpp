@@ -312,7 +312,10 @@ TEST(Database, AKilledWriterLeavesTheFileBeforeOrAfter)
     close(pipefd[0]);
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    // Its journal, spent (the header zeroed), goes at the next open.
+    ASSERT_TRUE(QFileInfo::exists(path + "-journal"));
     auto db = OpenDatabase(path, true, false, SampleDb::connect());
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
     EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Percorsi]"), 0);
     EXPECT_EQ(count(*db, "SELECT count(*) FROM [CampioniPercorsi]"), 0);   // cascaded with it
 }

@@ -4,11 +4,13 @@
 // is, and rebuilt by the repair with every readable row while the damaged
 // file itself is kept beside it.
 #include "support/DamagedDb.h"
+#include "support/FailingSync.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/native.h"
 #include "platform/dao/password.h"
+#include "platform/dao/swap.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -181,4 +183,49 @@ TEST(Maintenance, CompactionRefusesADamagedFileAndWritesNothing)
               errCorrupt);
     EXPECT_EQ(bytes(s.path()), damaged);
     EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
+}
+
+TEST(Maintenance, EveryFailedSyncFailsTheJobAndLeavesTheRowsWhereTheyWere)
+{
+    for (const bool repair : {false, true}) {
+        SCOPED_TRACE(repair ? "repair" : "compaction");
+        auto run = [&](const SampleDb &s) {
+            if (repair)
+                DBEngine::RepairDatabase(s.path());
+            else
+                DBEngine::CompactDatabase(s.path(), s.file("Compattato.mdb"), {}, 0, SampleDb::connect());
+        };
+        int syncs = 0;
+        {
+            SampleDb s;
+            s.close();
+            testenv::FailingSync all;
+            run(s);
+            syncs = all.count();
+        }
+        // The copy, and the folder after its rename.
+        ASSERT_GE(syncs, 2);
+        for (int k = 1; k <= syncs; ++k) {
+            SCOPED_TRACE(k);
+            SampleDb s;
+            s.close();
+            const auto counts = rowCounts(s.path());
+            const QByteArray before = bytes(s.path());
+            {
+                testenv::FailingSync failing(k);
+                try {
+                    run(s);
+                    ADD_FAILURE() << "a failed sync was reported as success";
+                } catch (const Error &e) {
+                    EXPECT_EQ(e.Number(), errDiskIo);
+                    EXPECT_TRUE(e.Description().contains("errore di lettura o scrittura del disco"))
+                        << e.Description().toStdString();
+                }
+            }
+            EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
+            EXPECT_EQ(rowCounts(s.path()), counts);
+            if (!repair)
+                EXPECT_EQ(bytes(s.path()), before);
+        }
+    }
 }

@@ -2,7 +2,10 @@
 // and unquoted values, section reads, and writes that touch only their own line.
 #include "platform/profile/profile.h"
 
+#include "support/FailingSync.h"
 #include "support/testenv.h"
+
+#include <QDir>
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -200,4 +203,17 @@ TEST(Profile, WritesKeepBytesThatAreNoText)
     expected += "D=4\n";
     EXPECT_EQ(readBytes(ini), expected);
     EXPECT_EQ(GetIniString(ini, "Other", "C", ""), "3");
+}
+
+TEST(Profile, AWriteWhoseSyncFailsIsAFailedWriteAndTheFileStays)
+{
+    testenv::Scratch dir;
+    const QString ini = dir.file("veloxia.ini");
+    writeBytes(ini, kSample);
+    {
+        testenv::FailingSync failing(1);
+        EXPECT_FALSE(WritePrivateProfileString("Settings", "New", "v", ini));
+    }
+    EXPECT_EQ(readBytes(ini), kSample);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"veloxia.ini"}));
 }

@@ -4,6 +4,7 @@
 
 #include "platform/vb/vb.h"
 
+#include "support/FailingSync.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -203,6 +204,16 @@ TEST(Registry, AStoreThatCannotBeWrittenRaises75)
     EXPECT_EQ(GetSetting("Blocked", "S", "k", "none"), "none");
     QFile::remove(dir);
     QDir().rename(saved, dir);
+}
+
+TEST(Registry, ASaveWhoseSyncFailsRaises75AndKeepsTheStore)
+{
+    SaveSetting("Sincro", "S", "k", "prima");
+    {
+        testenv::FailingSync failing(1);
+        EXPECT_EQ(testenv::errorOf([] { SaveSetting("Sincro", "S", "k", "dopo"); }), vb::errPathFileAccess);
+    }
+    EXPECT_EQ(GetSetting("Sincro", "S", "k"), "prima");
 }
 
 // A file copied from Windows keeps its CR LF line ends, and a stray CR LF line

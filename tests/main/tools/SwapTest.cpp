@@ -1,0 +1,170 @@
+// The swap of compaction and conversion: the old file stays locked from the
+// job's first read until the new file has its name, every failed sync fails
+// the job with the original in place, and a job killed at any of its steps
+// leaves the data whole and nothing that the next run does not clear.
+#include "maint_fixture.h"
+
+#include "main/shell/bikeroutine_files.h"
+#include "main/tools/Maintenance.h"
+#include "main/tools/frmCompact.h"
+#include "main/tools/frmConvert.h"
+#include "platform/vb/FileJobs.h"
+#include "support/FailingSync.h"
+#include "support/OtherProcess.h"
+#include "support/V10Db.h"
+
+#include <QProcess>
+#include <QPushButton>
+#include <sqlite3.h>
+#include <unistd.h>
+
+using forms::ScriptedDialogs;
+using testenv::SampleDb;
+
+namespace {
+
+enum class Job { Compact, Convert };
+
+const char *nameOf(Job job)
+{
+    return job == Job::Compact ? "compaction" : "conversion";
+}
+
+// The file a job starts from: a current database, or one of version 1.0.
+void make(Job job, const QString &path)
+{
+    if (job == Job::Convert)
+        testenv::MakeV10Database(path, testenv::V10Rows());
+    else
+        bikeroutine::OpenDbFileData(path)->Close();
+}
+
+// The athletes of a file of either layout, read as any SQLite program reads them.
+int athletes(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM \"Dati Personali\"", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return n;
+}
+
+} // namespace
+
+class SwapTest : public MaintTest
+{
+protected:
+    // Runs the job on path through its dialog as the user does, every box
+    // answered by the script set up beforehand.
+    void run(Job job, const QString &path)
+    {
+        choose(path);
+        if (job == Job::Compact) {
+            forms::Forms::get<frmCompact>()->Command1_Click();
+            return;
+        }
+        auto *f = forms::Forms::get<frmConvert>();
+        f->cmd1Ffw->click();
+        if (f->Picture1[1]->isVisibleTo(f))
+            f->cmd2Converti->click();
+        forms::Forms::unload(f);
+    }
+};
+
+TEST_F(SwapTest, AnotherProgramSavingWhileTheJobRunsIsRefusedUntilTheNewFileHasTheName)
+{
+    testenv::OtherProcess other;   // before this process opens anything
+    for (Job job : {Job::Compact, Job::Convert}) {
+        SCOPED_TRACE(nameOf(job));
+        testenv::Scratch d;
+        const QString path = d.file("Veloxdb1.mdb");
+        make(job, path);
+        const int before = athletes(path);
+        const QString original = d.file("originale");
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(original).constData()), 0);
+
+        // At every step that reaches the disk, the other program saves a record.
+        int refused = 0, saved = 0;
+        vb::SetSyncCheck([&](const QString &) {
+            const int rc = other.insert(path);
+            if (vb::SameFile(path, original))
+                EXPECT_EQ(rc, SQLITE_BUSY) << "saved into the file the job is about to put aside";
+            (rc == SQLITE_OK ? saved : refused)++;
+            return true;
+        });
+        dialogs.msgBox(forms::vbYes, "Desideri mantenere una copia di backup del file?");
+        run(job, path);
+        vb::SetSyncCheck({});
+
+        EXPECT_GE(refused, 3);
+        // What was saved is in the file that has the name; the old one got nothing.
+        EXPECT_EQ(athletes(path), before + saved);
+        EXPECT_EQ(athletes(d.file("Veloxdb1.bak")), before);
+        EXPECT_EQ(athletes(original), before);
+    }
+}
+
+TEST_F(SwapTest, EveryFailedSyncFailsTheJobAndLeavesTheOriginalInPlace)
+{
+    for (Job job : {Job::Compact, Job::Convert}) {
+        SCOPED_TRACE(nameOf(job));
+        int syncs = 0;
+        {
+            testenv::Scratch d;
+            make(job, d.file("Veloxdb1.mdb"));
+            testenv::FailingSync all;
+            dialogs.msgBox(forms::vbNo, "Desideri mantenere");
+            run(job, d.file("Veloxdb1.mdb"));
+            syncs = all.count();
+            EXPECT_EQ(filesIn(d.path()), QStringList({"Veloxdb1.mdb"}));
+        }
+        // The new file, its folder, the backup's folder, the new file again
+        // before its rename and the folder after it, at least.
+        ASSERT_GE(syncs, 5);
+        for (int k = 1; k <= syncs; ++k) {
+            SCOPED_TRACE(k);
+            testenv::Scratch d;
+            const QString path = d.file("Veloxdb1.mdb");
+            make(job, path);
+            const QByteArray before = bytes(path);
+            QString told;
+            dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+                told = b.prompt;
+                return int(forms::vbOK);
+            });
+            {
+                testenv::FailingSync failing(k);
+                run(job, path);
+            }
+            EXPECT_FALSE(told.contains("successo")) << told.toStdString();
+            EXPECT_TRUE(told.contains("errore di lettura o scrittura del disco")) << told.toStdString();
+            EXPECT_EQ(bytes(path), before);
+            EXPECT_EQ(filesIn(d.path()), QStringList({"Veloxdb1.mdb"}));
+            EXPECT_EQ(forms::Forms::names(), QStringList());
+        }
+    }
+}
+
+TEST_F(SwapTest, ABackupLeftAsASecondNameOfTheFileIsNoBackupAndLeavesNothingBehind)
+{
+    // What a swap killed between its two renames leaves: X.bak is X.mdb itself.
+    for (Job job : {Job::Compact, Job::Convert}) {
+        SCOPED_TRACE(nameOf(job));
+        testenv::Scratch d;
+        const QString path = d.file("Veloxdb1.mdb"), backup = d.file("Veloxdb1.bak");
+        make(job, path);
+        const QByteArray before = bytes(path);
+        ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(backup).constData()), 0);
+        dialogs.msgBox(forms::vbYes, "Desideri mantenere");
+        run(job, path);
+        EXPECT_EQ(filesIn(d.path()), QStringList({"Veloxdb1.bak", "Veloxdb1.mdb"}));
+        EXPECT_EQ(bytes(backup), before);
+        EXPECT_FALSE(vb::SameFile(path, backup));
+    }
+}

@@ -1,0 +1,120 @@
+// Writing a user's file beside it: every failed step leaves the old file as
+// it was and nothing else behind; what a killed write left goes at the next.
+#include "platform/vb/FileJobs.h"
+
+#include "support/FailingSync.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList filesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+void write(const QString &path, const QByteArray &b)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(b);
+}
+
+// A process id that no process can have (above the kernel's largest).
+constexpr int kDeadPid = 4194305;
+
+} // namespace
+
+TEST(Files, AFailedSyncOfAWriteLeavesTheOldFileAndNothingBesideIt)
+{
+    testenv::Scratch d;
+    const QString path = d.file("veloxia.ini");
+    write(path, "[Settings]\nA=1\n");
+    ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
+    int syncs = 0;
+    {
+        testenv::FailingSync all;
+        EXPECT_EQ(vb::WriteBeside(path, "[Settings]\nA=2\n"), QString());
+        syncs = all.count();
+        // The new file, then its folder after the rename.
+        EXPECT_EQ(all.synced().value(1), d.path());
+    }
+    EXPECT_EQ(syncs, 2);
+    EXPECT_EQ(bytes(path), "[Settings]\nA=2\n");
+    EXPECT_EQ(QFileInfo(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+
+    // The sync of the new file: the old one stays. The folder's, after the
+    // rename: the job is failed all the same, and the user told.
+    for (int k = 1; k <= syncs; ++k) {
+        SCOPED_TRACE(k);
+        testenv::FailingSync failing(k);
+        const QString why = vb::WriteBeside(path, "[Settings]\nA=3\n");
+        EXPECT_TRUE(why.contains("errore di lettura o scrittura del disco")) << why.toStdString();
+        if (k == 1)
+            EXPECT_EQ(bytes(path), "[Settings]\nA=2\n");
+        EXPECT_EQ(filesIn(d.path()), QStringList({"veloxia.ini"}));
+    }
+}
+
+TEST(Files, AWriteGoesThroughALinkAndClearsWhatAKilledWriteLeft)
+{
+    testenv::Scratch d;
+    const QString real = d.file("reale.ini"), link = d.file("veloxia.ini");
+    write(real, "x");
+    ASSERT_TRUE(QFile::link(real, link));
+    const QString dead = QStringLiteral(".reale.ini.%1.0123abcd.vxtmp").arg(kDeadPid);
+    write(d.file(dead), "a half-written save");
+    EXPECT_EQ(vb::WriteBeside(link, "y"), QString());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(bytes(real), "y");
+    EXPECT_EQ(filesIn(d.path()), QStringList({"reale.ini", "veloxia.ini"}));
+}
+
+TEST(Files, ANewFileNeverTakesTheNameOfOneThatExists)
+{
+    testenv::Scratch d;
+    const QString path = d.file("Nuovo.mdb");
+    write(path, "mine");
+    const QString temp = vb::TempPathBeside(path);
+    write(temp, "new");
+    EXPECT_FALSE(vb::CommitNewBeside(temp, path).isEmpty());
+    EXPECT_EQ(bytes(path), "mine");
+    EXPECT_EQ(filesIn(d.path()), QStringList({"Nuovo.mdb"}));
+
+    QFile::remove(path);
+    write(temp, "new");
+    {
+        testenv::FailingSync failing(2);   // the folder, after the new name is made
+        EXPECT_FALSE(vb::CommitNewBeside(temp, path).isEmpty());
+    }
+    EXPECT_EQ(filesIn(d.path()), QStringList());
+    write(temp, "new");
+    EXPECT_EQ(vb::CommitNewBeside(temp, path), QString());
+    EXPECT_EQ(bytes(path), "new");
+}
+
+TEST(Files, AFileSetAsideIsLeftOnlyByProcessesThatAreGone)
+{
+    testenv::Scratch d;
+    const QString path = d.file("Veloxdb1.mdb");
+    write(path, "x");
+    const QString mine = vb::AsidePathBeside(path);
+    write(mine, "old");
+    EXPECT_EQ(vb::LeftAside(path), QString());
+    const QString dead = d.file(QStringLiteral(".Veloxdb1.mdb.%1.0123abcd.vxold").arg(kDeadPid));
+    write(dead, "old");
+    EXPECT_EQ(vb::LeftAside(path), dead);
+    // A file set aside is no temporary.
+    vb::RemoveStaleTemps(path);
+    EXPECT_TRUE(QFileInfo::exists(dead));
+}
