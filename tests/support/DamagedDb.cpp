@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <sqlite3.h>
+#include <functional>
 #include <stdexcept>
 
 namespace testenv {
@@ -69,6 +70,44 @@ void FlipBytes(const QString &path, int page, int offset, int count)
         throw std::runtime_error("no such page");
     for (qsizetype i = at; i < at + count; ++i)
         data[i] = char(~uchar(data[i]));
+    writeAll(path, data);
+}
+
+TreePages TablePages(const QString &path, const QString &table)
+{
+    const QByteArray data = readAll(path);
+    const int size = PageSize(path);
+    const auto byte = [&](qsizetype at) { return uchar(data.at(at)); };
+    const auto be16 = [&](qsizetype at) { return (byte(at) << 8) | byte(at + 1); };
+    const auto be32 = [&](qsizetype at) { return int((uint(be16(at)) << 16) | uint(be16(at + 2))); };
+    TreePages out;
+    const std::function<void(int, bool)> walk = [&](int page, bool root) {
+        const qsizetype base = qsizetype(page - 1) * size;
+        const qsizetype head = base + (page == 1 ? 100 : 0);
+        if (byte(head) == 0x0d) {
+            out.leaves.push_back(page);
+            return;
+        }
+        if (byte(head) != 0x05)
+            throw std::runtime_error("not a table b-tree page");
+        if (!root)
+            out.inner.push_back(page);
+        for (int i = 0; i < be16(head + 3); ++i)
+            walk(be32(base + be16(head + 12 + 2 * i)), false);
+        walk(be32(head + 8), false);
+    };
+    walk(RootPage(path, table), true);
+    return out;
+}
+
+void FillBytes(const QString &path, int page, int offset, int count, char value)
+{
+    QByteArray data = readAll(path);
+    const qsizetype at = qsizetype(page - 1) * PageSize(path) + offset;
+    if (page < 1 || at + count > data.size())
+        throw std::runtime_error("no such page");
+    for (qsizetype i = at; i < at + count; ++i)
+        data[i] = value;
     writeAll(path, data);
 }
 

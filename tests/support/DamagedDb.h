@@ -4,12 +4,26 @@
 // a table's root page), the bytes changed in the file itself.
 #include <QString>
 
+#include <vector>
+
 namespace testenv {
 
 // The page size of a database file and the root page (1-based) of one of its
 // tables or indexes.
 int PageSize(const QString &path);
 int RootPage(const QString &path, const QString &name);
+
+// The pages of a table's b-tree, read from the file as it stands: its leaf
+// pages in row id order, and its interior pages below the root.
+struct TreePages
+{
+    std::vector<int> leaves;
+    std::vector<int> inner;
+};
+TreePages TablePages(const QString &path, const QString &table);
+
+// Writes `count` bytes of `value` at `offset` into page `page`.
+void FillBytes(const QString &path, int page, int offset, int count, char value);
 
 // Inverts every bit of `count` bytes at `offset` into page `page`.
 void FlipBytes(const QString &path, int page, int offset, int count);

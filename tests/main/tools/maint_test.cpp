@@ -289,7 +289,7 @@ TEST_F(MaintTest, RepairBringsBackEveryRowOutsideADamagedPage)
               dao::errWrongPassword);
 }
 
-TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableEndsWithWhatCouldBeRead)
+TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableBringsBackTheRowsBelowIt)
 {
     SampleDb s;
     s.close();
@@ -309,15 +309,12 @@ TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableEndsWithWhatCouldBeRead
 
     EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
     EXPECT_EQ(bytes(s.file("Veloxdb1 (danneggiato).mdb")), damaged);
-    // Every other table whole; the samples that could not be reached are told.
-    auto after = tableCounts(s.path());
-    EXPECT_LE(after.at(3), counts.at(3));
-    after[3] = counts.at(3);
-    EXPECT_EQ(after, counts);
-    EXPECT_TRUE(told.contains(QStringLiteral("  CampioniSalite: %1 su 3006\n").arg(tableCounts(s.path()).at(3))))
-        << told.toStdString();
+    // The samples' leaf pages are read where nothing leads to them any more:
+    // every row comes back, and the box says so.
+    EXPECT_EQ(tableCounts(s.path()), counts);
+    EXPECT_TRUE(told.contains("  CampioniSalite: 3006 su 3006\n")) << told.toStdString();
     EXPECT_TRUE(told.contains("  Tempi Salita: 3 su 3\n")) << told.toStdString();
-    EXPECT_TRUE(told.contains("\nLe altre righe sono andate perse.\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("\nNessuna riga è andata persa.\n")) << told.toStdString();
 }
 
 TEST_F(MaintTest, CompactionOfADamagedFileSendsToTheRepairAndLeavesTheFileAsItWas)
