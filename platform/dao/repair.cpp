@@ -398,22 +398,19 @@ void keepCopy(DbCore &c, const QString &copy)
 
 // The tables of a repaired file with their rows, beside what the damaged
 // file counted.
-std::vector<RepairReport::Table> tally(DbCore &source, const QString &rebuilt, const std::map<QString, bool> &whole)
+std::vector<RepairReport::Table> tally(DbCore &source, sqlite3 *db, const QString &rebuilt, const std::map<QString, bool> &whole)
 {
     std::vector<RepairReport::Table> out;
-    Conn c(rebuilt, SQLITE_OPEN_READONLY);
-    if (!c.db)
-        throw Error(errReadOnlyFile, rebuilt);
     detail::Stmt st;
-    if (sqlite3_prepare_v2(c.db,
+    if (sqlite3_prepare_v2(db,
                            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                            "AND name NOT LIKE 'vx\\_%' ESCAPE '\\' ORDER BY rowid",
                            -1, &st.st, nullptr) != SQLITE_OK)
-        detail::RaiseSqlite(c.db, SQLITE_ERROR, rebuilt);
+        detail::RaiseSqlite(db, SQLITE_ERROR, rebuilt);
     while (sqlite3_step(st.st) == SQLITE_ROW) {
         RepairReport::Table t;
         t.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 0)));
-        t.rows = countRows(c.db, t.name);
+        t.rows = countRows(db, t.name);
         t.before = countRows(source.db, t.name);
         const auto it = whole.find(t.name);
         t.whole = it == whole.end() || it->second;
@@ -424,19 +421,16 @@ std::vector<RepairReport::Table> tally(DbCore &source, const QString &rebuilt, c
 
 // The rows of a rebuilt file that refer to a row that did not come back, per
 // reference: how many, and how many distinct values they name.
-std::vector<RepairReport::Orphans> orphansOf(const QString &rebuilt)
+std::vector<RepairReport::Orphans> orphansOf(sqlite3 *db, const QString &rebuilt)
 {
     std::vector<RepairReport::Orphans> out;
-    Conn c(rebuilt, SQLITE_OPEN_READONLY);
-    if (!c.db)
-        throw Error(errReadOnlyFile, rebuilt);
     detail::Stmt refs;
     // One row per referencing column; the parent's key compares with its own collation.
-    if (sqlite3_prepare_v2(c.db,
+    if (sqlite3_prepare_v2(db,
                            "SELECT m.name, f.\"table\", f.\"from\", f.\"to\" FROM sqlite_master AS m, "
                            "pragma_foreign_key_list(m.name) AS f WHERE m.type = 'table' ORDER BY m.rowid, f.id",
                            -1, &refs.st, nullptr) != SQLITE_OK)
-        detail::RaiseSqlite(c.db, SQLITE_ERROR, rebuilt);
+        detail::RaiseSqlite(db, SQLITE_ERROR, rebuilt);
     const auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(refs.st, i))); };
     while (sqlite3_step(refs.st) == SQLITE_ROW) {
         RepairReport::Orphans o{text(0), text(1)};
@@ -445,7 +439,7 @@ std::vector<RepairReport::Orphans> orphansOf(const QString &rebuilt)
                                            "AND NOT EXISTS (SELECT 1 FROM %3 AS p WHERE p.%4 = c.%1)")
                                 .arg(from, dialect::QuoteIdent(o.table), dialect::QuoteIdent(o.parent), to);
         detail::Stmt st;
-        if (sqlite3_prepare_v2(c.db, sql.toUtf8().constData(), -1, &st.st, nullptr) != SQLITE_OK
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st.st, nullptr) != SQLITE_OK
             || sqlite3_step(st.st) != SQLITE_ROW)
             continue;   // a reference to a table that is not there names nothing to count
         o.rows = sqlite3_column_int64(st.st, 0);
@@ -487,9 +481,14 @@ RepairReport RepairDatabase(const QString &path, const QString &)
             if (!soundCopy(tmp))
                 throw Error(errCorrupt, path);
         }
-        report.tables = tally(*core, tmp, whole);
-        if (report.damaged)
-            report.orphans = orphansOf(tmp);
+        {
+            Conn c(tmp, SQLITE_OPEN_READONLY);
+            if (!c.db)
+                throw Error(errReadOnlyFile, tmp);
+            report.tables = tally(*core, c.db, tmp, whole);
+            if (report.damaged)
+                report.orphans = orphansOf(c.db, tmp);
+        }
         QFile::setPermissions(tmp, QFileInfo(core->path).permissions());
         if (report.damaged) {
             report.damagedCopy = DamagedCopyPath(core->path);

@@ -2,11 +2,16 @@
 // Damage made to order in a closed database file, as a failing disk or an
 // interrupted copy leaves it: the pages are found through SQLite (page size,
 // a table's root page), the bytes changed in the file itself.
+#include <QByteArray>
 #include <QString>
 
 #include <vector>
 
 namespace testenv {
+
+// A file's bytes, read or written whole.
+QByteArray ReadFile(const QString &path);
+void WriteFile(const QString &path, const QByteArray &data);
 
 // The page size of a database file and the root page (1-based) of one of its
 // tables or indexes.

@@ -19,18 +19,8 @@ using testenv::SampleDb;
 
 namespace {
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(f.write(data), data.size());
-}
+using testenv::ReadFile;
+using testenv::WriteFile;
 
 // The sample database with 300 more climbs and 12,000 samples of theirs, each
 // about 200 bytes: the samples' tree has interior pages below its root, and
@@ -111,14 +101,14 @@ TEST(Repair, BringsBackEveryRowSQLiteCanStillReadTheSameOnEveryRun)
     SampleDb base;
     base.close();
     fill(base.path());
-    const QByteArray sound = bytes(base.path());
+    const QByteArray sound = ReadFile(base.path());
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        writeBytes(base.path(), sound);
+        WriteFile(base.path(), sound);
         const Pages pages = testenv::TablePages(base.path(), c.table);
         ASSERT_GT(pages.leaves.size(), 2u);
         c.damage(base.path(), pages);
-        const QByteArray damaged = bytes(base.path());
+        const QByteArray damaged = ReadFile(base.path());
         const int readable = readableOneByOne(base.path(), c.table, c.rows);
         ASSERT_LT(readable, c.rows);
 
@@ -126,10 +116,10 @@ TEST(Repair, BringsBackEveryRowSQLiteCanStillReadTheSameOnEveryRun)
         for (int run = 0; run < 3; ++run) {
             SampleDb s;
             s.close();
-            writeBytes(s.path(), damaged);
+            WriteFile(s.path(), damaged);
             const auto report = DBEngine::RepairDatabase(s.path());
             EXPECT_TRUE(report.damaged);
-            EXPECT_EQ(bytes(report.damagedCopy), damaged);
+            EXPECT_EQ(ReadFile(report.damagedCopy), damaged);
             EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
             const long long back = rowsOf(report, c.table);
             EXPECT_GE(back, readable);
@@ -140,9 +130,9 @@ TEST(Repair, BringsBackEveryRowSQLiteCanStillReadTheSameOnEveryRun)
                     EXPECT_TRUE(t.whole && t.rows == t.before) << t.name.toStdString();
             // The same damaged file gives the same rebuilt file.
             if (run == 0)
-                first = bytes(s.path());
+                first = ReadFile(s.path());
             else
-                EXPECT_EQ(bytes(s.path()) == first, true) << "run " << run;
+                EXPECT_EQ(ReadFile(s.path()) == first, true) << "run " << run;
         }
     }
 }
@@ -154,14 +144,14 @@ TEST(Repair, KeepsACutOffFileExactlyAsItWas)
     fill(s.path());
     // A few pages past the samples' last rows are gone, and a piece of one more.
     testenv::CutTail(s.path(), 3 * testenv::PageSize(s.path()) + 1000);
-    const QByteArray cut = bytes(s.path());
+    const QByteArray cut = ReadFile(s.path());
 
     const auto report = DBEngine::RepairDatabase(s.path());
 
     EXPECT_TRUE(report.damaged);
     // The header still says what it said: its page count, change counter and
     // the counter its page count is valid for are not rewritten.
-    const QByteArray kept = bytes(report.damagedCopy);
+    const QByteArray kept = ReadFile(report.damagedCopy);
     EXPECT_EQ(kept.mid(24, 8).toHex(), cut.mid(24, 8).toHex());
     EXPECT_EQ(kept.mid(92, 4).toHex(), cut.mid(92, 4).toHex());
     EXPECT_TRUE(kept == cut);
