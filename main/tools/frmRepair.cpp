@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <map>
+
 using namespace bikeroutine;
 
 frmRepair::frmRepair(QWidget *parent)
@@ -21,17 +23,55 @@ frmRepair::frmRepair(QWidget *parent)
     setObjectName(QStringLiteral("frmRepair"));
 }
 
+namespace {
+
+// "8784 campioni di 12 salite che non ci sono più": the rows of a table that
+// refer to rows of another that did not come back.
+QString orphanLine(const dao::DBEngine::RepairReport::Orphans &o)
+{
+    struct Noun { const char *one, *many; };
+    static const std::map<QString, Noun> rows = {
+        {QStringLiteral("CampioniSalite"), {"campione", "campioni"}},
+        {QStringLiteral("CampioniPercorsi"), {"campione", "campioni"}},
+        {QStringLiteral("Tempi Salita"), {"tempo", "tempi"}},
+        {QStringLiteral("Tempi Allenamento"), {"tempo", "tempi"}},
+    };
+    static const std::map<QString, Noun> parents = {
+        {QStringLiteral("Dati Salite"), {"salita", "salite"}},
+        {QStringLiteral("Dati Percorsi"), {"percorso", "percorsi"}},
+        {QStringLiteral("Dati Personali"), {"atleta", "atleti"}},
+    };
+    const auto r = rows.find(o.table);
+    const auto p = parents.find(o.parent);
+    const QString what = r != rows.end() ? QString::fromUtf8(o.rows == 1 ? r->second.one : r->second.many)
+                                         : QString::fromUtf8(o.rows == 1 ? "riga" : "righe");
+    const QString whose = p != parents.end()
+                              ? QString::fromUtf8(o.keys == 1 ? p->second.one : p->second.many)
+                              : (o.keys == 1 ? QStringLiteral("voce di %1") : QStringLiteral("voci di %1")).arg(o.parent);
+    return QStringLiteral("  %1: %2 %3 di %4 %5 %6")
+        .arg(o.table).arg(o.rows).arg(what).arg(o.keys).arg(whose,
+             o.keys == 1 ? QStringLiteral("che non c'è più") : QStringLiteral("che non ci sono più"));
+}
+
+} // namespace
+
 QString frmRepair::DamagedText(const dao::DBEngine::RepairReport &report)
 {
-    // A table lost rows when it counted more than came back, or, where it could
-    // not count them, when some of its pages could not be read.
-    bool lost = false;
-    for (const auto &t : report.tables)
-        lost = lost || (t.before >= 0 ? t.rows < t.before : !t.whole);
+    // A table lost rows when it counted more than came back; where it could
+    // not count them, rows may be lost when some of its pages could not be read.
+    bool lost = false, unsure = false;
+    for (const auto &t : report.tables) {
+        if (t.before >= 0)
+            lost = lost || t.rows < t.before;
+        else
+            unsure = unsure || !t.whole;
+    }
     QStringList lines;
     lines << QStringLiteral("Il file era danneggiato ed è stato ricostruito")
           << QStringLiteral("con le righe che si potevano ancora leggere.")
-          << (lost ? QStringLiteral("Le altre righe sono andate perse.") : QStringLiteral("Nessuna riga è andata persa."))
+          << (lost     ? QStringLiteral("Le altre righe sono andate perse.")
+              : unsure ? QStringLiteral("Alcune righe potrebbero essere andate perse.")
+                       : QStringLiteral("Nessuna riga è andata persa."))
           << QString()
           << QStringLiteral("Righe recuperate per tabella:");
     for (const auto &t : report.tables) {
@@ -39,8 +79,15 @@ QString frmRepair::DamagedText(const dao::DBEngine::RepairReport &report)
         if (t.before >= 0)
             line += QStringLiteral(" su %1").arg(t.before);
         else if (!t.whole)
-            line += QStringLiteral(" (le altre non erano leggibili)");
+            line += QStringLiteral(" (il file danneggiato non le poteva contare)");
         lines << line;
+    }
+    // Such rows stay: they are the user's data, and the windows show what
+    // they can of them.
+    if (!report.orphans.empty()) {
+        lines << QString() << QStringLiteral("Righe rimaste senza il dato a cui si riferiscono:");
+        for (const auto &o : report.orphans)
+            lines << orphanLine(o);
     }
     lines << QString()
           << QStringLiteral("Il file danneggiato è stato conservato con il nome:")

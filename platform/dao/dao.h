@@ -390,18 +390,32 @@ struct RepairReport
         long long before = -1;     // rows the damaged file counted, -1 when it could not count them
         bool whole = true;         // every row of the table could be read
     };
+    // Rows that came back while the row they refer to did not (a climb's
+    // samples without the climb): per reference, how many rows and how many
+    // distinct missing values (climbs) they name.
+    struct Orphans
+    {
+        QString table;             // the rows' table ("CampioniSalite")
+        QString parent;            // the table that lost the rows they refer to ("Dati Salite")
+        long long rows = 0;
+        long long keys = 0;
+    };
     bool damaged = false;          // the file failed a check and was rebuilt from what could be read
     QString damagedCopy;           // where the damaged file was kept (damaged only)
     std::vector<Table> tables;     // the tables of the schema, ours of the layer left out
+    std::vector<Orphans> orphans;  // damaged only
 };
 
 // Repairs path in place: the file is rebuilt into a new file beside it,
 // checked, and swapped in when whole. A file that passes SQLite's integrity
 // check is rebuilt whole. A damaged one (a failed check, or a file shorter or
 // longer than its pages) is rebuilt from its schema and every row that can
-// still be read (rows on damaged pages are lost, indexes are made anew), and
-// the damaged file is kept beside it under DamagedCopyPath's name: a repair
-// never removes the only copy of a file that failed a check. A file whose
+// still be read, through SQLite and from the table pages themselves (rows
+// under a damaged interior or root page come back; rows on damaged pages are
+// lost; indexes are made anew); the same damaged file always gives the same
+// rows. The damaged file is kept beside it, byte for byte as it was, under
+// DamagedCopyPath's name: a repair never writes into it, and never removes
+// the only copy of a file that failed a check. A file whose
 // header or schema cannot be read is left as it is (3049, or 3343 for a file
 // that is not a database of ours). The password is not needed: the repair
 // shows no data.

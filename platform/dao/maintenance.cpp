@@ -2,6 +2,7 @@
 // beside its target, checks it, and renames it into place only when whole and
 // sound. A source is checked before the job starts.
 #include "platform/dao/maintenance.h"
+#include "platform/dao/leafpages.h"
 #include "platform/dao/swap.h"
 #include "platform/vb/FileJobs.h"
 #include "platform/dao/dialect.h"
@@ -40,24 +41,29 @@ void syncDir(const QString &path)
         throw Error(errDiskIo, why, QStringLiteral("DAO"));
 }
 
-// Keeps the file of an open connection under the name copy, without opening
-// the file itself: a second name where the file system has links, otherwise a
-// page-for-page copy through SQLite, which takes the damaged pages as they are.
+// Keeps the file of an open connection under the name copy, byte for byte,
+// without opening the file itself: a second name where the file system has
+// links (nothing writes into the file), otherwise its bytes read through the
+// connection's own handle.
 void keepCopy(DbCore &c, const QString &copy)
 {
     if (::link(QFile::encodeName(c.path).constData(), QFile::encodeName(copy).constData()) == 0)
         return;
     if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
         throw Error(errDatabaseExists, copy);
-    bool ok = false;
+    const detail::FileBytes file(c.db);
+    bool ok = file.ok();
     {
-        Conn out(copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE);
-        if (out.db) {
-            if (sqlite3_backup *b = sqlite3_backup_init(out.db, "main", c.db, "main")) {
-                ok = sqlite3_backup_step(b, -1) == SQLITE_DONE;
-                ok = sqlite3_backup_finish(b) == SQLITE_OK && ok;
-            }
+        QFile out(copy);
+        ok = ok && out.open(QIODevice::NewOnly | QIODevice::WriteOnly);
+        QByteArray chunk(1 << 20, Qt::Uninitialized);
+        for (long long at = 0; ok && at < file.size(); at += chunk.size()) {
+            const int n = int(std::min<long long>(chunk.size(), file.size() - at));
+            ok = file.read(chunk.data(), n, at) && out.write(chunk.constData(), n) == n;
         }
+        ok = ok && out.flush();
+        out.close();
+        ok = ok && out.error() == QFileDevice::NoError;
     }
     if (!ok) {
         RemoveTemp(copy);

@@ -3,6 +3,7 @@
 // into place. A damaged file is never the only copy that the repair removes,
 // and every walk over damaged pages ends.
 #include "platform/dao/maintenance.h"
+#include "platform/dao/leafpages.h"
 #include "platform/dao/dialect.h"
 #include "platform/dao/values.h"
 
@@ -11,7 +12,10 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdint>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <map>
@@ -137,22 +141,95 @@ bool salvageTable(DbCore &c, Rescue &out, const QString &table)
     }
 }
 
+// Per declared column of a table of the rebuilt file: 'T' where SQLite keeps
+// numbers as text, 'N' where a column may hold anything.
+QByteArray affinities(Rescue &out, const QString &table)
+{
+    QByteArray kinds;
+    detail::Stmt st;
+    if (sqlite3_prepare_v2(out.db, QStringLiteral("PRAGMA table_info(%1)").arg(dialect::QuoteIdent(table)).toUtf8().constData(),
+                           -1, &st.st, nullptr) != SQLITE_OK)
+        detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
+    while (sqlite3_step(st.st) == SQLITE_ROW) {
+        const QByteArray type = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 2))).toUpper();
+        const bool text = !type.contains("INT")
+                          && (type.contains("CHAR") || type.contains("CLOB") || type.contains("TEXT"));
+        kinds.append(text ? 'T' : 'N');
+    }
+    return kinds;
+}
+
+// Copies the rows the table pages give for table t; false when its pages met
+// damage. A row id already taken keeps its first row.
+bool salvagePages(detail::LeafPages &pages, size_t t, Rescue &out, const QString &table)
+{
+    if (!pages.usable())
+        return false;
+    QStringList cols;
+    {
+        detail::Stmt st;
+        if (sqlite3_prepare_v2(out.db, QStringLiteral("SELECT * FROM %1").arg(dialect::QuoteIdent(table)).toUtf8().constData(),
+                               -1, &st.st, nullptr) != SQLITE_OK)
+            detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
+        for (int i = 0; i < sqlite3_column_count(st.st); ++i)
+            cols << dialect::QuoteIdent(QString::fromUtf8(sqlite3_column_name(st.st, i)));
+    }
+    // A record may hold fewer values than the table has columns (the rest take
+    // their defaults), never more that are kept.
+    std::vector<std::unique_ptr<detail::Stmt>> inserts(cols.size() + 1);
+    const int encoding = pages.textEncoding();
+    return pages.rows(t, [&](long long rowid, const std::vector<detail::PageValue> &values) {
+        const int n = int(std::min<size_t>(values.size(), size_t(cols.size())));
+        auto &ins = inserts[n];
+        if (!ins) {
+            ins = std::make_unique<detail::Stmt>();
+            const QString sql = QStringLiteral("INSERT OR IGNORE INTO %1 (rowid%2) VALUES (?%3)")
+                                    .arg(dialect::QuoteIdent(table),
+                                         n ? QStringLiteral(",") + cols.mid(0, n).join(QLatin1Char(',')) : QString(),
+                                         QStringLiteral(",?").repeated(n));
+            if (sqlite3_prepare_v2(out.db, sql.toUtf8().constData(), -1, &ins->st, nullptr) != SQLITE_OK)
+                detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
+        }
+        sqlite3_bind_int64(ins->st, 1, rowid);
+        for (int i = 0; i < n; ++i) {
+            const detail::PageValue &v = values[i];
+            switch (v.type) {
+            case SQLITE_INTEGER: sqlite3_bind_int64(ins->st, i + 2, v.i); break;
+            case SQLITE_FLOAT: sqlite3_bind_double(ins->st, i + 2, v.d); break;
+            case SQLITE_TEXT:
+                sqlite3_bind_text64(ins->st, i + 2, v.bytes.constData(), sqlite3_uint64(v.bytes.size()), SQLITE_TRANSIENT,
+                                    static_cast<unsigned char>(encoding));
+                break;
+            case SQLITE_BLOB:
+                sqlite3_bind_blob64(ins->st, i + 2, v.bytes.constData(), sqlite3_uint64(v.bytes.size()), SQLITE_TRANSIENT);
+                break;
+            default: sqlite3_bind_null(ins->st, i + 2);
+            }
+        }
+        const int rc = sqlite3_step(ins->st);
+        sqlite3_reset(ins->st);
+        if (rc != SQLITE_DONE)
+            detail::RaiseSqlite(out.db, rc, out.path);
+    });
+}
+
 // Rebuilds a damaged database from its schema and the rows that can be read
 // into a new file beside target; whole[table] tells whether every row came.
 QString salvageBeside(DbCore &c, const QString &target, std::map<QString, bool> &whole)
 {
-    struct Object { QString type, name, sql; };
+    struct Object { QString type, name, sql; unsigned root; };
     std::vector<Object> objects;
     {
         detail::Stmt st;
         int rc = sqlite3_prepare_v2(c.db,
-                                    "SELECT type, name, sql FROM sqlite_master WHERE sql IS NOT NULL "
+                                    "SELECT type, name, sql, rootpage FROM sqlite_master WHERE sql IS NOT NULL "
                                     "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
                                     -1, &st.st, nullptr);
         while (rc == SQLITE_OK && (rc = sqlite3_step(st.st)) == SQLITE_ROW) {
             objects.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 0))),
                                QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 1))),
-                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 2)))});
+                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 2))),
+                               unsigned(std::clamp<long long>(sqlite3_column_int64(st.st, 3), 0, UINT_MAX))});
             rc = SQLITE_OK;
         }
         // Without the whole schema there is nothing to rebuild on.
@@ -177,9 +254,19 @@ QString salvageBeside(DbCore &c, const QString &target, std::map<QString, bool> 
     for (const auto &o : objects)
         if (o.type == QLatin1String("table"))
             out.exec(o.sql);
+    // The table pages first, each row where its page's place in the tree
+    // puts it before any other claim to its row id; then what SQLite's own
+    // walk reads and the pages did not give.
+    std::vector<detail::LeafPages::Table> tables;
     for (const auto &o : objects)
         if (o.type == QLatin1String("table"))
-            whole[o.name] = salvageTable(c, out, o.name);
+            tables.push_back({o.name, o.root, affinities(out, o.name)});
+    detail::LeafPages pages(c.db);
+    pages.map(tables);
+    for (size_t t = 0; t < tables.size(); ++t) {
+        const bool read = salvagePages(pages, t, out, tables[t].name);
+        whole[tables[t].name] = salvageTable(c, out, tables[t].name) && read;
+    }
     // Indexes, views and triggers after the rows: an index is built from them.
     for (const char *kind : {"index", "view", "trigger"})
         for (const auto &o : objects)
@@ -193,90 +280,143 @@ QString salvageBeside(DbCore &c, const QString &target, std::map<QString, bool> 
     return out.path;
 }
 
-// The repair's open. A file that an open refuses for its shape (cut short, or
-// with bytes past its last page, as a failing disk or copy leaves it) is still
-// opened when SQLite reads it as a database of ours: such files are what the
-// repair is for. The file is read through SQLite only, under the same
-// exclusive lock as an open.
+// The repair's open, which never writes into the file: the damaged file it
+// keeps must be the input byte for byte. A file that an open refuses for its
+// shape (cut short, or not a whole number of pages, as a failing disk or copy
+// leaves it) is still opened when SQLite reads it as a database of ours: such
+// files are what the repair is for. The file is read through SQLite only, and
+// held from the first read: under the exclusive lock of an open where taking
+// it writes nothing, else under the shared lock that the first read takes
+// (SQLite writes its page count into a file shorter than it says when a write
+// lock is taken), which no other program can write past either.
 std::shared_ptr<DbCore> openForRepair(const QString &path, bool &misshapen)
 {
     misshapen = false;
-    try {
-        return detail::OpenCore(path, true, false, QString(), false);
-    } catch (const Error &e) {
-        if (e.Number() != errNotADatabase)
-            throw;
-        const QFileInfo fi(path);
-        const bool writeBits = fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
-        if (!writeBits || !fi.isWritable() || ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0)
-            throw Error(errReadOnlyFile, path);
-        auto core = std::make_shared<DbCore>();
-        core->path = fi.absoluteFilePath();
-        core->exclusive = true;
-        int rc = sqlite3_open_v2(QFile::encodeName(core->path).constData(), &core->db,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc == SQLITE_OK) {
-            sqlite3_extended_result_codes(core->db, 1);
-            sqlite3_busy_timeout(core->db, 0);
-            // Lets SQLite read a file shorter than its header says (the missing
-            // pages read as empty) instead of refusing it whole; nothing here
-            // writes the schema.
-            rc = sqlite3_exec(core->db, "PRAGMA locking_mode = EXCLUSIVE; PRAGMA writable_schema = ON; BEGIN EXCLUSIVE",
-                              nullptr, nullptr, nullptr);
-        }
-        if (rc == SQLITE_OK) {
-            sqlite3_stmt *st = nullptr;
-            rc = sqlite3_prepare_v2(core->db, "SELECT count(*) FROM sqlite_master", -1, &st, nullptr);
-            if (rc == SQLITE_OK && (rc = sqlite3_step(st)) == SQLITE_ROW)
-                rc = SQLITE_OK;
-            sqlite3_finalize(st);
-        }
-        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
-            core->close();
+    if (path.trimmed().isEmpty())
+        throw Error(errInvalidPath, path);
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        throw Error(fi.absoluteDir().exists() ? errFileNotFound : errInvalidPath, path);
+    if (fi.isDir())
+        throw Error(errInvalidPath, path);
+    const bool writeBits = fi.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther);
+    if (!fi.isReadable() || !writeBits || !fi.isWritable()
+        || ::access(QFile::encodeName(fi.absolutePath()).constData(), W_OK) != 0)
+        throw Error(errReadOnlyFile, path);
+
+    auto core = std::make_shared<DbCore>();
+    core->path = fi.absoluteFilePath();
+    core->exclusive = true;
+    const auto fail = [&](int rc) {
+        core->close();
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
             throw Error(errFileInUse, path);
-        }
-        bool ours = false;
-        if (rc == SQLITE_OK) {
-            try {
-                ours = detail::PragmaInt(*core, "PRAGMA application_id") == detail::kApplicationId
-                       && detail::PragmaInt(*core, "PRAGMA user_version") <= kSchemaVersion;
-                if (ours)
-                    core->exec("COMMIT");
-            } catch (const Error &) {
-                ours = false;
-            }
-        }
-        if (!ours) {
-            core->close();
-            throw;
-        }
-        misshapen = true;
-        return core;
+        if ((rc & 0xff) == SQLITE_NOTADB || (rc & 0xff) == SQLITE_CORRUPT)
+            throw Error(errNotADatabase, path);
+        throw Error(errReadOnlyFile, path);
+    };
+    int rc = sqlite3_open_v2(QFile::encodeName(core->path).constData(), &core->db,
+                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+    sqlite3_extended_result_codes(core->db, 1);
+    sqlite3_busy_timeout(core->db, 0);
+    // writable_schema lets SQLite read a file shorter than its header says
+    // (the missing pages read as empty) instead of refusing it whole; nothing
+    // here writes the schema. Checking each page's cells as it is read keeps
+    // a damaged page from being read past its end, so that the same file
+    // always reads the same.
+    rc = sqlite3_exec(core->db,
+                      "PRAGMA locking_mode = EXCLUSIVE; PRAGMA writable_schema = ON; PRAGMA cell_size_check = ON; "
+                      "BEGIN; SELECT count(*) FROM sqlite_master; COMMIT",
+                      nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        fail(rc);
+
+    const detail::FileBytes file(core->db);
+    uchar h[100];
+    if (!file.ok() || file.size() < 512 || !file.read(h, sizeof h, 0) || std::memcmp(h, "SQLite format 3", 16) != 0) {
+        core->close();
+        throw Error(errNotADatabase, path);
     }
+    try {
+        if (detail::PragmaInt(*core, "PRAGMA application_id") != detail::kApplicationId) {
+            core->close();
+            throw Error(errNotADatabase, path);
+        }
+        if (detail::PragmaInt(*core, "PRAGMA user_version") > kSchemaVersion) {
+            core->close();
+            throw Error(errNewerFormat, path);
+        }
+        const long long pageSize = ((h[16] << 8) | h[17]) == 1 ? 65536 : ((h[16] << 8) | h[17]);
+        const auto be32 = [&](int at) { return (quint32(h[at]) << 24) | (quint32(h[at + 1]) << 16) | (quint32(h[at + 2]) << 8) | h[at + 3]; };
+        const quint32 counted = be32(28);
+        misshapen = file.size() % pageSize != 0
+                    || (counted != 0 && be32(24) == be32(92) && counted * pageSize > file.size());
+        if (counted == quint32(detail::PragmaInt(*core, "PRAGMA page_count"))) {
+            rc = sqlite3_exec(core->db, "BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr, nullptr);
+            if (rc != SQLITE_OK)
+                fail(rc);
+        }
+    } catch (const Error &e) {
+        core->close();
+        if (e.Number() == errCorrupt)
+            throw Error(errNotADatabase, path);
+        throw;
+    }
+    return core;
 }
 
 // The tables of a repaired file with their rows, beside what the damaged
 // file counted.
-std::vector<RepairReport::Table> tally(DbCore &source, const QString &rebuilt, const std::map<QString, bool> &whole)
+std::vector<RepairReport::Table> tally(DbCore &source, sqlite3 *db, const QString &rebuilt, const std::map<QString, bool> &whole)
 {
     std::vector<RepairReport::Table> out;
-    Conn c(rebuilt, SQLITE_OPEN_READONLY);
-    if (!c.db)
-        throw Error(errReadOnlyFile, rebuilt);
     detail::Stmt st;
-    if (sqlite3_prepare_v2(c.db,
+    if (sqlite3_prepare_v2(db,
                            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
                            "AND name NOT LIKE 'vx\\_%' ESCAPE '\\' ORDER BY rowid",
                            -1, &st.st, nullptr) != SQLITE_OK)
-        detail::RaiseSqlite(c.db, SQLITE_ERROR, rebuilt);
+        detail::RaiseSqlite(db, SQLITE_ERROR, rebuilt);
     while (sqlite3_step(st.st) == SQLITE_ROW) {
         RepairReport::Table t;
         t.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 0)));
-        t.rows = countRows(c.db, t.name);
+        t.rows = countRows(db, t.name);
         t.before = countRows(source.db, t.name);
         const auto it = whole.find(t.name);
         t.whole = it == whole.end() || it->second;
         out.push_back(t);
+    }
+    return out;
+}
+
+// The rows of a rebuilt file that refer to a row that did not come back, per
+// reference: how many, and how many distinct values they name.
+std::vector<RepairReport::Orphans> orphansOf(sqlite3 *db, const QString &rebuilt)
+{
+    std::vector<RepairReport::Orphans> out;
+    detail::Stmt refs;
+    // One row per referencing column; the parent's key compares with its own collation.
+    if (sqlite3_prepare_v2(db,
+                           "SELECT m.name, f.\"table\", f.\"from\", f.\"to\" FROM sqlite_master AS m, "
+                           "pragma_foreign_key_list(m.name) AS f WHERE m.type = 'table' ORDER BY m.rowid, f.id",
+                           -1, &refs.st, nullptr) != SQLITE_OK)
+        detail::RaiseSqlite(db, SQLITE_ERROR, rebuilt);
+    const auto text = [&](int i) { return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(refs.st, i))); };
+    while (sqlite3_step(refs.st) == SQLITE_ROW) {
+        RepairReport::Orphans o{text(0), text(1)};
+        const QString from = dialect::QuoteIdent(text(2)), to = dialect::QuoteIdent(text(3));
+        const QString sql = QStringLiteral("SELECT count(*), count(DISTINCT c.%1) FROM %2 AS c WHERE c.%1 IS NOT NULL "
+                                           "AND NOT EXISTS (SELECT 1 FROM %3 AS p WHERE p.%4 = c.%1)")
+                                .arg(from, dialect::QuoteIdent(o.table), dialect::QuoteIdent(o.parent), to);
+        detail::Stmt st;
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st.st, nullptr) != SQLITE_OK
+            || sqlite3_step(st.st) != SQLITE_ROW)
+            continue;   // a reference to a table that is not there names nothing to count
+        o.rows = sqlite3_column_int64(st.st, 0);
+        o.keys = sqlite3_column_int64(st.st, 1);
+        if (o.rows > 0)
+            out.push_back(o);
     }
     return out;
 }
@@ -312,7 +452,14 @@ RepairReport RepairDatabase(const QString &path, const QString &)
             if (!soundCopy(tmp))
                 throw Error(errCorrupt, path);
         }
-        report.tables = tally(*core, tmp, whole);
+        {
+            Conn c(tmp, SQLITE_OPEN_READONLY);
+            if (!c.db)
+                throw Error(errReadOnlyFile, tmp);
+            report.tables = tally(*core, c.db, tmp, whole);
+            if (report.damaged)
+                report.orphans = orphansOf(c.db, tmp);
+        }
         QFile::setPermissions(tmp, QFileInfo(core->path).permissions());
         if (report.damaged) {
             report.damagedCopy = DamagedCopyPath(core->path);

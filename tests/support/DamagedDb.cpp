@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <sqlite3.h>
+#include <functional>
 #include <stdexcept>
 
 namespace testenv {
@@ -34,7 +35,9 @@ QString queryValue(const QString &path, const QString &sql, const QString &bind 
     return out;
 }
 
-QByteArray readAll(const QString &path)
+} // namespace
+
+QByteArray ReadFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -42,14 +45,12 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-void writeAll(const QString &path, const QByteArray &data)
+void WriteFile(const QString &path, const QByteArray &data)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(data) != data.size())
         throw std::runtime_error("cannot write " + path.toStdString());
 }
-
-} // namespace
 
 int PageSize(const QString &path)
 {
@@ -63,18 +64,56 @@ int RootPage(const QString &path, const QString &name)
 
 void FlipBytes(const QString &path, int page, int offset, int count)
 {
-    QByteArray data = readAll(path);
+    QByteArray data = ReadFile(path);
     const qsizetype at = qsizetype(page - 1) * PageSize(path) + offset;
     if (page < 1 || at + count > data.size())
         throw std::runtime_error("no such page");
     for (qsizetype i = at; i < at + count; ++i)
         data[i] = char(~uchar(data[i]));
-    writeAll(path, data);
+    WriteFile(path, data);
+}
+
+TreePages TablePages(const QString &path, const QString &table)
+{
+    const QByteArray data = ReadFile(path);
+    const int size = PageSize(path);
+    const auto byte = [&](qsizetype at) { return uchar(data.at(at)); };
+    const auto be16 = [&](qsizetype at) { return (byte(at) << 8) | byte(at + 1); };
+    const auto be32 = [&](qsizetype at) { return int((uint(be16(at)) << 16) | uint(be16(at + 2))); };
+    TreePages out;
+    const std::function<void(int, bool)> walk = [&](int page, bool root) {
+        const qsizetype base = qsizetype(page - 1) * size;
+        const qsizetype head = base + (page == 1 ? 100 : 0);
+        if (byte(head) == 0x0d) {
+            out.leaves.push_back(page);
+            return;
+        }
+        if (byte(head) != 0x05)
+            throw std::runtime_error("not a table b-tree page");
+        if (!root)
+            out.inner.push_back(page);
+        for (int i = 0; i < be16(head + 3); ++i)
+            walk(be32(base + be16(head + 12 + 2 * i)), false);
+        walk(be32(head + 8), false);
+    };
+    walk(RootPage(path, table), true);
+    return out;
+}
+
+void FillBytes(const QString &path, int page, int offset, int count, char value)
+{
+    QByteArray data = ReadFile(path);
+    const qsizetype at = qsizetype(page - 1) * PageSize(path) + offset;
+    if (page < 1 || at + count > data.size())
+        throw std::runtime_error("no such page");
+    for (qsizetype i = at; i < at + count; ++i)
+        data[i] = value;
+    WriteFile(path, data);
 }
 
 void SwapFirstCells(const QString &path, int page)
 {
-    QByteArray data = readAll(path);
+    QByteArray data = ReadFile(path);
     const int size = PageSize(path);
     // Page 1 carries the file header before its own page header.
     const qsizetype head = qsizetype(page - 1) * size + (page == 1 ? 100 : 0);
@@ -86,13 +125,13 @@ void SwapFirstCells(const QString &path, int page)
     const qsizetype ptr = head + 8;
     std::swap(data[ptr], data[ptr + 2]);
     std::swap(data[ptr + 1], data[ptr + 3]);
-    writeAll(path, data);
+    WriteFile(path, data);
 }
 
 void CutTail(const QString &path, qint64 bytes)
 {
-    const QByteArray data = readAll(path);
-    writeAll(path, data.left(data.size() - bytes));
+    const QByteArray data = ReadFile(path);
+    WriteFile(path, data.left(data.size() - bytes));
 }
 
 QString IntegrityCheck(const QString &path)

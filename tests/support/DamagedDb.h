@@ -2,14 +2,33 @@
 // Damage made to order in a closed database file, as a failing disk or an
 // interrupted copy leaves it: the pages are found through SQLite (page size,
 // a table's root page), the bytes changed in the file itself.
+#include <QByteArray>
 #include <QString>
 
+#include <vector>
+
 namespace testenv {
+
+// A file's bytes, read or written whole.
+QByteArray ReadFile(const QString &path);
+void WriteFile(const QString &path, const QByteArray &data);
 
 // The page size of a database file and the root page (1-based) of one of its
 // tables or indexes.
 int PageSize(const QString &path);
 int RootPage(const QString &path, const QString &name);
+
+// The pages of a table's b-tree, read from the file as it stands: its leaf
+// pages in row id order, and its interior pages below the root.
+struct TreePages
+{
+    std::vector<int> leaves;
+    std::vector<int> inner;
+};
+TreePages TablePages(const QString &path, const QString &table);
+
+// Writes `count` bytes of `value` at `offset` into page `page`.
+void FillBytes(const QString &path, int page, int offset, int count, char value);
 
 // Inverts every bit of `count` bytes at `offset` into page `page`.
 void FlipBytes(const QString &path, int page, int offset, int count);

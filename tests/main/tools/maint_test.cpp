@@ -292,7 +292,7 @@ TEST_F(MaintTest, RepairBringsBackEveryRowOutsideADamagedPage)
               dao::errWrongPassword);
 }
 
-TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableEndsWithWhatCouldBeRead)
+TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableBringsBackTheRowsBelowIt)
 {
     SampleDb s;
     s.close();
@@ -312,15 +312,56 @@ TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableEndsWithWhatCouldBeRead
 
     EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
     EXPECT_EQ(bytes(s.file("Veloxdb1 (danneggiato).mdb")), damaged);
-    // Every other table whole; the samples that could not be reached are told.
-    auto after = tableCounts(s.path());
-    EXPECT_LE(after.at(3), counts.at(3));
-    after[3] = counts.at(3);
-    EXPECT_EQ(after, counts);
-    EXPECT_TRUE(told.contains(QStringLiteral("  CampioniSalite: %1 su 3006\n").arg(tableCounts(s.path()).at(3))))
-        << told.toStdString();
+    // The samples' leaf pages are read where nothing leads to them any more:
+    // every row comes back, and the box says so.
+    EXPECT_EQ(tableCounts(s.path()), counts);
+    EXPECT_TRUE(told.contains("  CampioniSalite: 3006 su 3006\n")) << told.toStdString();
     EXPECT_TRUE(told.contains("  Tempi Salita: 3 su 3\n")) << told.toStdString();
-    EXPECT_TRUE(told.contains("\nLe altre righe sono andate perse.\n")) << told.toStdString();
+    EXPECT_TRUE(told.contains("\nNessuna riga è andata persa.\n")) << told.toStdString();
+}
+
+TEST_F(MaintTest, RepairTellsOfTheSamplesWhoseClimbWasLost)
+{
+    SampleDb s;
+    s.close();
+    {
+        auto db = dao::OpenDatabase(s.path(), true, false, SampleDb::connect());
+        dao::native::ExecuteScript(*db, QStringLiteral(
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) "
+            "INSERT INTO [Dati Salite] (IDPercorso, Regione, Descrizione) "
+            "SELECT printf('Salita %03d', x), 'Piemonte', hex(zeroblob(40)) FROM c; "
+            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 600) "
+            "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza) "
+            "SELECT printf('Salita %03d', (x + 1) / 2), x % 2, 100 FROM c"));
+        db->Close();
+    }
+    const auto leaves = testenv::TablePages(s.path(), "Dati Salite").leaves;
+    ASSERT_GT(leaves.size(), 3u);
+    testenv::FillBytes(s.path(), leaves.at(leaves.size() / 2), 0, testenv::PageSize(s.path()), 0);
+
+    choose(s.path());
+    QString told;
+    dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+        told = b.prompt;
+        return int(forms::vbOK);
+    });
+    forms::Forms::get<frmRepair>()->Command1_Click();
+
+    // The samples stay, and the box counts them with the climbs they name.
+    auto db = dao::OpenDatabase(s.path(), true, false, SampleDb::connect());
+    const QString lost = "FROM CampioniSalite AS c WHERE NOT EXISTS "
+                         "(SELECT 1 FROM [Dati Salite] AS d WHERE d.IDPercorso = c.IDPercorso)";
+    const int samples = count(*db, "SELECT count(*) " + lost);
+    const int climbs = count(*db, "SELECT count(*) FROM (SELECT DISTINCT c.IDPercorso " + lost + ")");
+    db->Close();
+    ASSERT_GT(climbs, 1) << told.toStdString();
+    EXPECT_EQ(samples, 2 * climbs);
+    EXPECT_TRUE(told.contains(QStringLiteral("\n\nRighe rimaste senza il dato a cui si riferiscono:\n"
+                                             "  CampioniSalite: %1 campioni di %2 salite che non ci sono più\n\n"
+                                             "Il file danneggiato è stato conservato con il nome:")
+                                  .arg(samples)
+                                  .arg(climbs)))
+        << told.toStdString();
 }
 
 TEST_F(MaintTest, CompactionOfADamagedFileSendsToTheRepairAndLeavesTheFileAsItWas)

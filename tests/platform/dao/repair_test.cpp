@@ -1,0 +1,161 @@
+// The repair of damaged files, measured against what SQLite itself can still
+// read of them one row at a time: every such row comes back, rows under a
+// damaged interior page come back too, the same damaged file always gives the
+// same rebuilt file, and the damaged file is kept exactly as it was.
+#include "support/DamagedDb.h"
+#include "support/SampleDb.h"
+#include "platform/dao/dao.h"
+#include "platform/dao/native.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <functional>
+
+using namespace dao;
+using testenv::SampleDb;
+
+namespace {
+
+using testenv::ReadFile;
+using testenv::WriteFile;
+
+// The sample database with 300 more climbs and 12,000 samples of theirs, each
+// about 200 bytes: the samples' tree has interior pages below its root, and
+// the climbs fill several leaves.
+void fill(const QString &path)
+{
+    auto db = OpenDatabase(path, true, false, SampleDb::connect());
+    native::ExecuteScript(*db, QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 300) "
+        "INSERT INTO [Dati Salite] (IDPercorso, Lunghezza, Quotainiziale, Quotafinale, Regione) "
+        "SELECT printf('Salita %03d', x), 10, 100, 900, 'Piemonte' FROM c; "
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 12000) "
+        "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
+        "SELECT printf('Salita %03d', 1 + x % 300), x * 0.01, x % 3000, printf('N%05d', x) || hex(zeroblob(90)) FROM c"));
+    db->Close();
+}
+
+// Rows of a table that SQLite reads one by one by row id, up to maxId.
+int readableOneByOne(const QString &path, const QString &table, int maxId)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(db, QStringLiteral("SELECT * FROM [%1] WHERE rowid = ?").arg(table).toUtf8().constData(), -1, &st,
+                       nullptr);
+    int n = 0;
+    for (int id = 1; st && id <= maxId; ++id) {
+        sqlite3_bind_int(st, 1, id);
+        n += sqlite3_step(st) == SQLITE_ROW;
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    return n;
+}
+
+long long rowsOf(const DBEngine::RepairReport &r, const QString &table)
+{
+    for (const auto &t : r.tables)
+        if (t.name == table)
+            return t.rows;
+    return -1;
+}
+
+} // namespace
+
+TEST(Repair, BringsBackEveryRowSQLiteCanStillReadTheSameOnEveryRun)
+{
+    using Pages = testenv::TreePages;
+    struct Case
+    {
+        const char *what;
+        const char *table;
+        int rows;                                              // before the damage
+        std::function<void(const QString &, const Pages &)> damage;
+        bool all;                                              // every row comes back
+    };
+    const Case cases[] = {
+        {"every other leaf of the samples zeroed", "CampioniSalite", 12006,
+         [](const QString &p, const Pages &t) {
+             for (size_t i = 0; i < t.leaves.size(); i += 2)
+                 testenv::FillBytes(p, t.leaves[i], 0, testenv::PageSize(p), 0);
+         },
+         false},
+        {"an interior page below the samples' root damaged", "CampioniSalite", 12006,
+         [](const QString &p, const Pages &t) { testenv::FlipBytes(p, t.inner.at(0), 0, 64); }, true},
+        {"0xFF over the cell pointers of a samples leaf", "CampioniSalite", 12006,
+         [](const QString &p, const Pages &t) {
+             testenv::FillBytes(p, t.leaves.at(t.leaves.size() / 2), 8, 40, char(0xFF));
+         },
+         false},
+        {"300 data bytes of a climbs leaf flipped", "Dati Salite", 302,
+         [](const QString &p, const Pages &t) {
+             testenv::FlipBytes(p, t.leaves.at(t.leaves.size() / 2), testenv::PageSize(p) - 400, 300);
+         },
+         false},
+    };
+    SampleDb base;
+    base.close();
+    fill(base.path());
+    const QByteArray sound = ReadFile(base.path());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(base.path(), sound);
+        const Pages pages = testenv::TablePages(base.path(), c.table);
+        ASSERT_GT(pages.leaves.size(), 2u);
+        c.damage(base.path(), pages);
+        const QByteArray damaged = ReadFile(base.path());
+        const int readable = readableOneByOne(base.path(), c.table, c.rows);
+        ASSERT_LT(readable, c.rows);
+
+        QByteArray first;
+        for (int run = 0; run < 3; ++run) {
+            SampleDb s;
+            s.close();
+            WriteFile(s.path(), damaged);
+            const auto report = DBEngine::RepairDatabase(s.path());
+            EXPECT_TRUE(report.damaged);
+            EXPECT_EQ(ReadFile(report.damagedCopy), damaged);
+            EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
+            const long long back = rowsOf(report, c.table);
+            EXPECT_GE(back, readable);
+            if (c.all)
+                EXPECT_EQ(back, c.rows);
+            for (const auto &t : report.tables)
+                if (t.name != QLatin1String(c.table))
+                    EXPECT_TRUE(t.whole && t.rows == t.before) << t.name.toStdString();
+            // The same damaged file gives the same rebuilt file.
+            if (run == 0)
+                first = ReadFile(s.path());
+            else
+                EXPECT_EQ(ReadFile(s.path()) == first, true) << "run " << run;
+        }
+    }
+}
+
+TEST(Repair, KeepsACutOffFileExactlyAsItWas)
+{
+    SampleDb s;
+    s.close();
+    fill(s.path());
+    // A few pages past the samples' last rows are gone, and a piece of one more.
+    testenv::CutTail(s.path(), 3 * testenv::PageSize(s.path()) + 1000);
+    const QByteArray cut = ReadFile(s.path());
+
+    const auto report = DBEngine::RepairDatabase(s.path());
+
+    EXPECT_TRUE(report.damaged);
+    // The header still says what it said: its page count, change counter and
+    // the counter its page count is valid for are not rewritten.
+    const QByteArray kept = ReadFile(report.damagedCopy);
+    EXPECT_EQ(kept.mid(24, 8).toHex(), cut.mid(24, 8).toHex());
+    EXPECT_EQ(kept.mid(92, 4).toHex(), cut.mid(92, 4).toHex());
+    EXPECT_TRUE(kept == cut);
+    EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
+    EXPECT_EQ(rowsOf(report, "Dati Salite"), 302);
+    EXPECT_EQ(rowsOf(report, "Tempi Salita"), 3);
+}
