@@ -117,15 +117,18 @@ struct Comparison
     double ours = 0, reference = 0, ratio = 0;
 };
 
+// The same line for figures that each side measures itself (a time to a
+// moment inside the call, or a time per printed cell): each call returns its
+// figure, and the warm-up calls' figures are dropped.
 template <class Ours, class Ref>
-Comparison Compare(const char *name, int rounds, Ours &&ours, Ref &&reference)
+Comparison CompareFigures(const char *name, int rounds, Ours &&ours, Ref &&reference)
 {
     ours();
     reference();
     std::vector<double> a, b;
     for (int i = 0; i < rounds; ++i) {
-        a.push_back(TimeMs(ours));
-        b.push_back(TimeMs(reference));
+        a.push_back(ours());
+        b.push_back(reference());
     }
     Comparison c{Median(a), Median(b), 0};
     c.ratio = c.reference > 0 ? c.ours / c.reference : 0;
@@ -133,6 +136,13 @@ Comparison Compare(const char *name, int rounds, Ours &&ours, Ref &&reference)
                 name, c.ours, c.reference, c.ratio, 100 * Spread(a), 100 * Spread(b), rounds, LoadAverage());
     std::fflush(stdout);
     return c;
+}
+
+template <class Ours, class Ref>
+Comparison Compare(const char *name, int rounds, Ours &&ours, Ref &&reference)
+{
+    return CompareFigures(
+        name, rounds, [&] { return TimeMs(ours); }, [&] { return TimeMs(reference); });
 }
 
 // The same line against a fixed reference (a display frame of 16 ms).

@@ -8,6 +8,7 @@
 // our layer hands them to SQLite, with the same functions registered) run on
 // the same file through the sqlite3 C API directly, every row stepped and
 // every column read, with no windows.
+#include "bench/AnalysisDb.h"
 #include "bench/BenchSupport.h"
 #include <cstdio>
 #undef EOF
@@ -44,16 +45,7 @@ void prepare()
     if (scratch)
         return;
     scratch = new QTemporaryDir;
-    // The main window keeps its settings and font file in a program folder of its own.
-    QFile::copy(testenv::SampleDb::templatePath(), QDir(scratch->path()).filePath(QStringLiteral("DataBike.dat")));
-    bikeroutine::setProgramFolder(scratch->path());
-    dbPath = QDir(scratch->path()).filePath(QStringLiteral("Veloxdb1.mdb"));
-    auto db = bikeroutine::OpenDbFileData(dbPath);
-    testenv::AnalysisSampleDb::fill(*db, {200, 500, 100, 20000, 50000});
-    db->Close();
-    mainWindow = new MDIfrmBike;
-    mainWindow->MDIForm_Load();
-    mainWindow->show();
+    dbPath = bench::AnalysisProgramFolder(scratch->path(), {200, 500, 100, 20000, 50000}, mainWindow);
 }
 
 template <class F>

@@ -415,7 +415,14 @@ void ConfrontoLibreOffice(const std::vector<int> &misure, int corse)
 int Lavoro(const QString &db, const QString &pdf)
 {
     auto d = dao::OpenDatabase(db, true, false);
-    const bool ok = LavoroPdf(*d, pdf);
+    bool ok = false;
+    try {
+        ok = LavoroPdf(*d, pdf);
+    } catch (const vb::Error &e) {
+        // A refused or failed job says why, as the preview's message would.
+        gdi::CurrentPrinter().SetOutputFileName(QString());
+        std::fprintf(stderr, "%s\n", qPrintable(e.Description()));
+    }
     d->Close();
     return ok ? 0 : 1;
 }

@@ -1,11 +1,13 @@
 // The longest ride a recording may hold (32,767 rows: about 9 hours at one
 // sample a second) read and written with no filter into a database that
 // already holds 5,000 climbs, against inserting the same rows through SQLite's
-// C API directly.
+// C API directly. Both check the destination's integrity before they write
+// into it, as the importer must.
 #include "bench/BenchSupport.h"
 #include "pulsefetch/HrmReader.h"
 #include "pulsefetch/HrmWriter.h"
 
+#include "platform/dao/maintenance.h"
 #include "platform/dao/password.h"
 
 #include <QCoreApplication>
@@ -152,6 +154,12 @@ void BM_SqliteDirectInsert(benchmark::State &state)
         bench::SqliteExec(db, "PRAGMA foreign_keys = ON");
         bench::SqliteExec(db, "PRAGMA synchronous = FULL");
         bench::SqliteExec(db, "PRAGMA locking_mode = EXCLUSIVE");
+        // A damaged destination is refused before anything is written into it.
+        if (!dao::DBEngine::maint::soundConnection(db)) {
+            sqlite3_close(db);
+            state.SkipWithError("the destination failed its integrity check");
+            return;
+        }
         bench::SqliteExec(db, "BEGIN");
         sqlite3_stmt *h = nullptr, *s = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO [Dati Salite] (IDPercorso, Lunghezza, Quotainiziale, Quotafinale) "
@@ -197,7 +205,7 @@ int main(int argc, char **argv)
     const double direct = bench::Median(env().directMs);
     if (ours > 0 && direct > 0)
         std::printf("Pulsefetch read+write: %.1f ms   SQLite C API insert: %.1f ms   ratio: %.2fx "
-                    "(limits: 500 ms, 3x; both with the database's foreign keys)\n",
+                    "(limits: 500 ms, 3x; both checking the destination first, with the database's foreign keys)\n",
                     ours, direct, ours / direct);
     return 0;
 }

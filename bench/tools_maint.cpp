@@ -1,10 +1,14 @@
-// Compaction of a database of about 100 MB against SQLite's own VACUUM INTO on
-// the same file, both in this process: the compaction (open with the lock and
-// the password check, the copy beside the file, made durable, and the swap
-// that keeps the old file as the backup) within 1.5x of the bare VACUUM INTO.
-// The sqlite3 shell doing the same as a whole process is shown beside them.
+// Compaction of a database of about 100 MB against SQLite doing the same work
+// on the same file, both in this process: the compaction (open with the lock
+// and the password check, the integrity check of the source, the copy beside
+// the file made durable and checked in its turn, and the swap that keeps the
+// old file as the backup) within 1.5x of the integrity check of the source,
+// VACUUM INTO, a sync of the copy and the integrity check of the copy through
+// SQLite's own API. The sqlite3 shell running the same checks around its
+// VACUUM INTO as a whole process (without the sync) is shown beside them.
 #include "main/tools/Maintenance.h"
 #include "platform/dao/dao.h"
+#include "platform/dao/maintenance.h"
 #include "platform/dao/native.h"
 #include "platform/dao/swap.h"
 #include "support/SampleDb.h"
@@ -18,6 +22,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
 
 using testenv::SampleDb;
 
@@ -52,18 +58,30 @@ double compactionMs(const QString &path)
 double vacuumIntoMs(const QString &path)
 {
     const QString out = path + QStringLiteral(".vacuum");
+    const QByteArray outName = QFile::encodeName(out);
     QElapsedTimer t;
     t.start();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    const QByteArray sql = "VACUUM INTO '" + QFile::encodeName(out) + "'";
-    const int rc = sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr);
+    bool ok = dao::DBEngine::maint::soundConnection(db);
+    const QByteArray sql = "VACUUM INTO '" + outName + "'";
+    ok = ok && sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close_v2(db);
+    if (ok) {
+        const int fd = ::open(outName.constData(), O_RDONLY | O_CLOEXEC);
+        ok = fd >= 0 && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (ok) {
+        sqlite3 *copy = nullptr;
+        sqlite3_open_v2(outName.constData(), &copy, SQLITE_OPEN_READONLY, nullptr);
+        ok = dao::DBEngine::maint::soundConnection(copy);
+        sqlite3_close_v2(copy);
+    }
     const double ms = t.nsecsElapsed() / 1e6;
     QFile::remove(out);
-    if (rc != SQLITE_OK)
-        return -1;
-    return ms;
+    return ok ? ms : -1;
 }
 
 double shellMs(const QString &path)
@@ -72,9 +90,12 @@ double shellMs(const QString &path)
     QElapsedTimer t;
     t.start();
     QProcess p;
-    p.start(QStringLiteral("sqlite3"), {path, QStringLiteral("VACUUM INTO '%1'").arg(out)});
-    const bool ok = p.waitForFinished(120000) && p.exitCode() == 0;
+    p.start(QStringLiteral("sqlite3"),
+            {path, QStringLiteral("PRAGMA integrity_check(1)"), QStringLiteral("VACUUM INTO '%1'").arg(out),
+             QStringLiteral(".open --readonly '%1'").arg(out), QStringLiteral("PRAGMA integrity_check(1)")});
+    const bool finished = p.waitForFinished(120000) && p.exitCode() == 0;
     const double ms = t.nsecsElapsed() / 1e6;
+    const bool ok = finished && p.readAllStandardOutput() == "ok\nok\n";
     QFile::remove(out);
     return ok ? ms : -1;
 }
@@ -96,11 +117,13 @@ void BM_Compact100MbVsVacuumInto(benchmark::State &state)
     }
     state.counters["file_MB"] = mb;
     state.counters["compaction_ms"] = ours;
-    state.counters["vacuum_into_ms"] = sqlite;
-    state.counters["sqlite3_shell_ms"] = shell;
+    state.counters["checks_vacuum_into_ms"] = sqlite;
+    state.counters["checks_sqlite3_shell_ms"] = shell;
     state.counters["ratio"] = ours / sqlite;
-    if (ours > 1.5 * sqlite)
-        state.SkipWithError("compaction slower than 1.5x VACUUM INTO");
+    if (sqlite <= 0)
+        state.SkipWithError("the reference did not complete its checks and copy");
+    else if (ours > 1.5 * sqlite)
+        state.SkipWithError("compaction slower than 1.5x the same checks around VACUUM INTO");
 }
 BENCHMARK(BM_Compact100MbVsVacuumInto)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -3,6 +3,8 @@
 // printer while recording and printing, the preview sheet while previewing.
 // Lengths are twips in the target's coordinates, pen widths device pixels, font
 // sizes points.
+#include "platform/gdi/PdfPrint.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -70,7 +72,8 @@ public:
     // Printer only: copy pen, transparent fill and text background.
     virtual void PreparaStampa() {}
     virtual void NewPage() {}
-    // Closes the document; false when it could not be written.
+    // Closes the document; false, or an error saying why, when it could not
+    // be written.
     virtual bool EndDoc() { return true; }
     virtual void KillDoc() {}
     // A new job starts: measurements remembered for an earlier one are dropped
@@ -83,7 +86,6 @@ public:
 namespace gdi {
 class Surface;
 class Printer;
-class PdfWriter;
 }
 
 namespace gridpress {
@@ -137,19 +139,11 @@ public:
     void KillDoc() override;
     void AzzeraMisure() override;
 
-    // A PDF printer's document is written by the library's own PDF writer
-    // (on by default); off, it goes through the printer's painter.
-    static void ScritturaPdfDiretta(bool on);
-
 private:
-    // The open document of the own PDF writer, opened by the first drawing
-    // when the printer is a PDF printer; nullptr when drawing goes to the surface.
-    gdi::PdfWriter *pdf();
-    void penna();
-
     gdi::Surface &s_;
     gdi::Printer *printer_;
-    std::unique_ptr<gdi::PdfWriter> pdf_;
+    // A PDF printer's document goes through the program's own PDF writer.
+    gdi::PdfPrint disegno_;
 };
 
 // The current printer as the recorder's measuring device and print target.

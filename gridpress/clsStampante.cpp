@@ -346,8 +346,6 @@ bool clsStampante::ClosePrintProcedure()
         return false;
     Svuota();
     Aperta_ = false;
-    // What the job measured is of no use to the next one.
-    dev.AzzeraMisure();
     return true;
 }
 
@@ -370,7 +368,10 @@ bool clsStampante::OpenPrintProcedure()
     if (Aperta_)
         return false;
     Svuota();
-    dev.AzzeraMisure();
+    // What earlier jobs measured on the printer is kept: the surface keeps it
+    // by font and resolution, so another printer or resolution measures
+    // afresh, and making a font's measures again (its glyph and kerning
+    // tables) cost a small job a quarter of its time.
     const double larghezzaTwips = dev.ScaleWidthTwips();
     const double larghezzaMm = dev.ScaleWidthMm();
     Foglio.TwipsPerMm = static_cast<float>(larghezzaTwips / larghezzaMm);

@@ -53,6 +53,9 @@ public:
     bool AttuaStampaPicture(Superficie &pic, std::int32_t PosPagina);
     bool AttuaStampaStampante();
     void DebugAttuaStampaStampante();
+    // Why the last printer replay's document could not be ended, when its
+    // printer said so; empty otherwise.
+    QString MotivoFineMancata() const { return MotivoFine; }
 
     bool ClosePrintProcedure();
     std::int16_t EliminaStampa();
@@ -153,6 +156,7 @@ private:
     std::int32_t DimComandi = 0;
     bool Aperta_ = false;
     DatiFoglio Foglio;
+    QString MotivoFine;
 };
 
 void ImpostaDimensioneSu(Superficie &s, double punti);

@@ -235,10 +235,13 @@ bool clsStampante::AttuaStampaStampante()
         Globale::FineAttesa();
         throw;
     }
+    MotivoFine.clear();
     try {
         risultato = dev.EndDoc();
-    } catch (const std::exception &) {
+    } catch (const std::exception &e) {
         risultato = false;
+        const auto *ve = dynamic_cast<const vb::Error *>(&e);
+        MotivoFine = ve ? ve->Description() : QString::fromLocal8Bit(e.what());
     }
     Globale::FineAttesa();
     return risultato;

@@ -213,10 +213,13 @@ void frmPreView::closeEvent(QCloseEvent *e)
         e->ignore();
 }
 
+// Escape, wherever the focus is, closes the preview as "&Chiudi" does.
 void frmPreView::reject()
 {
     if (chiusuraConsentita)
         QDialog::reject();
+    else
+        cmdChiudi_Click();
 }
 
 void frmPreView::resizeEvent(QResizeEvent *e)
@@ -366,7 +369,9 @@ void frmPreView::cmdStampa_Click()
     Globale::FineAttesa();
     if (!riuscita) {
         // A document that could not be written is not reported as printed.
-        Globale::MsgBoxOk(QStringLiteral("Errore durante la stampa: il documento non è stato completato."));
+        const QString motivo = Impaginatore ? Impaginatore->Stampante->MotivoFineMancata() : QString();
+        Globale::MsgBoxOk(QStringLiteral("Errore durante la stampa: il documento non è stato completato.")
+                          + (motivo.isEmpty() ? QString() : QStringLiteral("\n\n") + motivo));
         return;
     }
     flag = false;

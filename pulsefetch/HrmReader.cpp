@@ -21,41 +21,6 @@ constexpr qint64 kMaxLine = 64 * 1024;
 // characters without a separator is damage, and is not held whole.
 constexpr qsizetype kMaxValue = 256;
 
-// Streams a file line by line, without the line ends.
-class LineStream
-{
-public:
-    explicit LineStream(const QString &path) : file_(path) { open_ = file_.open(QIODevice::ReadOnly); }
-    bool isOpen() const { return open_; }
-
-    bool next(QByteArray &line)
-    {
-        line.resize(kMaxLine);
-        const qint64 n = file_.readLine(line.data(), kMaxLine);
-        if (n <= 0) {
-            line.clear();
-            return false;
-        }
-        line.resize(n);
-        if (!line.endsWith('\n')) {
-            // Overlong line: drop the rest of it.
-            char rest[4096];
-            while (!file_.atEnd()) {
-                const qint64 m = file_.readLine(rest, sizeof rest);
-                if (m <= 0 || rest[m - 1] == '\n')
-                    break;
-            }
-        }
-        while (!line.isEmpty() && (line.endsWith('\n') || line.endsWith('\r')))
-            line.chop(1);
-        return true;
-    }
-
-private:
-    QFile file_;
-    bool open_ = false;
-};
-
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A row value ends at a blank, a tab, a comma or a line end, a CR alone included.
@@ -190,6 +155,35 @@ private:
     qint64 len_ = 0;
 };
 
+// Streams a file line by line, without the line ends: CR LF, LF or a CR alone
+// ends a line, in the header sections as in the rows. Only the first kMaxLine
+// bytes of a line are kept; the rest is read past, never held.
+class LineStream
+{
+public:
+    explicit LineStream(const QString &path) : bytes_(path) {}
+    bool isOpen() const { return bytes_.isOpen(); }
+    // The bytes after the last line read.
+    ByteStream &bytes() { return bytes_; }
+
+    bool next(QByteArray &line)
+    {
+        line.clear();
+        int c = bytes_.get();
+        if (c < 0)
+            return false;
+        for (; c >= 0 && c != '\n' && c != '\r'; c = bytes_.get())
+            if (line.size() < kMaxLine)
+                line.append(static_cast<char>(c));
+        if (c == '\r' && bytes_.peek() == '\n')
+            bytes_.get();
+        return true;
+    }
+
+private:
+    ByteStream bytes_;
+};
+
 // Items as the sequential-file reader returns them: an item ends at a comma or
 // at the line end (CR LF, LF or a CR alone), leading blanks are dropped, a
 // quoted text runs to its closing quote. An empty line is one empty item.
@@ -197,16 +191,16 @@ private:
 class ItemStream
 {
 public:
-    explicit ItemStream(const QString &path) : bytes_(path) {}
-    bool isOpen() const { return bytes_.isOpen(); }
+    explicit ItemStream(const QString &path) : lines_(path) {}
+    bool isOpen() const { return lines_.isOpen(); }
     // The bytes after the last line read.
-    ByteStream &bytes() { return bytes_; }
+    ByteStream &bytes() { return lines_.bytes(); }
 
     bool next(QByteArray &item)
     {
         while (pending_.isEmpty()) {
             QByteArray line;
-            if (!nextLine(line))
+            if (!lines_.next(line))
                 return false;
             split(line);
         }
@@ -229,20 +223,6 @@ public:
     }
 
 private:
-    bool nextLine(QByteArray &line)
-    {
-        line.clear();
-        int c = bytes_.get();
-        if (c < 0)
-            return false;
-        for (; c >= 0 && c != '\n' && c != '\r'; c = bytes_.get())
-            if (line.size() < kMaxLine)
-                line.append(static_cast<char>(c));
-        if (c == '\r' && bytes_.peek() == '\n')
-            bytes_.get();
-        return true;
-    }
-
     void split(const QByteArray &line)
     {
         const qsizetype n = line.size();
@@ -272,7 +252,7 @@ private:
         }
     }
 
-    ByteStream bytes_;
+    LineStream lines_;
     QList<QByteArray> pending_;
 };
 

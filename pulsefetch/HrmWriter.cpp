@@ -2,6 +2,7 @@
 
 #include "platform/dao/password.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace pulsefetch {
@@ -65,6 +66,9 @@ bool HrmWriter::OpenVeloxDbFile(const QString &file, const QString &password, Me
                                                    QString());
         DestDb = DestSpace->OpenDatabase(file, true, false, dao::PasswordConnect(password));
         DestDb->OpenRecordset(QStringLiteral("CampioniSalite"), dao::dbOpenTable)->Close();
+        // Rows written into a damaged file may be lost with it while the import says it succeeded.
+        if (!dao::DBEngine::IsSound(*DestDb))
+            throw dao::Error(dao::errCorrupt, file);
         return true;
     } catch (const vb::Error &e) {
         // After a refused open no database stays open, whatever the reason.
@@ -83,9 +87,15 @@ bool HrmWriter::OpenVeloxDbFile(const QString &file, const QString &password, Me
                     QStringLiteral("Open File Error..."), Message::Critical, false};
             break;
         case dao::errNotADatabase:
-        case dao::errCorrupt:
             *msg = {QStringLiteral("Formato file non valido!"), QStringLiteral("Open File Error..."),
                     Message::Critical, false};
+            break;
+        case dao::errCorrupt:
+            *msg = {QStringLiteral("Il file '%1' è danneggiato: non è possibile importarvi dati, e non è stato "
+                                   "modificato.\nRipararlo con \"Ripara Database...\" del menu Strumenti di Veloxia, "
+                                   "poi ripetere l'importazione.")
+                        .arg(QDir::toNativeSeparators(file)),
+                    QString(), Message::Exclamation, false};
             break;
         default:
             *msg = {e.Description(), QString(), Message::Exclamation, true};

@@ -268,7 +268,9 @@ void frmPlimport::cmdStep4Ffw_Click()
             if (msg.errorBox)
                 ShowErrMsg(msg.text);
             else if (!msg.text.isEmpty())
-                forms::MsgBox(msg.text, forms::vbCritical, msg.title);
+                forms::MsgBox(msg.text,
+                              msg.icon == HrmWriter::Message::Exclamation ? forms::vbExclamation : forms::vbCritical,
+                              msg.title);
             return;
         }
         writer_.SetTables(Option1[0]->isChecked() ? HrmWriter::Climb : HrmWriter::Route);

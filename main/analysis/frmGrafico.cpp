@@ -1,9 +1,8 @@
 #include "main/analysis/frmGrafico.h"
 
 #include "main/profile/ChartView.h"
-#include "main/profile/cDIBSection.h"
+#include "main/profile/FontSample.h"
 #include "main/profile/frmAltimetria.h"
-#include "main/profile/mIntelJPEGLibrary.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/analysis/FormSteps.h"
 #include "main/shell/bikeroutine.h"
@@ -13,7 +12,6 @@
 #include "platform/vb/vb.h"
 
 #include <QAction>
-#include <QButtonGroup>
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -80,8 +78,6 @@ void frmGrafico::buildControls()
     // The menu also lists the open child windows of the main window.
     chartview::ListWindows(mnuOption);
 
-    auto *group = new QButtonGroup(this);
-    group->setExclusive(true);
     const char *names[3] = {"Velocità", "Potenza", "Vam"};
     const gdi::Color colors[3] = {gdi::RGB(0, 0, 255), gdi::RGB(255, 0, 0), gdi::RGB(0, 160, 0)};
     for (int i = 0; i < 3; ++i) {
@@ -95,9 +91,12 @@ void frmGrafico::buildControls()
         pal.setColor(QPalette::Active, QPalette::ButtonText, gdi::toQColor(colors[i]));
         pal.setColor(QPalette::Inactive, QPalette::ButtonText, gdi::toQColor(colors[i]));
         b->setPalette(pal);
-        group->addButton(b, i);
         Option1[size_t(i)] = b;
+        // One measure at a time, each button a Tab stop of its own (a button
+        // group would leave only the pressed one in the Tab order).
         connect(b, &QPushButton::clicked, this, [this, i] {
+            for (int j = 0; j < 3; ++j)
+                Option1[size_t(j)]->setChecked(j == i);
             try {
                 Option1_Click(i);
             } catch (...) {
@@ -113,6 +112,7 @@ void frmGrafico::buildControls()
     HScroll2->setRange(1, 10);
     HScroll2->setValue(1);
     HScroll2->setPageStep(1);
+    chartview::KeyboardBar(HScroll2);
     const char *zoomTexts[3] = {" x1", " x10", " Zoom"};
     for (int i = 0; i < 3; ++i) {
         Label1[size_t(i)] = new QLabel(QString::fromUtf8(zoomTexts[i]), this);
@@ -123,15 +123,14 @@ void frmGrafico::buildControls()
     bold.setBold(true);
     Label1[2]->setFont(bold);
 
-    lblAx = new QLabel(QStringLiteral("Text"), this);
+    auto *axisSample = new FontSample(QStringLiteral("Text"), this);
+    lblAx = axisSample;
     lblAx->setObjectName(QStringLiteral("lblAx"));
     lblAx->setAccessibleName(QStringLiteral("Font degli assi"));
     lblAx->setToolTip(QStringLiteral("Doppio click per cambiare font"));
     lblAx->setFrameShape(QFrame::Box);
     lblAx->setAlignment(Qt::AlignCenter);
-    // Reachable from the keyboard too: Enter or Space opens the font dialog.
-    lblAx->setFocusPolicy(Qt::StrongFocus);
-    lblAx->installEventFilter(this);
+    connect(axisSample, &FontSample::DblClick, this, [this] { step([this] { lblAx_DblClick(); }); });
 
     Picture2 = new gdi::PictureBox(this);
     Picture2->setObjectName(QStringLiteral("Picture2"));
@@ -148,6 +147,7 @@ void frmGrafico::buildControls()
     HScroll1->setAccessibleName(QStringLiteral("Scorrimento"));
     HScroll1->setRange(0, 100);
     HScroll1->setPageStep(10);
+    chartview::KeyboardBar(HScroll1);
     HScroll1->hide();
 
     StatusBar1 = new QStatusBar(this);
@@ -197,6 +197,8 @@ void frmGrafico::buildControls()
     connect(Picture1, &gdi::PictureBox::MouseUp, this, [this](int b, int s, double x, double y) {
         step([&] { Picture1_MouseUp(b, s, float(x), float(y)); });
     });
+
+    chartview::ShowFocus(this, {{Option1[0], nullptr}, {Option1[1], nullptr}, {Option1[2], nullptr}, {HScroll2, nullptr}, {HScroll1, nullptr}});
 
     resize(px(11500), py(5000));
     layoutTop();
@@ -404,23 +406,6 @@ void frmGrafico::HScroll1_Change() { chartview::Pan(Picture2, Picture1, HScroll1
 // ---------------------------------------------------------------------------
 // Axis font, printer, print, save
 
-bool frmGrafico::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == lblAx) {
-        const bool dbl = event->type() == QEvent::MouseButtonDblClick;
-        bool key = false;
-        if (event->type() == QEvent::KeyPress) {
-            const int k = static_cast<QKeyEvent *>(event)->key();
-            key = k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space;
-        }
-        if (dbl || key) {
-            step([this] { lblAx_DblClick(); });
-            return true;
-        }
-    }
-    return forms::Form::eventFilter(watched, event);
-}
-
 void frmGrafico::lblAx_DblClick()
 {
     forms::CommonDialog &dlg = cmDlg1();
@@ -494,27 +479,17 @@ void frmGrafico::mnuSaveBmp_Click()
     }
     QString path = dlg.FileName;
     const int kind = dlg.FilterIndex;
-    const QString failed = QStringLiteral("Failed to save the picture to the file: '");
-    try {
-        if (kind == 1) {
-            if (!path.endsWith(QStringLiteral(".bmp")))
-                path += QStringLiteral(".bmp");
-            // Written beside an old file and renamed over it only when whole.
-            gdi::SavePicture(Picture1->Image(), path);
-        } else if (kind == 2) {
-            // The dialog adds its default "bmp" to a bare name whatever the type.
-            if (path.endsWith(QStringLiteral(".bmp")))
-                path.chop(4);
-            if (!path.endsWith(QStringLiteral(".jpg")))
-                path += QStringLiteral(".jpg");
-            cDIBSection dib;
-            dib.CreateFromPicture(Picture1->Image());
-            WriteJpegFile(dib, path, 90, false);
-        }
-    } catch (...) {
-        // A picture the user asked for and did not get is said, BMP or JPEG.
-        forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
+    if (kind == 1) {
+        if (!path.endsWith(QStringLiteral(".bmp")))
+            path += QStringLiteral(".bmp");
+    } else if (kind == 2) {
+        // The dialog adds its default "bmp" to a bare name whatever the type.
+        if (path.endsWith(QStringLiteral(".bmp")))
+            path.chop(4);
+        if (!path.endsWith(QStringLiteral(".jpg")))
+            path += QStringLiteral(".jpg");
     }
+    chartview::SaveChartPicture(Picture1->Image(), path, kind);
 }
 
 // ---------------------------------------------------------------------------

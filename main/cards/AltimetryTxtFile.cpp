@@ -1,9 +1,9 @@
 #include "main/cards/AltimetryTxtFile.h"
 
 #include "platform/dao/dao.h"
+#include "platform/vb/FileReplace.h"
 #include "platform/vb/vb.h"
 
-#include <QSaveFile>
 #include <array>
 #include <charconv>
 
@@ -84,21 +84,9 @@ QByteArray AltimetryTxtFile::Bytes() const
 
 void SaveTextFile(const QString &path, const QByteArray &bytes)
 {
-    auto fail = [&path](const QString &why) {
-        vb::Raise(vb::errPathFileAccess,
-                  QStringLiteral("Errore di accesso al percorso/file: ") + path + QStringLiteral(" (") + why +
-                      QLatin1Char(')'));
-    };
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(out.errorString());
-    if (out.write(bytes) != bytes.size()) {
-        const QString why = out.errorString();
-        out.cancelWriting();
-        fail(why);
-    }
-    if (!out.commit())
-        fail(out.errorString());
+    const QString why = vb::ReplaceFileWith(path, bytes);
+    if (!why.isEmpty())
+        vb::Raise(vb::errPathFileAccess, QStringLiteral("Errore di accesso al percorso/file: ") + why);
 }
 
 } // namespace cards

@@ -20,13 +20,18 @@ using namespace bikeroutine;
 namespace cards {
 
 PrintTarget::~PrintTarget() = default;
+void PrintTarget::Print(const QString &text) { Surface().Print(text, gdi::PrintEnd::SameLine); }
+void PrintTarget::Line(double x1, double y1, double x2, double y2) { Surface().Line(x1, y1, x2, y2); }
 
+PrinterTarget::PrinterTarget() : print_(gdi::CurrentPrinter()) {}
 gdi::Surface &PrinterTarget::Surface() { return gdi::CurrentPrinter(); }
 double PrinterTarget::Width() const { return gdi::CurrentPrinter().Width(); }
 double PrinterTarget::Height() const { return gdi::CurrentPrinter().Height(); }
-void PrinterTarget::NewPage() { gdi::CurrentPrinter().NewPage(); }
-void PrinterTarget::EndDoc() { gdi::CurrentPrinter().EndDoc(); }
-void PrinterTarget::KillDoc() { gdi::CurrentPrinter().KillDoc(); }
+void PrinterTarget::Print(const QString &text) { print_.Print(text); }
+void PrinterTarget::Line(double x1, double y1, double x2, double y2) { print_.Line(x1, y1, x2, y2); }
+void PrinterTarget::NewPage() { print_.NewPage(); }
+void PrinterTarget::EndDoc() { print_.EndDoc(); }
+void PrinterTarget::KillDoc() { print_.KillDoc(); }
 
 namespace {
 
@@ -189,7 +194,7 @@ private:
     {
         s_.CurrentX(x);
         s_.CurrentY(y);
-        s_.Print(text, gdi::PrintEnd::SameLine);
+        t_.Print(text);
     }
 
     // 8 points in the weight then in force; keeps the footer's top.
@@ -219,10 +224,10 @@ private:
         const float x = X0_ + W_ / 2 - w / 2;
         const float y = Y0_ + float(lines) * L18;
         Text(x, y, title);
-        s_.Line(x, y, x + w, y);
-        s_.LineTo(x + w, y + L18);
-        s_.LineTo(x, y + L18);
-        s_.LineTo(x, y);
+        t_.Line(x, y, x + w, y);
+        t_.Line(x + w, y, x + w, y + L18);
+        t_.Line(x + w, y + L18, x, y + L18);
+        t_.Line(x, y + L18, x, y);
         return L18;
     }
 

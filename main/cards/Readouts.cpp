@@ -1,6 +1,6 @@
 #include "main/cards/Readouts.h"
-#include "platform/forms/Accessible.h"
 
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Controls.h"
 
 #include <QGridLayout>
@@ -9,6 +9,13 @@
 #include <QPalette>
 
 namespace cards {
+
+QGroupBox *innerPanel(QWidget *frame, const QString &title, const QString &name)
+{
+    auto *box = new QGroupBox(title, frame);
+    box->setAccessibleName(name.isEmpty() ? QString(title).remove(QLatin1Char('&')) : name);
+    return box;
+}
 
 QLabel *valueLabel(QWidget *parent, const QString &text, const QColor &fore, const QColor &back)
 {

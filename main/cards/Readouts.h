@@ -17,6 +17,9 @@ namespace forms { class Slider; }
 
 namespace cards {
 
+// A panel inside a frame, heard by its own title (or by `name` where it shows
+// none): a screen reader would otherwise give it the frame's.
+QGroupBox *innerPanel(QWidget *frame, const QString &title, const QString &name = QString());
 // A boxed, bold readout.
 QLabel *valueLabel(QWidget *parent, const QString &text, const QColor &fore, const QColor &back);
 // A colour number as the text colour (a system colour: the button face).

@@ -8,6 +8,7 @@
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/DataControl.h"
 #include "platform/forms/Dialogs.h"
+#include "platform/vb/Files.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -85,6 +86,10 @@ void SchedaPercorso::Export()
         // Only a lower-case ".txt" counts as the extension.
         if (!path.endsWith(QLatin1String(".txt")))
             path += QStringLiteral(".txt");
+        if (vb::IsDatabaseFile(path)) {
+            forms::MsgBox(vb::DatabaseTargetRefusal(path), forms::vbExclamation);
+            return;
+        }
 
         cards::AltimetryTxtFile file;
         file.Tab = isClimb() ? QStringLiteral("Dati Salite") : QStringLiteral("Dati Percorsi");

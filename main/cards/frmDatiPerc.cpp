@@ -1,6 +1,7 @@
 #include "main/cards/frmDatiPerc.h"
 
 #include "main/cards/Readouts.h"
+#include "platform/forms/Accessible.h"
 #include "main/cards/SimulatorePiano.h"
 #include "main/cards/SliderMarks.h"
 #include "main/profile/AltiHandOver.h"
@@ -87,7 +88,7 @@ void frmDatiPerc::buildSimulator(QWidget *parent)
     Slider1->setMinimumHeight(240);
     Slider3->setMinimumHeight(240);
 
-    auto *speed = new QGroupBox(QStringLiteral("Velocità"), frame);
+    auto *speed = innerPanel(frame, QStringLiteral("Velocità"));
     auto *sh = new QHBoxLayout(speed);
     sh->addWidget(Slider1);
     // Each mark level with the thumb at its speed (value = Max + Min - speed).
@@ -96,14 +97,15 @@ void frmDatiPerc::buildSimulator(QWidget *parent)
                                             {8000, QStringLiteral("0 km/h")}}, speed));
     h->addWidget(speed);
 
-    auto *peso = new QGroupBox(QStringLiteral("Peso"), frame);
+    auto *peso = innerPanel(frame, QStringLiteral("Peso"));
     auto *pv = new QVBoxLayout(peso);
     pv->addWidget(Slider3);
     Label5.add(10, valueLabel(peso, QStringLiteral("--"), Qt::white, Qt::blue));
+    forms::NameReadout(Label5(10), QStringLiteral("Peso"));
     pv->addWidget(Label5(10));
     h->addWidget(peso);
 
-    auto *outs = new QGroupBox(frame);
+    auto *outs = innerPanel(frame, QString(), QStringLiteral("Prestazione Stimata"));
     addReadouts(outs, Label3,
                 {
                     {1, "Tempo:", "--.--.--", nullptr},

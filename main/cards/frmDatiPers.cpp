@@ -2,6 +2,7 @@
 #include "platform/forms/Accessible.h"
 
 #include "main/cards/CardPrint.h"
+#include "main/cards/Readouts.h"
 
 #include "main/cards/Aritmetica.h"
 #include "main/cards/TablePrint.h"
@@ -278,7 +279,7 @@ QGroupBox *frmDatiPers::buildCalculator()
     connect(Slider3, &forms::Slider::Scroll, this, [this] { Slider3_Scroll(); });
 
     auto sliderFrame = [frame](const QString &caption, forms::Slider *s) {
-        auto *box = new QGroupBox(caption, frame);
+        auto *box = cards::innerPanel(frame, caption);
         auto *l = new QVBoxLayout(box);
         l->addWidget(s);
         return box;

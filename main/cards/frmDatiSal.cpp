@@ -144,7 +144,7 @@ void frmDatiSal::buildSimulator(QWidget *parent)
     auto *h = new QHBoxLayout(frame);
 
     auto sliderBox = [frame, h](const QString &caption, forms::Slider *s, const QStringList &marks) {
-        auto *box = new QGroupBox(caption, frame);
+        auto *box = innerPanel(frame, caption);
         auto *bv = new QVBoxLayout(box);
         auto *bh = new QHBoxLayout;
         bv->addLayout(bh, 1);
@@ -176,13 +176,14 @@ void frmDatiSal::buildSimulator(QWidget *parent)
     sliderBox(QStringLiteral("r.p.m."), Slider2, rpmMarks);
     auto *peso = sliderBox(QStringLiteral("Peso"), Slider3, {});
     Label5.add(10, valueLabel(peso, QStringLiteral("--"), Qt::white, Qt::blue));
+    forms::NameReadout(Label5(10), QStringLiteral("Peso"));
     peso->layout()->addWidget(Label5(10));
     connect(Slider1, &forms::Slider::Scroll, this, [this] { Slider1_Scroll(); });
     connect(Slider2, &forms::Slider::Scroll, this, [this] { Slider2_Scroll(); });
     connect(Slider3, &forms::Slider::Scroll, this, [this] { Slider3_Scroll(); });
 
     auto *outputs = new QVBoxLayout;
-    auto *stima = new QGroupBox(QStringLiteral("Prestazione Stimata"), frame);
+    auto *stima = innerPanel(frame, QStringLiteral("Prestazione Stimata"));
     addReadouts(stima, Label5,
                 {
                     {1, "Tempo:", "--.--.--", nullptr},
@@ -195,20 +196,22 @@ void frmDatiSal::buildSimulator(QWidget *parent)
                 QPalette().color(QPalette::ButtonText));
     outputs->addWidget(stima);
 
-    auto *gears = new QGroupBox(frame);
+    auto *gears = innerPanel(frame, QString(), QStringLiteral("Rapporti"));
     auto *gg = new QGridLayout(gears);
     Label7.add(2, valueLabel(gears, QStringLiteral("--"), Qt::white, Qt::red));
     Label7.add(3, valueLabel(gears, QStringLiteral("--"), Qt::white, Qt::red));
     // Room for a two-digit tooth count, whatever the design text.
     for (int i = 2; i <= 3; ++i)
         Label7(i)->setMinimumWidth(Label7(i)->fontMetrics().horizontalAdvance(QStringLiteral("888")) + 6);
+    forms::NameReadout(Label7(2), QStringLiteral("Rapporto Anteriore"));
+    forms::NameReadout(Label7(3), QStringLiteral("Rapporto Posteriore"));
     gg->addWidget(new QLabel(QStringLiteral("Rapporto Anteriore:"), gears), 0, 0);
     gg->addWidget(Label7(2), 0, 1);
     gg->addWidget(new QLabel(QStringLiteral("Rapporto Posteriore:"), gears), 1, 0);
     gg->addWidget(Label7(3), 1, 1);
     outputs->addWidget(gears);
 
-    auto *bike = new QGroupBox(QStringLiteral("Modello Bici"), frame);
+    auto *bike = innerPanel(frame, QStringLiteral("Modello Bici"));
     bike->setToolTip(QStringLiteral("Seleziona il modello di bici"));
     auto *bv = new QVBoxLayout(bike);
     // Alt+S is the "Strumenti" menu's, Alt+M the card's "Conferma Modifiche".

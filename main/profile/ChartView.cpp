@@ -1,14 +1,23 @@
 #include "main/profile/ChartView.h"
 #include "platform/forms/Accessible.h"
 
+#include "main/profile/cDIBSection.h"
+#include "main/profile/mIntelJPEGLibrary.h"
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "platform/forms/CommonDialog.h"
+#include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
 #include "platform/gdi/PictureBox.h"
 #include "platform/gdi/Printer.h"
+#include "platform/vb/Files.h"
+#include "platform/vb/vb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFocusFrame>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -100,6 +109,84 @@ void PrintPicture(const QImage &picture, double widthTwips, double heightTwips)
         }
         bikeroutine::ShowError(e);
     }
+}
+
+void SaveChartPicture(const QImage &picture, const QString &path, int kind)
+{
+    if (kind != 1 && kind != 2)
+        return;
+    if (vb::IsDatabaseFile(path)) {
+        forms::MsgBox(vb::DatabaseTargetRefusal(path), forms::vbExclamation);
+        return;
+    }
+    try {
+        if (kind == 1) {
+            gdi::SavePicture(picture, path);
+        } else {
+            cDIBSection dib;
+            dib.CreateFromPicture(picture);
+            WriteJpegFile(dib, path, 90, false);
+        }
+    } catch (const std::exception &e) {
+        // A picture the user asked for and did not get is said, BMP or JPEG, with the reason.
+        const auto *err = dynamic_cast<const vb::Error *>(&e);
+        QString text = QStringLiteral("Failed to save the picture to the file: '") + path + QStringLiteral("'");
+        if (err && !err->Description().isEmpty())
+            text += QStringLiteral("\n\n") + err->Description();
+        forms::MsgBox(text, forms::vbExclamation | forms::vbOKOnly);
+    }
+}
+
+namespace {
+class BarKeys : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        auto *bar = static_cast<QScrollBar *>(obj);
+        const auto *ke = static_cast<QKeyEvent *>(ev);
+        if (ke->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        switch (ke->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Down: bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); return true;
+        case Qt::Key_Left:
+        case Qt::Key_Up: bar->triggerAction(QAbstractSlider::SliderSingleStepSub); return true;
+        default: return false;
+        }
+    }
+};
+} // namespace
+
+void KeyboardBar(QScrollBar *bar)
+{
+    bar->setFocusPolicy(Qt::StrongFocus);
+    bar->installEventFilter(new BarKeys(bar));
+}
+
+void ShowFocus(QWidget *form, const QList<std::pair<QWidget *, QWidget *>> &controls)
+{
+    auto *frame = new QFocusFrame(form);
+    frame->setObjectName(QStringLiteral("focusFrame"));
+    frame->hide();
+    QPointer<QFocusFrame> guard(frame);
+    QObject::connect(qApp, &QApplication::focusChanged, frame, [guard, controls](QWidget *, QWidget *now) {
+        if (!guard)
+            return;
+        for (const auto &[control, around] : controls) {
+            if (control == now) {
+                guard->setWidget(around ? around : control);
+                guard->show();
+                guard->raise();
+                return;
+            }
+        }
+        guard->setWidget(nullptr);
+        guard->hide();
+    });
 }
 
 } // namespace chartview

@@ -6,7 +6,11 @@
 #include <QMap>
 #include <QString>
 
+#include <QList>
+#include <utility>
+
 class QImage;
+class QWidget;
 class QLabel;
 class QMenu;
 class QScrollBar;
@@ -37,5 +41,22 @@ void Pan(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan);
 // current printer, the area scaled to width x height twips; a failure drops
 // the job and shows the error box.
 void PrintPicture(const QImage &picture, double widthTwips, double heightTwips);
+
+// Saves the picture to path (its final name) as a BMP (kind 1) or a JPEG of
+// quality 90 (kind 2), written beside any old file and put in its place only
+// when whole; other kinds save nothing. A database is never written over: the
+// user is told so. A failure shows "Failed to save the picture to the file:
+// '<path>'" with its reason, and leaves the old file.
+void SaveChartPicture(const QImage &picture, const QString &path, int kind);
+
+// The bar takes the focus by Tab and moves by the arrow keys too (Qt's own
+// answers only PgUp, PgDn, Home and End on a horizontal bar).
+void KeyboardBar(QScrollBar *bar);
+
+// A frame around a control of `form` while it has the focus (or around the
+// control paired with it, for one that is partly out of sight): a window's
+// own controls seldom show the focus well, a drawing surface not at all. The
+// frame is a widget of its own, never part of a drawing.
+void ShowFocus(QWidget *form, const QList<std::pair<QWidget *, QWidget *>> &controls);
 
 } // namespace chartview

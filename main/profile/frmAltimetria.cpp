@@ -2,9 +2,7 @@
 #include "platform/forms/Accessible.h"
 
 #include "main/profile/ChartView.h"
-#include "main/profile/cDIBSection.h"
 #include "main/profile/frmGraphSettings.h"
-#include "main/profile/mIntelJPEGLibrary.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
 #include "platform/forms/CommonDialog.h"
@@ -23,6 +21,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -425,6 +424,7 @@ void frmAltimetria::Picture1_Resize()
 
 void frmAltimetria::mnuGraph_Click()
 {
+    const QPointer<QWidget> focused = focusWidget();
     try {
         auto *dlg = forms::Forms::get<frmGraphSettings>();
         forms::Show(dlg, forms::vbModal, this);
@@ -432,6 +432,14 @@ void frmAltimetria::mnuGraph_Click()
     } catch (const std::exception &e) {
         ShowError(e);
     }
+    // Another child window may have come to the front behind the dialog:
+    // closing it goes back to the profile it was opened from.
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        if (QMdiArea *area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+    activateWindow();
+    if (focused && isAncestorOf(focused) && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
 }
 
 void frmAltimetria::mnuAltiImposta_Click()
@@ -493,16 +501,9 @@ void frmAltimetria::mnuSaveBmp_Click()
     }
     QString path = dlg.FileName;
     const int kind = dlg.FilterIndex;
-    const QString failed = QStringLiteral("Failed to save the picture to the file: '");
     if (kind == 1) {
         if (!path.endsWith(QStringLiteral(".bmp"), Qt::CaseInsensitive))
             path += QStringLiteral(".bmp");
-        try {
-            // Written beside the old file and renamed over it only when whole.
-            gdi::SavePicture(Picture1->Image(), path);
-        } catch (const std::exception &) {
-            forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
-        }
     } else if (kind == 2) {
         // The dialog's default extension is "bmp" whatever the type: a JPEG
         // does not keep it in its name.
@@ -510,15 +511,9 @@ void frmAltimetria::mnuSaveBmp_Click()
             path.chop(4);
         if (!path.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
             path += QStringLiteral(".jpg");
-        try {
-            cDIBSection dib;
-            Picture1->Picture(Picture1->Image());
-            dib.CreateFromPicture(Picture1->Picture());
-            WriteJpegFile(dib, path, 90, false);
-        } catch (const std::exception &) {
-            forms::MsgBox(failed + path + QStringLiteral("'"), forms::vbExclamation | forms::vbOKOnly);
-        }
+        Picture1->Picture(Picture1->Image());
     }
+    chartview::SaveChartPicture(kind == 2 ? Picture1->Picture() : Picture1->Image(), path, kind);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #include "main/profile/frmGraphSettings.h"
 #include "platform/forms/Accessible.h"
 
+#include "main/profile/FontSample.h"
 #include "main/profile/frmAltimetria.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/CommonDialog.h"
@@ -13,6 +14,7 @@
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPixmap>
@@ -56,7 +58,10 @@ frmGraphSettings::frmGraphSettings(QWidget *parent) : forms::Form(parent)
     build();
 }
 
-frmGraphSettings::~frmGraphSettings() = default;
+frmGraphSettings::~frmGraphSettings()
+{
+    qApp->removeEventFilter(this);
+}
 
 frmAltimetria *frmGraphSettings::profile() const
 {
@@ -99,6 +104,9 @@ void frmGraphSettings::SetSampleFont(QLabel *sample, const FontGroup &g)
 
 void frmGraphSettings::showEvent(QShowEvent *e)
 {
+    // The tab keys are taken before the main window's child-window switching,
+    // which would otherwise act behind the dialog.
+    qApp->installEventFilter(this);
     forms::Form::showEvent(e);
     if (centred_)
         return;
@@ -115,6 +123,12 @@ void frmGraphSettings::showEvent(QShowEvent *e)
         r.moveTop(qBound(avail.top(), r.top(), qMax(avail.top(), avail.bottom() - r.height())));
     }
     move(r.topLeft());
+}
+
+void frmGraphSettings::hideEvent(QHideEvent *e)
+{
+    qApp->removeEventFilter(this);
+    forms::Form::hideEvent(e);
 }
 
 void frmGraphSettings::build()
@@ -148,14 +162,15 @@ void frmGraphSettings::build()
         SetButtonColor(b, 0);
         return b;
     };
-    auto sample = [this](QWidget *parent, const QString &name) {
-        auto *l = new QLabel(QStringLiteral("Text"), parent);
+    auto sample = [this](QWidget *parent, const QString &name, const QString &heard, void (frmGraphSettings::*pick)()) {
+        auto *l = new FontSample(QStringLiteral("Text"), parent);
         l->setObjectName(name);
+        l->setAccessibleName(heard);
         l->setAlignment(Qt::AlignCenter);
         l->setToolTip(QStringLiteral("Doppio click per cambiare font"));
         l->setMinimumSize(80, 26);
-        l->installEventFilter(this);
         SetSampleFont(l, FontGroup{});
+        connect(l, &FontSample::DblClick, this, pick);
         return l;
     };
     auto radio = [](QWidget *parent, const QString &name, const QString &text) {
@@ -218,7 +233,8 @@ void frmGraphSettings::build()
         optNote[0] = radio(frameNote, QStringLiteral("optNote(0)"), QStringLiteral("Bandiere"));
         cmdFlagColor = colorButton(frameNote, QStringLiteral("cmdFlagColor"), QStringLiteral("Colore bandiera"));
         optNote[1] = radio(frameNote, QStringLiteral("optNote(1)"), QStringLiteral("Quota - località"));
-        lblNote = sample(frameNote, QStringLiteral("lblNote"));
+        lblNote = sample(frameNote, QStringLiteral("lblNote"), QStringLiteral("Font delle note"),
+                         &frmGraphSettings::lblNote_DblClick);
         nl->addWidget(optNote[0], 0, 0);
         nl->addWidget(cmdFlagColor, 0, 1);
         nl->addWidget(optNote[1], 1, 0);
@@ -242,13 +258,16 @@ void frmGraphSettings::build()
         auto *g = new QGridLayout(Frame1[1]);
         chkPend = check(Frame1[1], QStringLiteral("chkPend"), QStringLiteral("Pendenza"),
                         QStringLiteral("Visualizza o nasconde i riferimenti per le pendenze"));
-        lblPend = sample(Frame1[1], QStringLiteral("lblPend"));
+        lblPend = sample(Frame1[1], QStringLiteral("lblPend"), QStringLiteral("Font delle pendenze"),
+                         &frmGraphSettings::lblPend_DblClick);
         chkLegend = check(Frame1[1], QStringLiteral("chkLegend"), QStringLiteral("Legenda"),
                           QStringLiteral("Visualizza o nasconde la legenda"));
-        lblLegend = sample(Frame1[1], QStringLiteral("lblLegend"));
+        lblLegend = sample(Frame1[1], QStringLiteral("lblLegend"), QStringLiteral("Font della legenda"),
+                           &frmGraphSettings::lblLegend_DblClick);
         chkTitle = check(Frame1[1], QStringLiteral("chkTitle"), QStringLiteral("Nome"),
                          QStringLiteral("Visualizza o nasconde il nome"));
-        lblName = sample(Frame1[1], QStringLiteral("lblName"));
+        lblName = sample(Frame1[1], QStringLiteral("lblName"), QStringLiteral("Font del nome"),
+                         &frmGraphSettings::lblName_DblClick);
         chkAlt = check(Frame1[1], QStringLiteral("chkAlt"), QStringLiteral("Riferimento Altimetrico"),
                        QStringLiteral("Visualizza o nasconde le linee di riferimento per l'altezza"));
         cmdRifAlt = colorButton(Frame1[1], QStringLiteral("cmdRifAlt"), QStringLiteral("Colore linee riferimento"));
@@ -312,10 +331,12 @@ void frmGraphSettings::build()
         cmdYColor = colorButton(Frame1[2], QStringLiteral("cmdYColor"), QStringLiteral("Click per cambiare i colori"));
         g->addWidget(cmdYColor, r++, 1);
         g->addWidget(new QLabel(QStringLiteral("Etichette Asse X:"), Frame1[2]), r, 0);
-        lblAx = sample(Frame1[2], QStringLiteral("lblAx"));
+        lblAx = sample(Frame1[2], QStringLiteral("lblAx"), QStringLiteral("Font etichette asse X"),
+                       &frmGraphSettings::lblAx_DblClick);
         g->addWidget(lblAx, r++, 1, 1, 3);
         g->addWidget(new QLabel(QStringLiteral("Etichette Asse Y:"), Frame1[2]), r, 0);
-        lblAy = sample(Frame1[2], QStringLiteral("lblAy"));
+        lblAy = sample(Frame1[2], QStringLiteral("lblAy"), QStringLiteral("Font etichette asse Y"),
+                       &frmGraphSettings::lblAy_DblClick);
         g->addWidget(lblAy, r++, 1, 1, 3);
         const char *titles[2] = {"Origine Assi", "Proporzioni Assi"};
         const char *tips[2] = {"Sposta l'origine degli assi", "Cambia le proporzioni degli assi"};
@@ -458,22 +479,22 @@ void frmGraphSettings::build()
 
 bool frmGraphSettings::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick) {
-        auto *l = qobject_cast<QLabel *>(watched);
-        if (l && l->isEnabled() && samples_.contains(l)) {
-            if (l == lblAx)
-                lblAx_DblClick();
-            else if (l == lblAy)
-                lblAy_DblClick();
-            else if (l == lblLegend)
-                lblLegend_DblClick();
-            else if (l == lblName)
-                lblName_DblClick();
-            else if (l == lblNote)
-                lblNote_DblClick();
-            else if (l == lblPend)
-                lblPend_DblClick();
-            return true;
+    if (event->type() == QEvent::KeyPress) {
+        auto *w = qobject_cast<QWidget *>(watched);
+        if (w && (w == this || isAncestorOf(w))) {
+            const auto *ke = static_cast<QKeyEvent *>(event);
+            const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
+            int step = 0;
+            if (mods == Qt::ControlModifier && (ke->key() == Qt::Key_Tab || ke->key() == Qt::Key_PageDown))
+                step = 1;
+            else if ((mods == Qt::ControlModifier && ke->key() == Qt::Key_PageUp)
+                     || (mods == (Qt::ControlModifier | Qt::ShiftModifier)
+                         && (ke->key() == Qt::Key_Backtab || ke->key() == Qt::Key_Tab)))
+                step = -1;
+            if (step != 0) {
+                turnTab(step);
+                return true;
+            }
         }
     }
     return forms::Form::eventFilter(watched, event);
@@ -484,6 +505,25 @@ void frmGraphSettings::TabStrip1_Click()
     const int shown = TabStrip1->currentIndex();
     for (int i = 0; i < 4; ++i)
         Frame1[size_t(i)]->setVisible(i == shown);
+}
+
+void frmGraphSettings::turnTab(int step)
+{
+    const int count = TabStrip1->count();
+    const bool onStrip = TabStrip1->hasFocus();
+    TabStrip1->setCurrentIndex((TabStrip1->currentIndex() + step + count) % count);
+    if (onStrip)
+        return;
+    // As in any tabbed dialog: the focus goes to the first control of the page.
+    QFrame *page = Frame1[size_t(TabStrip1->currentIndex())];
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (!page->isAncestorOf(w))
+            continue;
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled() && w->isVisibleTo(this)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
 }
 
 void frmGraphSettings::setPathLabel(const QString &path)

@@ -130,10 +130,13 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *e) override;
+    void hideEvent(QHideEvent *e) override;
 
 private:
     bool centred_ = false;
     void build();
+    // Ctrl+Tab and Ctrl+PgDn one tab on, Ctrl+Shift+Tab and Ctrl+PgUp one back, round.
+    void turnTab(int step);
     frmAltimetria *profile() const;
     void pickColor(QPushButton *b);
     void pickFont(QLabel *sample, int flags);

@@ -1,12 +1,12 @@
 #include "main/profile/mIntelJPEGLibrary.h"
 
 #include "main/profile/cDIBSection.h"
+#include "platform/vb/FileReplace.h"
 #include "platform/vb/vb.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
@@ -106,23 +106,22 @@ bool WriteJpegFile(const cDIBSection &dibSource, const QString &sPath, int32_t l
 
     const QFileInfo old(sPath);
     const bool replacing = old.exists() && old.isFile();
-    const QFile::Permissions perms = replacing ? old.permissions() : QFile::Permissions();
     const QDateTime accessed = replacing ? old.lastRead() : QDateTime();
     const QDateTime modified = replacing ? old.lastModified() : QDateTime();
 
-    QSaveFile out(sPath);
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        fail(QStringLiteral("Failed to save to JPG ") + QString::number(kFileNotWritten));
-
-    if (replacing && keepStamp) {
-        QFile f(sPath);
+    // The old file's stamp goes on the new one before it takes the old one's place.
+    const QString why = vb::ReplaceFileWith(sPath, data, [&](const QString &temp) {
+        if (!replacing || !keepStamp)
+            return;
+        QFile f(temp);
         if (f.open(QIODevice::Append)) {
             f.setFileTime(accessed, QFileDevice::FileAccessTime);
             f.setFileTime(modified, QFileDevice::FileModificationTime);
             f.close();
         }
-        QFile::setPermissions(sPath, perms);
-    }
+    });
+    if (!why.isEmpty())
+        fail(QStringLiteral("Failed to save to JPG ") + QString::number(kFileNotWritten) + QStringLiteral(": ") + why);
     return true;
 }
 

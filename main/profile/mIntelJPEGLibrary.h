@@ -19,6 +19,7 @@ constexpr int errJpegLibrary = 26001;
 
 bool SaveDibAsJpeg(const cDIBSection &dibSource, const QString &sPath, int32_t lJpegQuality);
 
-// The same writer; keepStamp false leaves the new file with fresh times and
-// default permissions (the image exports replace a file the user chose anew).
+// The same writer; keepStamp false leaves the new file with fresh times (the
+// image exports replace a file the user chose anew); the permissions of a
+// replaced file stay either way.
 bool WriteJpegFile(const cDIBSection &dibSource, const QString &sPath, int32_t lJpegQuality, bool keepStamp);

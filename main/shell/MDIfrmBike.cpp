@@ -8,6 +8,7 @@
 #include "main/shell/ChildKeys.h"
 #include "main/shell/DataWindows.h"
 #include "main/shell/DbFile.h"
+#include "main/shell/FocusHome.h"
 #include "main/shell/bikeroutine_files.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
@@ -106,6 +107,7 @@ MDIfrmBike::MDIfrmBike(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(central);
     forms::Forms::setMdiArea(mdiArea);
     new ChildKeys(mdiArea);
+    new FocusHome(this);
     forms::EnterClicksButtons();
 }
 

@@ -85,6 +85,9 @@ std::shared_ptr<dao::Database> OpenImportDb(dao::Workspace &ws, const QString &p
     try {
         db = ws.OpenDatabase(path, true, false, bikeroutine::DatabaseConnect());
         probe(*db);
+        // Rows written into a damaged file may be lost with it while the job says it succeeded.
+        if (role == DbRole::Destination && !dao::DBEngine::IsSound(*db))
+            throw dao::Error(dao::errCorrupt, path);
         return db;
     } catch (const dao::Error &e) {
         // A file that cannot be used is not held: the user may fix it and try again.
@@ -114,6 +117,16 @@ std::shared_ptr<dao::Database> OpenImportDb(dao::Workspace &ws, const QString &p
             forms::MsgBox(QStringLiteral("Formato file non valido!"), forms::vbCritical,
                           QStringLiteral("Open File Error..."));
             break;
+        case dao::errCorrupt:
+            if (role == DbRole::Destination) {
+                forms::MsgBox(QStringLiteral("Il file '%1' è danneggiato: non è possibile importarvi dati, e non è stato "
+                                             "modificato.\nEseguire prima \"Ripara Database...\" dal menu Strumenti, "
+                                             "poi ripetere l'importazione nel file riparato.")
+                                  .arg(QDir::toNativeSeparators(path)),
+                              forms::vbExclamation);
+                break;
+            }
+            [[fallthrough]];
         default:
             bikeroutine::ShowError(e);
             break;
@@ -284,6 +297,18 @@ void MakeResultsPage(QWidget *page, const QString &listName, QLabel *&Label2, QL
         lists[i] = new QListWidget(page);
         Name(lists[i], listName + QStringLiteral("(%1)").arg(i), captions[i]);
         lists[i]->setGeometry(tw(x), tw(540), tw(2040), tw(1980));
+    }
+}
+
+void ShowResults(QLabel *Label2, QLabel *Label3, int16_t climbs, int16_t routes)
+{
+    const std::pair<QLabel *, QString> shown[] = {
+        {Label2, QStringLiteral("Salite importate: ") + QString::number(climbs)},
+        {Label3, QStringLiteral("Percorsi importati: ") + QString::number(routes)}};
+    for (const auto &[label, text] : shown) {
+        label->setText(text);
+        // The caption alone named it: the count must be heard as well.
+        label->setAccessibleName(text);
     }
 }
 

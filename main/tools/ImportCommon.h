@@ -82,5 +82,8 @@ void MakeJobPage(QWidget *page, int statusY, QLabel *&Label1, forms::ProgressBar
 // list, the lists named listName(0) and listName(1).
 void MakeResultsPage(QWidget *page, const QString &listName, QLabel *&Label2, QLabel *&Label3,
                      std::array<QListWidget *, 2> &lists);
+// The result page's counters: "Salite importate: " and "Percorsi importati: "
+// followed by the counts, in the labels and in what a screen reader hears.
+void ShowResults(QLabel *Label2, QLabel *Label3, int16_t climbs, int16_t routes);
 
 } // namespace tools

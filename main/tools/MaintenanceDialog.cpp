@@ -6,6 +6,7 @@
 #include "main/shell/MDIfrmBike.h"
 #include "main/shell/bikeroutine.h"
 #include "main/tools/Maintenance.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/Forms.h"
 
 #include <QGridLayout>
@@ -30,7 +31,7 @@ MaintenanceDialog::MaintenanceDialog(const QString &designCaption, const QString
     Picture1->setFixedSize(32, 32);
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setAccessibleName(QStringLiteral("Stato"));
+    forms::NameReadout(Label1, QStringLiteral("Stato"));
     Label1->setMinimumWidth(340);
     Command1 = new QPushButton(command1Caption, this);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -82,6 +83,7 @@ void MaintenanceDialog::Timer1_Timer()
 
 void MaintenanceDialog::SetBusy(bool busy)
 {
+    started_ = started_ || busy;
     Label1->setFrameStyle(busy ? QFrame::Box | QFrame::Plain : QFrame::NoFrame);
     Label1->setText(busy ? QStringLiteral(" Operazione in corso, attendere...") : QStringLiteral(" Pronto."));
     forms::Screen::setMousePointer(busy ? forms::vbHourglass : forms::vbDefault);
@@ -94,7 +96,10 @@ void MaintenanceDialog::Unload()
     forms::Forms::unload(this);
 }
 
-// No close box and no Escape: the buttons and the end of the job are the ways out.
+// No close box: Escape is "&Annulla" until the job starts, then the job's end
+// is the way out.
 void MaintenanceDialog::reject()
 {
+    if (!started_ && Command2->isEnabled())
+        Command2_Click();
 }

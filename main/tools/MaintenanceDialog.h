@@ -39,4 +39,5 @@ private:
     QString captionLead_;
     QString secondFrame_;
     bool AnimFlag = true;
+    bool started_ = false;   // the job has begun: "Annulla" no longer applies
 };

@@ -376,8 +376,7 @@ void frmImport::cmdStep2Import_Click()
             db->reset();
         }
         LongJob::ShowSuccess();
-        Label2->setText(QStringLiteral("Salite importate: ") + QString::number(climbs));
-        Label3->setText(QStringLiteral("Percorsi importati: ") + QString::number(routes));
+        tools::ShowResults(Label2, Label3, climbs, routes);
         showPage(2, 3);
         cmdStep3Exit->setFocus();
         break;
@@ -414,6 +413,7 @@ int16_t frmImport::importKind(LongJob &job, const ImportKind &kind, const QStrin
     job.BeginPhase(subject, n);
     for (int16_t i = 1; i <= n && !job.Cancelled(); ++i) {
         QString name;
+        QString where;   // the sample that failed, when one did
         try {
             name = origin->Fields(QStringLiteral("IDPercorso")).Value().toString();
             // The clone sees the names this job has already added.
@@ -427,7 +427,7 @@ int16_t frmImport::importKind(LongJob &job, const ImportKind &kind, const QStrin
                 counter = vb::AddI(counter, 1);
                 const int16_t s = tools::SampleCount(*OriginDb, kind.samples, name);
                 if (s > 0)
-                    copySamples(job, kind, *destSamples, name, s);
+                    copySamples(job, kind, *destSamples, name, s, where);
             } else {
                 // An existing header is never changed; only its samples may be.
                 const int16_t s = tools::SampleCount(*OriginDb, kind.samples, name);
@@ -447,7 +447,7 @@ int16_t frmImport::importKind(LongJob &job, const ImportKind &kind, const QStrin
                                             {name});
                     }
                     if (copy) {
-                        copySamples(job, kind, *destSamples, name, s);
+                        copySamples(job, kind, *destSamples, name, s, where);
                         list->addItem(name);
                         counter = vb::AddI(counter, 1);
                     }
@@ -457,9 +457,11 @@ int16_t frmImport::importKind(LongJob &job, const ImportKind &kind, const QStrin
             origin->MoveNext();
         } catch (...) {
             // Which origin, and which of its rows, the failure came from.
-            QString where = QStringLiteral("tabella \"%1\", riga %2").arg(kind.header).arg(i);
-            if (!name.isEmpty())
-                where += QStringLiteral(" (\"") + name + QStringLiteral("\")");
+            if (where.isEmpty()) {
+                where = QStringLiteral("tabella \"%1\", riga %2").arg(kind.header).arg(i);
+                if (!name.isEmpty())
+                    where += QStringLiteral(" (\"") + name + QStringLiteral("\")");
+            }
             tools::RethrowAt(tools::PlaceInFile(OriginDb->Name(), where));
         }
     }
@@ -471,7 +473,7 @@ int16_t frmImport::importKind(LongJob &job, const ImportKind &kind, const QStrin
 }
 
 void frmImport::copySamples(LongJob &job, const ImportKind &kind, dao::Recordset &dest, const QString &name,
-                            int16_t count)
+                            int16_t count, QString &where)
 {
     auto src = OriginDb->OpenRecordset(QStringLiteral("SELECT * FROM [") + kind.samples
                                            + QStringLiteral("] WHERE [IDPercorso] = ?"),
@@ -483,10 +485,16 @@ void frmImport::copySamples(LongJob &job, const ImportKind &kind, dao::Recordset
         to.push_back(&dest.Fields(f));
     }
     for (int16_t j = 0; j < count && !job.Cancelled(); ++j) {
-        dest.AddNew();
-        for (size_t f = 0; f < from.size(); ++f)
-            to[f]->setValue(from[f]->Value());
-        dest.Update();
+        try {
+            dest.AddNew();
+            for (size_t f = 0; f < from.size(); ++f)
+                to[f]->setValue(from[f]->Value());
+            dest.Update();
+        } catch (...) {
+            // The failing row is a sample, not the header being imported.
+            where = QStringLiteral("tabella \"%1\", campione %2 di \"%3\"").arg(kind.samples).arg(j + 1).arg(name);
+            throw;
+        }
         src->MoveNext();
         job.Pump();
     }

@@ -91,8 +91,9 @@ private:
     // One phase of the job: the climbs or the routes.
     int16_t importKind(tools::LongJob &job, const tools::ImportKind &kind, const QString &subject,
                        const QString &question, QListWidget *list);
+    // A failing sample sets where to its place before the error goes on.
     void copySamples(tools::LongJob &job, const tools::ImportKind &kind, dao::Recordset &dest,
-                     const QString &name, int16_t count);
+                     const QString &name, int16_t count, QString &where);
 
     std::unique_ptr<tools::LongJob> job_;
 };

@@ -329,8 +329,7 @@ void frmTxtImport::cmd3Import_Click()
         }
         DestDb.reset();
         LongJob::ShowSuccess();
-        Label2->setText(QStringLiteral("Salite importate: ") + QString::number(climbs));
-        Label3->setText(QStringLiteral("Percorsi importati: ") + QString::number(routes));
+        tools::ShowResults(Label2, Label3, climbs, routes);
         Picture1[2]->hide();
         Picture1[3]->show();
         cmd4Exit->setFocus();
@@ -372,9 +371,14 @@ void frmTxtImport::importFile(LongJob &job, const QString &file, int16_t &climbs
 
     auto header = DestDb->OpenRecordset(kind.header, dao::dbOpenDynaset);
     const bool exists = TextFound(*header->Clone(), QStringLiteral("IDPercorso"), name);
+    // The entry a text of the file is written from, while it is written.
+    const auto text = [&](const QString &key, const QString &value) {
+        where = QStringLiteral("sezione [%1], voce \"%2\"").arg(data, key);
+        header->Fields(key).setValue(value);
+    };
     if (!exists) {
         header->AddNew();
-        header->Fields(QStringLiteral("IDPercorso")).setValue(name);
+        text(QStringLiteral("IDPercorso"), name);
         // The length is kept in whole metres in the file, in km in the database.
         header->Fields(QStringLiteral("Lunghezza"))
             .setValue(vb::CSng(entry(data, QStringLiteral("Lunghezza"), QStringLiteral("10000"))) / 1000.0f);
@@ -384,12 +388,12 @@ void frmTxtImport::importFile(LongJob &job, const QString &file, int16_t &climbs
             header->Fields(QStringLiteral("Quotafinale"))
                 .setValue(vb::CInt(entry(data, QStringLiteral("Quotafinale"), QStringLiteral("100"))));
         }
-        where.clear();
         for (const char *key : {"Regione", "Località", "Provincia", "E-mail", "Url", "Telefono", "Fax"}) {
             const QString k = QString::fromUtf8(key);
             const QString v = TxtValue(file, data, k, QString());
-            header->Fields(k).setValue(v.isNull() ? QStringLiteral("") : v);
+            text(k, v.isNull() ? QStringLiteral("") : v);
         }
+        where.clear();
         header->Update();
         list->addItem(name);
         counter = vb::AddI(counter, 1);

@@ -1,10 +1,13 @@
 #include "platform/desktop/HelpWindow.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,6 +26,41 @@ namespace desktop {
 
 namespace {
 QPointer<HelpWindow> g_help;
+
+// Tab moves from link to link inside the page without telling anyone: a screen
+// reader hears each link as the caret and the selection land on it.
+class HelpPage : public QTextBrowser
+{
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    bool focusNextPrevChild(bool next) override
+    {
+        const QTextCursor before = textCursor();
+        const bool moved = QTextBrowser::focusNextPrevChild(next);
+        const QTextCursor now = textCursor();
+        if (moved && now.hasSelection()
+            && (now.selectionStart() != before.selectionStart() || now.selectionEnd() != before.selectionEnd())) {
+            setAccessibleDescription(QStringLiteral("Collegamento: ") + now.selectedText());
+            QAccessibleEvent description(this, QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&description);
+            QAccessibleTextCursorEvent caret(this, now.selectionStart());
+            QAccessible::updateAccessibility(&caret);
+            QAccessibleTextSelectionEvent selection(this, now.selectionStart(), now.selectionEnd());
+            QAccessible::updateAccessibility(&selection);
+        }
+        return moved;
+    }
+};
+
+// A window of its own, not a pane: read as one.
+QAccessibleInterface *helpWindowAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("desktop::HelpWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 
 QString readText(const QString &path)
 {
@@ -48,7 +86,12 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
     lstTopics = new QListWidget(this);
     lstTopics->setObjectName(QStringLiteral("lstTopics"));
     lstTopics->setAccessibleName(QStringLiteral("Argomenti"));
-    txtPage = new QTextBrowser(this);
+    static const bool roles = [] {
+        QAccessible::installFactory(helpWindowAccessible);
+        return true;
+    }();
+    (void)roles;
+    txtPage = new HelpPage(this);
     txtPage->setObjectName(QStringLiteral("txtPage"));
     txtPage->setAccessibleName(QStringLiteral("Pagina della guida"));
     txtPage->setOpenLinks(false);
@@ -99,6 +142,16 @@ HelpWindow::HelpWindow(const QString &folder, QWidget *parent)
         if (url.isRelative() && !url.path().isEmpty())
             ShowPage(QFileInfo(url.path()).fileName());
     });
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *e)
+{
+    // Escape closes the help, wherever the focus is in it.
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void HelpWindow::loadPages()

@@ -39,6 +39,9 @@ public:
     QListWidget *lstTopics = nullptr;
     QTextBrowser *txtPage = nullptr;
 
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+
 private:
     struct Page { QString file, title, text; };
     void loadPages();

@@ -105,8 +105,11 @@ public:
             // one), so a Tab-move out of a cell comes from code sending a Tab
             // for Enter: it moves to the next cell as the key does.
             if (reason == Qt::TabFocusReason) {
+                const int refused = grid->model_->refusals;
                 const bool handled = QStyledItemDelegate::eventFilter(obj, ev);
-                if (!grid->tabOnward())
+                if (grid->model_->refusals != refused)
+                    grid->setFocus(Qt::TabFocusReason);   // a refused cell keeps the cursor
+                else if (!grid->tabOnward())
                     grid->UpdateRow();
                 return handled;
             }
@@ -579,11 +582,21 @@ void BoundGrid::ReBind()
 
 void BoundGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    GridModel &m = *model_;
+    const int refused = m.refusals;
     // The base class commits an open cell editor first.
     QTableView::currentChanged(current, previous);
     if (restoring_)
         return;
-    GridModel &m = *model_;
+    const bool refusedByKey = refusalsAtKey_ >= 0 && m.refusals != refusalsAtKey_;
+    if ((m.refusals != refused || refusedByKey) && previous.isValid()) {
+        // A refused cell keeps the cursor (with its previous value), so
+        // what is typed next lands where the user means it, not a cell on.
+        restoring_ = true;
+        setCurrentIndex(previous);
+        restoring_ = false;
+        return;
+    }
     if (m.editRow >= 0 && current.row() != m.editRow) {
         if (!UpdateRow()) {
             // The row stays in edit: back to it.
@@ -626,7 +639,12 @@ void BoundGrid::keyPressEvent(QKeyEvent *e)
         e->setAccepted(tab.isAccepted());
         return;
     }
+    // An arrow key over an open cell commits it when the focus comes back to
+    // the grid, before the move: a refusal there cancels the move.
+    const int outer = refusalsAtKey_;
+    refusalsAtKey_ = model_->refusals;
     QTableView::keyPressEvent(e);
+    refusalsAtKey_ = outer;
 }
 
 QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
@@ -642,8 +660,24 @@ QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mod
     return next;
 }
 
+void BoundGrid::commitData(QWidget *editor)
+{
+    const int before = model_->refusals;
+    refusedEditor_ = nullptr;
+    QTableView::commitData(editor);
+    if (model_->refusals != before)
+        refusedEditor_ = editor;
+}
+
 void BoundGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    if (editor && editor == refusedEditor_) {
+        // Tab or Enter over a refused cell does not move on: the cursor stays
+        // in it, showing its previous value.
+        refusedEditor_ = nullptr;
+        if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
+            hint = QAbstractItemDelegate::NoHint;
+    }
     const bool next = hint == QAbstractItemDelegate::EditNextItem;
     if ((next || hint == QAbstractItemDelegate::EditPreviousItem)
         && moveCursor(next ? MoveNext : MovePrevious, Qt::NoModifier) == currentIndex()) {

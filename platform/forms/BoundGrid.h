@@ -155,6 +155,7 @@ protected:
     void updateGeometries() override;
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void commitData(QWidget *editor) override;
 
 private:
     friend class GridColumn;
@@ -187,6 +188,8 @@ private:
     bool allowUpdate_ = true;
     int guard_ = 0;               // the grid moves the recordset itself
     bool restoring_ = false;
+    QPointer<QWidget> refusedEditor_;   // its last commit was refused
+    int refusalsAtKey_ = -1;            // refusals when the key being handled came
     bool menuBarHolds_ = false;
     QPointer<QWidget> menuEditor_;
     QMetaObject::Connection menuWatch_;

@@ -118,7 +118,8 @@ void PdfWriter::writeStream(int id, const QByteArray &data, int level, const QBy
 bool PdfWriter::open(const QString &path, QSizeF paperPt, QPointF originPt, double dpi, const QString &title)
 {
     file_.setFileName(path);
-    if (!file_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Only ever a new file: what it is to replace is swapped for it once complete.
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         error_ = file_.errorString();
         return false;
     }

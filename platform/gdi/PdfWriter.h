@@ -49,8 +49,8 @@ public:
     PdfWriter(const PdfWriter &) = delete;
     PdfWriter &operator=(const PdfWriter &) = delete;
 
-    // Creates the file and starts the first page; false (with error()) when
-    // the file cannot be written.
+    // Creates the file, which must not exist yet, and starts the first page;
+    // false (with error()) when it cannot be created.
     bool open(const QString &path, QSizeF paperPt, QPointF originPt, double dpi, const QString &title);
     bool isOpen() const { return file_.isOpen(); }
     QString error() const { return error_; }

@@ -2,11 +2,12 @@
 // saving as a Windows bitmap without ever leaving half a file.
 #include "platform/gdi/Surface.h"
 
+#include "platform/vb/FileReplace.h"
 #include "platform/vb/vb.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
 
 namespace gdi {
 
@@ -54,13 +55,15 @@ void SavePicture(const QImage &picture, const QString &path)
 {
     if (picture.isNull())
         fail(errInvalidPicture, QStringLiteral("Immagine non valida"));
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(75, QStringLiteral("Errore di accesso al percorso/file: ") + out.errorString());
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     // No alpha channel, so the bitmap is written with 24 bits per pixel.
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-    if (!rgb.save(&out, "BMP") || !out.commit())
-        fail(75, QStringLiteral("Errore di accesso al percorso/file: ") + out.errorString());
+    if (!picture.convertToFormat(QImage::Format_RGB32).save(&buffer, "BMP"))
+        fail(errInvalidPicture, QStringLiteral("Immagine non valida"));
+    const QString why = vb::ReplaceFileWith(path, bytes);
+    if (!why.isEmpty())
+        fail(vb::errPathFileAccess, QStringLiteral("Errore di accesso al percorso/file: ") + why);
 }
 
 } // namespace gdi

@@ -1,5 +1,6 @@
 #include "platform/gdi/Printer.h"
 
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <QCoreApplication>
@@ -18,6 +19,16 @@ namespace gdi {
 namespace {
 
 constexpr int kResolution = 600;
+
+// Whether a file ends as a whole PDF file does, with its end-of-file mark.
+bool endsAsPdf(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 6)
+        return false;
+    f.seek(std::max<qint64>(0, f.size() - 32));
+    return f.readAll().trimmed().endsWith("%%EOF");
+}
 
 [[noreturn]] void printerError(const QString &why)
 {
@@ -51,6 +62,20 @@ void Printer::reset()
     }
     printer_->setResolution(kResolution);
     printer_->setFullPage(false);
+}
+
+void Printer::renewPdfDevice()
+{
+    auto fresh = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    fresh->setOutputFormat(QPrinter::PdfFormat);
+    fresh->setOutputFileName(printer_->outputFileName());
+    fresh->setPageLayout(printer_->pageLayout());
+    fresh->setResolution(printer_->resolution());
+    fresh->setFullPage(printer_->fullPage());
+    fresh->setDocName(printer_->docName());
+    fresh->setColorMode(printer_->colorMode());
+    printer_ = std::move(fresh);
+    forgetDpi();
 }
 
 bool Printer::IsPdf() const
@@ -114,7 +139,7 @@ void Printer::Orientation(int o)
 
 QString Printer::OutputFileName() const
 {
-    const QString name = printer_->outputFileName();
+    const QString name = temp_.isEmpty() ? printer_->outputFileName() : target_;
     return name == autoName_ ? QString() : name;
 }
 
@@ -221,6 +246,37 @@ void Printer::prepareDocument()
     }
     if (!docName_.isEmpty())
         printer_->setDocName(docName_);
+    if (!IsPdf())
+        return;
+    target_ = printer_->outputFileName();
+    claimed_ = target_ == autoName_ || target_ == redirected_;
+    if (!claimed_ && vb::IsDatabaseFile(target_)) {
+        const QString refused = target_;
+        target_.clear();
+        throw vb::Error(vb::errPathFileAccess, vb::DatabaseTargetRefusal(refused));
+    }
+    vb::RemoveStaleTemps(target_);
+    temp_ = vb::TempPathBeside(target_);
+    printer_->setOutputFileName(temp_);
+}
+
+void Printer::settleFile(bool commit, QString *why)
+{
+    if (temp_.isEmpty())
+        return;
+    const QString temp = temp_;
+    temp_.clear();
+    printer_->setOutputFileName(target_);
+    QString failure;
+    if (commit)
+        failure = vb::CommitBeside(temp, target_);
+    else
+        vb::RemoveTemp(temp);
+    // The empty file that held a fresh name for the document goes with it.
+    if ((!commit || !failure.isEmpty()) && claimed_ && QFileInfo(target_).size() == 0)
+        QFile::remove(target_);
+    if (why)
+        *why = failure;
 }
 
 bool Printer::begin()
@@ -229,10 +285,8 @@ bool Printer::begin()
         return true;
     prepareDocument();
     if (!painter_.begin(printer_.get())) {
-        const QString what = IsPdf() ? printer_->outputFileName() : printer_->printerName();
-        // A name this printer claimed for the document is given back.
-        if (!autoName_.isEmpty() || !redirected_.isEmpty())
-            QFile::remove(printer_->outputFileName());
+        const QString what = IsPdf() ? target_ : printer_->printerName();
+        settleFile(false);
         dropAutoName();
         printerError(what);
     }
@@ -255,7 +309,7 @@ QString Printer::BeginFileDocument()
     prepareDocument();
     active_ = true;
     external_ = true;
-    return printer_->outputFileName();
+    return temp_;
 }
 
 QPaintDevice *Printer::metricsDevice() const
@@ -285,11 +339,26 @@ void Printer::EndDoc()
     rec("EndDoc", {});
     if (!active_)
         return;
+    const bool drawnHere = !external_;
     const bool ok = external_ || painter_.end();
     const bool failed = !external_ && printer_->printerState() == QPrinter::Error;
     active_ = false;
     external_ = false;
-    lastOutput_ = IsPdf() ? printer_->outputFileName() : QString();
+    QString why;
+    // The painter's PDF engine does not tell when its file could not be
+    // written; a file cut short has no end of file.
+    if (drawnHere && ok && !failed && !temp_.isEmpty() && !endsAsPdf(temp_))
+        why = QStringLiteral("Impossibile scrivere il file '%1' su disco: il documento è rimasto incompleto. "
+                             "Il file precedente non è stato modificato.")
+                  .arg(QDir::toNativeSeparators(target_));
+    if (why.isEmpty())
+        settleFile(ok && !failed, &why);
+    else
+        settleFile(false);
+    if (drawnHere && IsPdf() && (!ok || failed || !why.isEmpty()))
+        renewPdfDevice();
+    const bool written = ok && !failed && why.isEmpty();
+    lastOutput_ = IsPdf() && written ? printer_->outputFileName() : QString();
     const bool ownName = !lastOutput_.isEmpty() && lastOutput_ == autoName_;
     const bool moved = !lastOutput_.isEmpty() && lastOutput_ == redirected_;
     const QString requested = moved ? namedWritten_ : QString();
@@ -300,6 +369,8 @@ void Printer::EndDoc()
     CurrentY(ScaleTop());
     if (!ok || failed)
         printerError(QString());
+    if (!why.isEmpty())
+        throw vb::Error(vb::errPathFileAccess, why);
     if ((ownName || moved) && pdfNotice())
         pdfNotice()(lastOutput_, requested);
 }
@@ -326,12 +397,7 @@ void Printer::KillDoc()
         painter_.end();
     active_ = false;
     external_ = false;
-    if (IsPdf()) {
-        const QString f = printer_->outputFileName();
-        // Only the file this document was writing goes away.
-        if (!f.isEmpty())
-            QFile::remove(f);
-    }
+    settleFile(false);
     dropAutoName();
     CurrentX(ScaleLeft());
     CurrentY(ScaleTop());

@@ -12,6 +12,9 @@
 // document, unless the set-up dialog (or SetOutputFileName) names a file.
 // A named file takes the next document; a later document never overwrites
 // it but goes to the next free name beside it (mio-2.pdf, mio-3.pdf...).
+// A document is written beside its file and renamed over it only when it is
+// complete, so a failed or dropped document leaves the old file as it was;
+// a file that is a database is never a document's file.
 #include "platform/gdi/Surface.h"
 
 #include <QPainter>
@@ -62,18 +65,24 @@ public:
     bool HasDocument() const { return active_; }
     // Starts a new page (opens the document first when none is open).
     void NewPage();
-    // Ends the document and sends it; raises 482 when the device fails.
+    // Ends the document and sends it; raises 482 when the device fails, 75
+    // (with the reason) when the finished file could not take its place.
     void EndDoc();
-    // Drops the open document: nothing is printed, a PDF file is removed.
+    // Drops the open document: nothing is printed, the file it was to replace
+    // stays as it was.
     void KillDoc();
 
     // A PDF document that the caller writes itself, drawing nothing through
-    // this printer: the file it must write (the named one or a fresh name, as
-    // for a document drawn here), or an empty text when the printer is not a
-    // PDF printer or a document is already open. EndDoc and KillDoc then end
-    // it as any other (KillDoc removes the file), NewPage only moves home.
+    // this printer: the new file it must create (beside the named file or a
+    // fresh name, as for a document drawn here), or an empty text when the
+    // printer is not a PDF printer or a document is already open. EndDoc puts
+    // it in its file's place, KillDoc removes it; NewPage only moves home.
+    // Raises 75 when the document's file is a database.
     QString BeginFileDocument();
     bool IsFileDocument() const { return active_ && external_; }
+    // The file the open document of BeginFileDocument is written to; empty
+    // when none is open.
+    QString FileDocumentPath() const { return IsFileDocument() ? temp_ : QString(); }
 
     // Called after a PDF document went to a file the printer named itself, so
     // the program can tell the user where to find it (none by default):
@@ -102,9 +111,19 @@ protected:
 
 private:
     bool begin();
-    // The document's file and name, as the first drawing or BeginFileDocument sets them.
+    // The document's file and name, as the first drawing or BeginFileDocument
+    // sets them; the device writes a new file beside that one.
     void prepareDocument();
+    // The document is over: the device is pointed at its file again, the new
+    // file is committed (true) or removed, and a name claimed for a document
+    // that did not come about is given back. The reason of a failed commit
+    // goes to why.
+    void settleFile(bool commit, QString *why = nullptr);
     void forgetDpi() const { dpiX_ = dpiY_ = 0; }
+    // Once a file could not be written, the painter's PDF engine writes
+    // nothing more: a fresh device with the same settings takes the next
+    // documents.
+    void renewPdfDevice();
     void reset();
     void pdfWhenNoPrinter();
     void dropAutoName();
@@ -125,6 +144,9 @@ private:
     QString redirected_;     // the free name the open document takes in its place
     QString lastOutput_;
     QString docName_;
+    QString target_;   // the file the open PDF document becomes
+    QString temp_;     // the new file beside it that the device writes
+    bool claimed_ = false;   // target_ is a name this printer claimed (an empty file of its own)
 };
 
 // The program's one current printer (VB's Printer object).

@@ -392,3 +392,43 @@ TEST(TableBuilder, RepeatedNumbersAndTheZerosAfterThemPrintAsTheFirstTime)
                                    "0,00000 ", "52,00 ", "0,05000 ", "0,00000 "}));
     EXPECT_EQ(interi, QStringList({"7", "8", "7", "8", "7", "8", "7", "8", "7", "8", "7"}));
 }
+
+// The printer keeps what it measured from one job to the next: a job records
+// the same commands whether it is the first, follows a job in another font,
+// or follows a printer that forgot every measurement.
+TEST(TableBuilder, AJobOnThePrinterRecordsTheSameWhateverJobCameBefore)
+{
+    vb::LocaleScope italiano(vb::Locale::italian());
+    forms::ScriptedDialogs dialogs;
+    dialogs.setOnUnexpected([](const QString &) {});
+    fixture::Db db;
+    Tabella(db, {QStringLiteral("Nome Salita"), QStringLiteral("Regione")},
+            {{QStringLiteral("Stelvio"), QStringLiteral("Lombardia")},
+             {QStringLiteral("Mortirolo"), QStringLiteral("Lombardia")},
+             {QStringLiteral("Zoncolan"), QStringLiteral("Friuli")}});
+    auto registra = [&db](const QString &font, bool grassetto) {
+        auto rs = db.Open(QStringLiteral("SELECT * FROM [T]"));
+        clsImpaginatore ip(StampanteCorrente());
+        ip.ImpostaFont(font, 10, grassetto, false, false);
+        ip.Stampante->OpenPrintProcedure();
+        ip.Stampante->PrintMarginiImposta(15, 15, 15, 15);
+        clsSQLTab tab;
+        EXPECT_TRUE(tab.AttuatoreStampa_SQL(ip, *rs, QString(), QStringLiteral("Salite|Tutte"), 0));
+        QStringList comandi;
+        for (const ComandoPrt &c : fixture::Comandi(*ip.Stampante)) {
+            // Where the cursor stands is left by the job before.
+            if (c.Codice != PT_SET_X && c.Codice != PT_SET_Y)
+                comandi << fixture::Comando(c);
+        }
+        ip.Stampante->ClosePrintProcedure();
+        return comandi;
+    };
+    StampanteCorrente().AzzeraMisure();
+    const QStringList primo = registra(QStringLiteral("Times New Roman"), false);
+    ASSERT_FALSE(primo.isEmpty());
+    EXPECT_EQ(primo, registra(QStringLiteral("Times New Roman"), false));
+    EXPECT_NE(primo, registra(QStringLiteral("Arial"), true));
+    EXPECT_EQ(primo, registra(QStringLiteral("Times New Roman"), false));
+    StampanteCorrente().AzzeraMisure();
+    EXPECT_EQ(primo, registra(QStringLiteral("Times New Roman"), false));
+}

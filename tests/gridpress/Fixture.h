@@ -13,6 +13,7 @@
 #endif
 #include "platform/dao/dao.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <functional>
@@ -88,6 +89,26 @@ inline std::vector<ComandoPrt> Comandi(const gridpress::clsStampante &st, int co
         if (codice == 0 || st.Cmd(i).Codice == codice)
             out.push_back(st.Cmd(i));
     return out;
+}
+
+// The footer's date is the time the job started: the same width every time.
+inline QString SenzaOra(QString testo)
+{
+    static const QRegularExpression ora(QStringLiteral("\\d\\d\\D\\d\\d\\D\\d\\d \\d\\d\\D\\d\\d"));
+    return testo.replace(ora, QStringLiteral("gg/mm/aa oo:mm"));
+}
+
+// A recorded command as one line, the footer's time of day left out.
+inline QString Comando(const ComandoPrt &c)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 |%7|")
+        .arg(c.Codice)
+        .arg(c.Par[0])
+        .arg(c.Par[1])
+        .arg(c.Par[2])
+        .arg(c.Par[3])
+        .arg(c.Valore)
+        .arg(SenzaOra(c.Testo));
 }
 
 // Texts printed with PT_PRINT_ATTR, in order.

@@ -106,8 +106,8 @@ QString Produttore(const QString &pdf)
 
 struct Scrittura
 {
-    explicit Scrittura(bool diretta) { SuperficieGdi::ScritturaPdfDiretta(diretta); }
-    ~Scrittura() { SuperficieGdi::ScritturaPdfDiretta(true); }
+    explicit Scrittura(bool diretta) { gdi::PdfPrint::OwnWriter(diretta); }
+    ~Scrittura() { gdi::PdfPrint::OwnWriter(true); }
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // its script, with every font embedded as a subset that maps its glyphs to
 // text; and the pages look as the printer's painter draws them.
 #include "PrintJob.h"
+#include "support/PdfReadBack.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/gdi/Printer.h"
 #include "platform/vb/vb.h"
@@ -21,41 +22,6 @@ using namespace gridpress;
 
 namespace {
 
-bool Programma(const QString &nome)
-{
-    return !QStandardPaths::findExecutable(nome).isEmpty();
-}
-
-QString Esegui(const QString &programma, const QStringList &argomenti, int *uscita = nullptr)
-{
-    QProcess p;
-    p.start(programma, argomenti);
-    p.waitForFinished(60000);
-    if (uscita)
-        *uscita = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
-// Cells that leave the plain set: emoji and CJK (no face here has them: they
-// print as empty boxes), combining accents, controls, a soft hyphen, a
-// zero-width space and a no-break space, right-to-left scripts, ligature
-// candidates, and a plain cell beside them.
-const QStringList &Ostili()
-{
-    static const QStringList celle = {
-        QStringLiteral("bici \U0001F6B4 monte \U0001F3D4 faccia \U0001F600"),
-        QStringLiteral("\u81EA\u884C\u8F66 \u5C71\u9876 \u6771\u4EAC"),
-        QStringLiteral("cafe\u0301 na\u0308ive"),
-        QStringLiteral("a\u0001\u0002\u001Bz"),
-        QStringLiteral("auto\u00ADbus zero\u200Bwidth no\u00A0break"),
-        QStringLiteral("\u05E9\u05DC\u05D5\u05DD \u05E2\u05D5\u05DC\u05DD"),
-        QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645"),
-        QStringLiteral("Ufficio affinit\u00E0 fiordo"),
-        QStringLiteral("Passo dello Stelvio"),
-    };
-    return celle;
-}
-
 void Riempi(fixture::Db &db, const QStringList &celle)
 {
     db.Exec(QStringLiteral("CREATE TABLE [Celle] ([Testo] TEXT(100))"));
@@ -65,86 +31,14 @@ void Riempi(fixture::Db &db, const QStringList &celle)
 
 struct Scrittura
 {
-    explicit Scrittura(bool diretta) { SuperficieGdi::ScritturaPdfDiretta(diretta); }
-    ~Scrittura() { SuperficieGdi::ScritturaPdfDiretta(true); }
+    explicit Scrittura(bool diretta) { gdi::PdfPrint::OwnWriter(diretta); }
+    ~Scrittura() { gdi::PdfPrint::OwnWriter(true); }
 };
 
 // The whole job on the current printer, as the control's print button runs it.
 bool Stampa(fixture::Db &db, const QString &pdf, const QString &font)
 {
     return fixture::StampaTabella(db, pdf, QStringLiteral("SELECT * FROM [Celle]"), font, QStringLiteral("Celle|Tutte"));
-}
-
-QList<QImage> Pagine(const QString &pdf, const QString &radice, int dpi)
-{
-    // A page at 600 dpi is larger than Qt reads by default.
-    QImageReader::setAllocationLimit(1024);
-    Esegui(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-gray"), pdf, radice});
-    QList<QImage> out;
-    QDir d = QFileInfo(radice).dir();
-    for (const QString &n : d.entryList({QFileInfo(radice).fileName() + QStringLiteral("-*.pgm")}, QDir::Files, QDir::Name))
-        out << QImage(d.filePath(n)).convertToFormat(QImage::Format_Grayscale8);
-    return out;
-}
-
-// Pixels far apart in grey.
-qint64 Diversi(const QImage &a, const QImage &b)
-{
-    qint64 n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const uchar *ra = a.constScanLine(y), *rb = b.constScanLine(y);
-        for (int x = 0; x < a.width(); ++x)
-            n += std::abs(int(ra[x]) - int(rb[x])) > 128;
-    }
-    return n;
-}
-
-// One line of `pdffonts` for each font: its name, type, and whether it is
-// embedded, a subset, and maps its glyphs to text.
-struct Font
-{
-    QString nome, tipo;
-    bool incorporato = false, sottoinsieme = false, unicode = false;
-};
-
-QList<Font> Fonts(const QString &pdf)
-{
-    QList<Font> out;
-    const QStringList righe = Esegui(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    static const QRegularExpression riga(QStringLiteral("^(\\S+)\\s+(.+?)\\s+(Identity-H|\\S+)\\s+(yes|no)\\s+(yes|no)\\s+(yes|no)\\s+\\d+\\s+\\d+$"));
-    for (const QString &r : righe.mid(2)) {
-        const QRegularExpressionMatch m = riga.match(r.trimmed());
-        if (!m.hasMatch()) {
-            ADD_FAILURE() << "pdffonts: " << qPrintable(r);
-            continue;
-        }
-        out << Font{m.captured(1), m.captured(2), m.captured(4) == QLatin1String("yes"),
-                    m.captured(5) == QLatin1String("yes"), m.captured(6) == QLatin1String("yes")};
-    }
-    return out;
-}
-
-void Controlla(const QString &pdf)
-{
-    int uscita = -1;
-    const QString esito = Esegui(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &uscita);
-    EXPECT_EQ(uscita, 0) << qPrintable(esito);
-}
-
-// The text of a file, a line at a time: in the order the page holds it
-// (`grezzo`), or in pdftotext's reading order, without direction marks.
-QStringList Righe(const QString &pdf, bool grezzo)
-{
-    QStringList argomenti = {QStringLiteral("-enc"), QStringLiteral("UTF-8"), pdf, QStringLiteral("-")};
-    if (grezzo)
-        argomenti.prepend(QStringLiteral("-raw"));
-    QString testo = Esegui(QStringLiteral("pdftotext"), argomenti);
-    if (!grezzo)
-        testo.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}]")));
-    QStringList righe = testo.split(QLatin1Char('\n'));
-    for (QString &r : righe)
-        r = r.trimmed();
-    return righe;
 }
 
 class PdfText : public ::testing::Test
@@ -154,9 +48,8 @@ protected:
     {
         if (!gdi::CurrentPrinter().IsPdf())
             GTEST_SKIP() << "a real printer is installed";
-        for (const char *p : {"pdftoppm", "pdftotext", "pdffonts", "qpdf"})
-            if (!Programma(QString::fromLatin1(p)))
-                GTEST_SKIP() << p << " missing (scripts/setup installs it)";
+        if (const QString manca = pdfread::MissingTool(); !manca.isEmpty())
+            GTEST_SKIP() << qPrintable(manca) << " missing (scripts/setup installs it)";
     }
     forms::ScriptedDialogs dialogs;
     testenv::Scratch cartella;
@@ -167,7 +60,7 @@ protected:
 TEST_F(PdfText, EveryCellReadsBackAsPrintedAndThePagesLookAsThePaintersDo)
 {
     fixture::Db db;
-    Riempi(db, Ostili());
+    Riempi(db, pdfread::Hostile());
     const QString nostro = cartella.file(QStringLiteral("nostro.pdf"));
     const QString pittore = cartella.file(QStringLiteral("pittore.pdf"));
     ASSERT_TRUE(Stampa(db, nostro, QStringLiteral("Times New Roman")));
@@ -175,33 +68,33 @@ TEST_F(PdfText, EveryCellReadsBackAsPrintedAndThePagesLookAsThePaintersDo)
         Scrittura qt(false);
         ASSERT_TRUE(Stampa(db, pittore, QStringLiteral("Times New Roman")));
     }
-    Controlla(nostro);
+    pdfread::ExpectWellFormed(nostro);
 
     // In the order the page holds them, one line a cell. pdftotext reads a
     // no-break space as a space, and in its raw order it keeps the words of a
     // right-to-left line in the page's order: those lines are read in its
     // reading order, without the direction marks it adds.
-    const QStringList crude = Righe(nostro, true);
-    const QStringList lette = Righe(nostro, false);
-    for (QString cella : Ostili()) {
-        cella = cella.replace(QChar(0xA0), QLatin1Char(' '));
-        const bool rtl = cella.contains(QRegularExpression(QStringLiteral("[\\x{0590}-\\x{06FF}]")));
+    const QStringList crude = pdfread::Lines(nostro, true);
+    const QStringList lette = pdfread::Lines(nostro, false);
+    for (const QString &ostile : pdfread::Hostile()) {
+        const QString cella = pdfread::AsRead(ostile);
+        const bool rtl = pdfread::RightToLeft(cella);
         EXPECT_TRUE((rtl ? lette : crude).contains(cella))
             << qPrintable(cella) << "\n in:\n" << qPrintable((rtl ? lette : crude).join(QLatin1Char('\n')));
     }
 
-    for (const Font &f : Fonts(nostro)) {
-        EXPECT_TRUE(f.incorporato && f.sottoinsieme && f.unicode) << qPrintable(f.nome);
-        EXPECT_TRUE(f.nome.contains(QLatin1Char('+'))) << qPrintable(f.nome);
+    for (const pdfread::Font &f : pdfread::Fonts(nostro)) {
+        EXPECT_TRUE(f.embedded && f.subset && f.unicode) << qPrintable(f.name);
+        EXPECT_TRUE(f.name.contains(QLatin1Char('+'))) << qPrintable(f.name);
     }
 
-    const QList<QImage> a = Pagine(nostro, cartella.file(QStringLiteral("a")), 150);
-    const QList<QImage> b = Pagine(pittore, cartella.file(QStringLiteral("b")), 150);
+    const QList<QImage> a = pdfread::Pages(nostro, cartella.file(QStringLiteral("a")), 150);
+    const QList<QImage> b = pdfread::Pages(pittore, cartella.file(QStringLiteral("b")), 150);
     ASSERT_EQ(a.size(), b.size());
     ASSERT_GE(a.size(), 1);
     for (int k = 0; k < a.size(); ++k) {
         ASSERT_EQ(a[k].size(), b[k].size());
-        EXPECT_LE(Diversi(a[k], b[k]), qint64(a[k].width()) * a[k].height() / 2000) << "page " << k + 1;
+        EXPECT_LE(pdfread::Differing(a[k], b[k]), qint64(a[k].width()) * a[k].height() / 2000) << "page " << k + 1;
     }
 }
 
@@ -219,12 +112,12 @@ TEST_F(PdfText, ASoftHyphenInsideAWordTakesNoRoomAndPrintsNothing)
     Riempi(db, {QStringLiteral("auto\u00ADbus"), QStringLiteral("autobus")});
     const QString nostro = cartella.file(QStringLiteral("nostro.pdf"));
     ASSERT_TRUE(Stampa(db, nostro, QStringLiteral("Times New Roman")));
-    Controlla(nostro);
+    pdfread::ExpectWellFormed(nostro);
     // Both cells draw the same pixels, one row apart.
-    const QList<QImage> a = Pagine(nostro, cartella.file(QStringLiteral("a")), 600);
+    const QList<QImage> a = pdfread::Pages(nostro, cartella.file(QStringLiteral("a")), 600);
     ASSERT_EQ(a.size(), 1);
     ASSERT_FALSE(a[0].isNull());
-    const QStringList bbox = Esegui(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), nostro, QStringLiteral("-")})
+    const QStringList bbox = pdfread::Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), nostro, QStringLiteral("-")})
                                  .split(QLatin1Char('\n'));
     QList<QRectF> parole;
     static const QRegularExpression parola(
@@ -241,7 +134,7 @@ TEST_F(PdfText, ASoftHyphenInsideAWordTakesNoRoomAndPrintsNothing)
     const QRect uno = QRect(int(parole[0].left() * k) - 2, int(parole[0].top() * k) + 3, int(parole[0].width() * k) + 12,
                             int(parole[0].height() * k) - 6);
     const QRect due = uno.translated(0, int(std::lround((parole[1].top() - parole[0].top()) * k)));
-    EXPECT_EQ(Diversi(a[0].copy(uno), a[0].copy(due)), 0);
+    EXPECT_EQ(pdfread::Differing(a[0].copy(uno), a[0].copy(due)), 0);
 }
 
 // A face with CFF outlines is embedded as a font (an OpenType font file), not
@@ -260,22 +153,22 @@ TEST_F(PdfText, AFaceWithCffOutlinesIsEmbeddedAsAFont)
         Scrittura qt(false);
         ASSERT_TRUE(Stampa(db, pittore, QStringLiteral("Cantarell")));
     }
-    Controlla(nostro);
-    const QList<Font> fonts = Fonts(nostro);
+    pdfread::ExpectWellFormed(nostro);
+    const QList<pdfread::Font> fonts = pdfread::Fonts(nostro);
     bool cff = false;
-    for (const Font &f : fonts) {
-        EXPECT_TRUE(f.incorporato && f.sottoinsieme && f.unicode) << qPrintable(f.nome);
-        cff = cff || (f.nome.contains(QLatin1String("Cantarell")) && f.tipo.contains(QLatin1String("Type 0C")));
+    for (const pdfread::Font &f : fonts) {
+        EXPECT_TRUE(f.embedded && f.subset && f.unicode) << qPrintable(f.name);
+        cff = cff || (f.name.contains(QLatin1String("Cantarell")) && f.type.contains(QLatin1String("Type 0C")));
     }
     EXPECT_TRUE(cff);
-    const QStringList righe = Righe(nostro, true);
+    const QStringList righe = pdfread::Lines(nostro, true);
     for (const QString &cella : celle)
         EXPECT_TRUE(righe.contains(cella)) << qPrintable(cella);
-    const QList<QImage> a = Pagine(nostro, cartella.file(QStringLiteral("a")), 150);
-    const QList<QImage> b = Pagine(pittore, cartella.file(QStringLiteral("b")), 150);
+    const QList<QImage> a = pdfread::Pages(nostro, cartella.file(QStringLiteral("a")), 150);
+    const QList<QImage> b = pdfread::Pages(pittore, cartella.file(QStringLiteral("b")), 150);
     ASSERT_EQ(a.size(), b.size());
     for (int k = 0; k < a.size(); ++k)
-        EXPECT_LE(Diversi(a[k], b[k]), qint64(a[k].width()) * a[k].height() / 2000) << "page " << k + 1;
+        EXPECT_LE(pdfread::Differing(a[k], b[k]), qint64(a[k].width()) * a[k].height() / 2000) << "page " << k + 1;
 }
 
 // The subset holds the glyphs the pages use and no room for the others: one
@@ -291,7 +184,7 @@ TEST_F(PdfText, AFontOfManyGlyphsCostsOnlyTheGlyphsUsed)
         Scrittura qt(false);
         ASSERT_TRUE(Stampa(db, pittore, QStringLiteral("DejaVu Sans")));
     }
-    Controlla(nostro);
+    pdfread::ExpectWellFormed(nostro);
     EXPECT_LT(QFileInfo(nostro).size(), QFileInfo(pittore).size());
     EXPECT_LT(QFileInfo(nostro).size(), 16 * 1024);
 }
@@ -321,13 +214,13 @@ TEST_F(PdfText, ATableOfManyRowsTakesLittleRoom)
         Scrittura qt(false);
         ASSERT_TRUE(Stampa(db, pittore, QStringLiteral("Times New Roman")));
     }
-    Controlla(nostro);
+    pdfread::ExpectWellFormed(nostro);
     EXPECT_LE(QFileInfo(nostro).size(), qint64(righe) * 61 * 3 / 2);
     // Pages 1 and 12 of 34.
-    const QList<QImage> a = Pagine(nostro, cartella.file(QStringLiteral("a")), 100);
-    const QList<QImage> b = Pagine(pittore, cartella.file(QStringLiteral("b")), 100);
+    const QList<QImage> a = pdfread::Pages(nostro, cartella.file(QStringLiteral("a")), 100);
+    const QList<QImage> b = pdfread::Pages(pittore, cartella.file(QStringLiteral("b")), 100);
     ASSERT_EQ(a.size(), b.size());
     for (int k : {0, 11})
         if (k < a.size())
-            EXPECT_LE(Diversi(a[k], b[k]), qint64(a[k].width()) * a[k].height() / 2000) << "page " << k + 1;
+            EXPECT_LE(pdfread::Differing(a[k], b[k]), qint64(a[k].width()) * a[k].height() / 2000) << "page " << k + 1;
 }

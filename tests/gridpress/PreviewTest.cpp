@@ -173,3 +173,19 @@ TEST(Preview, TooSmallAWindowKeepsTheLayoutPending)
         EXPECT_TRUE(Figlio<QWidget>(p, "picFoglio")->isVisible());
     });
 }
+
+// Escape closes the preview as "Chiudi" does, wherever the focus is.
+TEST(Preview, EscapeClosesItFromAnyControl)
+{
+    for (const char *nome : {"cboZoom", "scrPagina", "cmdStampa", "cmdChiudi"}) {
+        Banco b;
+        bool chiusa = false;
+        Anteprima(b, 2, [&](frmPreView &p) {
+            QWidget *w = Figlio<QWidget>(p, nome);
+            w->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
+            chiusa = !p.isVisible();
+        });
+        EXPECT_TRUE(chiusa) << nome;
+    }
+}

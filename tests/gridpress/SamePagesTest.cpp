@@ -48,25 +48,6 @@ QString Numero(double v)
     return QString::number(v, 'g', 10);
 }
 
-// The footer's date is the time the job started: the same width every time.
-QString SenzaOra(QString testo)
-{
-    static const QRegularExpression ora(QStringLiteral("\\d\\d\\D\\d\\d\\D\\d\\d \\d\\d\\D\\d\\d"));
-    return testo.replace(ora, QStringLiteral("gg/mm/aa oo:mm"));
-}
-
-QString Comando(const ComandoPrt &c)
-{
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 |%7|")
-        .arg(c.Codice)
-        .arg(c.Par[0])
-        .arg(c.Par[1])
-        .arg(c.Par[2])
-        .arg(c.Par[3])
-        .arg(c.Valore)
-        .arg(SenzaOra(c.Testo));
-}
-
 // The marks on a surface, whatever calls made them: a box outline is its four
 // sides in the order the replays draw them, with the pen and font in force.
 QStringList Segni(const gdi::RecordingSurface &s)
@@ -98,7 +79,7 @@ QStringList Segni(const gdi::RecordingSurface &s)
                        .arg(st.fontBold)
                        .arg(st.fontItalic)
                        .arg(st.foreColor)
-                       .arg(SenzaOra(c.text));
+                       .arg(fixture::SenzaOra(c.text));
         } else if (c.op == QLatin1String("Circle")) {
             out << QStringLiteral("C %1 %2 %3").arg(Numero(a[0]), Numero(a[1]), Numero(a[2]));
         } else if (c.op == QLatin1String("NewPage")) {
@@ -157,7 +138,7 @@ TEST(SamePages, SampleJobRecordsPrintsAndPreviewsAsBefore)
     QStringList comandi;
     ComandoPrt c;
     for (std::int32_t i = 0; st.GetCmd(i, c); ++i)
-        comandi << Comando(c);
+        comandi << fixture::Comando(c);
     Confronta(QStringLiteral("lavoro_comandi.txt"), comandi);
 
     b.surface.clear();

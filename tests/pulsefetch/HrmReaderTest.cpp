@@ -368,6 +368,8 @@ TEST(HrmReader, RowsReadAlikeOnLinesOfAnyLengthAndWithAnyLineEnd)
         {"rows ending in a CR alone", relaid(h, "\t", "\r")},
         {"header and rows ending in a CR alone", relaid(h, "\t", "\r", "\r")},
         {"rows ending in a LF alone", relaid(h, "\t", "\n")},
+        {"every line, the header sections' too, ending in a CR alone", QByteArray(h.text()).replace("\r\n", "\r")},
+        {"every line ending in a LF alone", QByteArray(h.text()).replace("\r\n", "\n")},
     };
     for (const Layout &l : layouts) {
         SCOPED_TRACE(l.what);
@@ -386,6 +388,8 @@ TEST(HrmReader, RowsReadAlikeOnLinesOfAnyLengthAndWithAnyLineEnd)
         EXPECT_EQ(firstDifferent, -1);
         EXPECT_EQ(r.EndAltitude, 1234);
         EXPECT_EQ(r.TripLength, length);
+        EXPECT_EQ(r.TripName, "Passo del Ventasso");
+        EXPECT_EQ(r.SampleInterval, 10);
     }
     EXPECT_GT(relaid(h, " ", " ").size(), 64 * 1024);
 }

@@ -1,5 +1,6 @@
 #include "HrmFixture.h"
 #include "pulsefetch/HrmWriter.h"
+#include "support/DamagedDb.h"
 #include "support/testenv.h"
 
 #include "platform/dao/password.h"
@@ -309,6 +310,23 @@ TEST_F(WriterTest, RefusedDestinationsLeaveNothingOpen)
     EXPECT_FALSE(writer.IsOpen());
     held->Close();
     EXPECT_TRUE(writer.OpenVeloxDbFile(db, dao::DefaultDatabasePassword(), &msg));
+}
+
+TEST_F(WriterTest, ADamagedDestinationIsRefusedWithTheRepairAdvice)
+{
+    exec("INSERT INTO [Dati Salite] ([IDPercorso]) VALUES ('Prima')");
+    exec("INSERT INTO [Dati Salite] ([IDPercorso]) VALUES ('Seconda')");
+    testenv::SwapFirstCells(db, testenv::RootPage(db, "Dati Salite"));
+    const QString before = testenv::IntegrityCheck(db);
+    ASSERT_NE(before, "ok");
+    HrmWriter::Message msg;
+    EXPECT_FALSE(writer.OpenVeloxDbFile(db, dao::DefaultDatabasePassword(), &msg));
+    EXPECT_TRUE(msg.text.contains("è danneggiato")) << msg.text.toStdString();
+    EXPECT_TRUE(msg.text.contains("\"Ripara Database...\"")) << msg.text.toStdString();
+    EXPECT_EQ(msg.icon, HrmWriter::Message::Exclamation);
+    EXPECT_FALSE(msg.errorBox);
+    EXPECT_FALSE(writer.IsOpen());
+    EXPECT_FALSE(writer.DestSpace);
 }
 
 TEST(HrmWriterRounding, DistancesRoundLikeTheThreeDecimalPicture)

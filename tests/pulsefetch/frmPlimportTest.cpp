@@ -1,6 +1,7 @@
 #include "HrmFixture.h"
 #include "pulsefetch/frmPlimport.h"
 #include "support/AccessibleWalk.h"
+#include "support/DamagedDb.h"
 #include "support/testenv.h"
 
 #include "platform/dao/password.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QFile>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -208,6 +210,18 @@ TEST_F(WizardTest, ImportThroughEveryStep)
     w->txtStep4FileName->setText(scratch.file("dest.MDB"));
     dialogs.msgBox(forms::vbOK, "Formato del file errato.");
     w->cmdStep4Ffw->click();
+    w->txtStep4FileName->setText(db);
+
+    // A damaged destination: the advice to repair it, as a warning, and step 4 stays.
+    const QString damaged = scratch.file("danno.mdb");
+    ASSERT_TRUE(QFile::copy(db, damaged));
+    testenv::SwapFirstCells(damaged, testenv::RootPage(damaged, "Dati Personali"));
+    w->txtStep4FileName->setText(damaged);
+    dialogs.msgBox(forms::vbOK, "\"Ripara Database...\"");
+    w->cmdStep4Ffw->click();
+    EXPECT_EQ(dialogs.shown().last().style & 0x70, forms::vbExclamation);
+    EXPECT_EQ(pageName(), "Picture1(3)");
+    EXPECT_FALSE(w->writer().IsOpen());
     w->txtStep4FileName->setText(db);
 
     // The name exists: No closes the database and stays.

@@ -21,9 +21,20 @@ void AnalysisSampleDb::fill(dao::Database &db, const Size &size)
                             55 + a % 30, 70 + a % 20, 8 + a % 4, 2.1});
     const QString climb = QStringLiteral(
         "INSERT INTO [Dati Salite] ([IDPercorso],[Lunghezza],[Quotainiziale],[Quotafinale]) VALUES (?,?,?,?)");
-    for (int c = 1; c <= size.climbs; ++c)
-        db.Execute(climb, {QStringLiteral("Salita %1").arg(c, 4, 10, QLatin1Char('0')), 3 + c % 20, 200 + c % 500,
-                           500 + c % 500 + c % 1200});
+    const QString where = QString::fromUtf8("UPDATE [Dati Salite] SET [Regione]=?,[Località]=?,[Provincia]=? "
+                                            "WHERE [IDPercorso]=?");
+    for (int c = 1; c <= size.climbs; ++c) {
+        const QString name = QStringLiteral("Salita %1").arg(c, 4, 10, QLatin1Char('0'));
+        db.Execute(climb, {name, 3 + c % 20, 200 + c % 500, 500 + c % 500 + c % 1200});
+        if (size.places)
+            db.Execute(where, {QStringLiteral("Regione %1").arg(c % 20), QStringLiteral("Paese %1").arg(c % 150),
+                               QStringLiteral("P%1").arg(c % 90), name});
+    }
+    const QString sample = QStringLiteral(
+        "INSERT INTO [CampioniSalite] ([IDPercorso],[DistParz],[Altezza]) VALUES (?,?,?)");
+    for (int k = 0; k < size.climbSamples && size.climbs > 0; ++k)
+        db.Execute(sample, {QStringLiteral("Salita %1").arg(k % size.climbs + 1, 4, 10, QLatin1Char('0')),
+                            (k / size.climbs) * 0.1, 200 + (13 * k) % 900});
     const QString route = QStringLiteral("INSERT INTO [Dati Percorsi] ([IDPercorso],[Lunghezza]) VALUES (?,?)");
     for (int r = 1; r <= size.routes; ++r)
         db.Execute(route, {QStringLiteral("Percorso %1").arg(r, 3, 10, QLatin1Char('0')), 20 + r % 80});

@@ -3,8 +3,13 @@
 #include "analysis_fixture.h"
 #include "main/analysis/frmGrafico.h"
 #include "platform/profile/profile.h"
+#include "platform/vb/Files.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QFocusFrame>
+#include <QTest>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -187,4 +192,89 @@ TEST(GraficoFinestra, SavesBmpAndJpegPictures)
     // A cancelled dialog: nothing at all.
     g.dialogs.cancel(forms::ScriptedDialogs::Kind::Save);
     w.f->mnuSaveBmp_Click();
+}
+
+TEST(GraficoFinestra, NeverSavesAPictureOverADatabase)
+{
+    analysis_test::Ground g(false);
+    Window w;
+    // The open database under a picture's name, and a closed one named like a JPEG.
+    const QString open = g.scratch.file(QStringLiteral("grafico.bmp"));
+    ASSERT_TRUE(QFile::link(g.db.path(), open));
+    const QString closed = g.scratch.file(QStringLiteral("foto.jpg"));
+    ASSERT_TRUE(QFile::copy(testenv::SampleDb::templatePath(), closed));
+    const auto bytes = [](const QString &p) {
+        QFile f(p);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    // The open database is looked at without a descriptor of ours: closing one would drop its lock.
+    const auto stamp = [](const QString &p) {
+        const QFileInfo fi(p);
+        return QString::number(fi.size()) + fi.lastModified().toString(Qt::ISODateWithMs);
+    };
+    const QString openBefore = stamp(g.db.path());
+    const QByteArray closedBefore = bytes(closed);
+    const struct { QString typed; int filter; QString target; } cases[] = {
+        {open, 1, open},
+        {g.scratch.file(QStringLiteral("foto")), 2, closed},
+    };
+    for (const auto &c : cases) {
+        g.dialogs.save(c.typed, c.filter);
+        g.dialogs.msgBox(forms::vbOK, vb::DatabaseTargetRefusal(c.target));
+        w.f->mnuSaveBmp_Click();
+    }
+    EXPECT_EQ(0, g.dialogs.remaining());
+    EXPECT_EQ(openBefore, stamp(g.db.path()));
+    EXPECT_EQ(closedBefore, bytes(closed));
+    EXPECT_TRUE(QFileInfo(open).isSymLink());
+}
+
+// From the keyboard: each measure button, the zoom and the axis font are Tab
+// stops, each shown by a frame while it has the focus, and their keys do what
+// the mouse does.
+TEST(GraficoFinestra, EveryControlIsATabStopWithItsFocusShown)
+{
+    analysis_test::Ground g(false);
+    for (const char *kind : {"SALITE", "ALLENAMENTI"}) {
+        Window w{QString::fromLatin1(kind)};
+        frmGrafico *f = w.f;
+        f->window()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f->window()));
+        auto *frame = f->findChild<QFocusFrame *>(QStringLiteral("focusFrame"));
+        ASSERT_NE(frame, nullptr);
+        f->Option1[0]->setFocus(Qt::TabFocusReason);
+        QList<QWidget *> stops{f->Option1[1], f->Option1[2], f->HScroll2, f->lblAx};
+        if (!f->Option1[2]->isEnabled())
+            stops.removeOne(f->Option1[2]);   // a training chart has no VAM
+        for (QWidget *stop : stops) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            ASSERT_EQ(QApplication::focusWidget(), stop) << kind << " " << stop->objectName().toStdString();
+            if (stop != f->lblAx) {   // the font sample draws its own
+                EXPECT_TRUE(frame->isVisible());
+                EXPECT_EQ(frame->widget(), stop);
+            }
+        }
+        EXPECT_FALSE(frame->isVisible());
+    }
+    Window w;
+    frmGrafico *f = w.f;
+    f->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f->window()));
+    f->Option1[1]->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->Option1[1], Qt::Key_Space);
+    EXPECT_EQ(500, f->Misura.FS);
+    EXPECT_FALSE(f->Option1[0]->isChecked());
+    EXPECT_TRUE(f->Option1[1]->isChecked());
+    QTest::keyClick(f->Option1[1], Qt::Key_Space);   // pressed again it stays pressed
+    EXPECT_TRUE(f->Option1[1]->isChecked());
+    f->HScroll2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->HScroll2, Qt::Key_Right);
+    EXPECT_EQ(2, f->HScroll2->value());
+    EXPECT_EQ(2 * f->Picture2->PixelWidth(), f->Picture1->PixelWidth());
+    QTest::keyClick(f->HScroll2, Qt::Key_Left);
+    EXPECT_EQ(1, f->HScroll2->value());
+    g.dialogs.font(QStringLiteral("Arial"), 10, true, false, false, false, gdi::RGB(0, 0, 128));
+    f->lblAx->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->lblAx, Qt::Key_Return);
+    EXPECT_TRUE(f->AxFont.Bold);
 }

@@ -6,6 +6,7 @@
 #include "platform/gdi/Printer.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/profile/profile.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
@@ -245,4 +246,39 @@ TEST(FrmPrint, EscClosesTheDialog)
     QTest::keyClick(Button(f, "cmdPrint"), Qt::Key_Escape);
     QCoreApplication::processEvents();
     EXPECT_FALSE(forms::Forms::isLoaded<frmPrint>());
+}
+
+// A print aimed at the database the program has open is refused with a
+// message when the document would start: the database stays whole and open,
+// and nothing is left beside it.
+TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefused)
+{
+    Ambiente a;
+    testenv::SampleDb sample;
+    DbBike = sample.shared();
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    if (!printer.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    const QFileInfo before(sample.path());
+    const QStringList files = QDir(sample.folder()).entryList(QDir::Files | QDir::Hidden);
+    printer.SetOutputFileName(sample.path());
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
+    f->Titolo = QStringLiteral("Dati Personali");
+    a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
+        .msgBox(forms::vbOK, vb::DatabaseTargetRefusal(sample.path()));
+    QuandoAnteprima([&](QWidget &p) {
+        Button(&p, "cmdStampa")->click();
+        Button(&p, "cmdChiudi")->click();
+    });
+    Button(f, "cmdPrint")->click();
+    printer.SetOutputFileName(QString());
+    EXPECT_EQ(0, a.dialogs.remaining());
+    EXPECT_FALSE(printer.HasDocument());
+    ASSERT_TRUE(DbBike && DbBike->IsOpen());
+    auto rs = DbBike->OpenRecordset(QStringLiteral("SELECT Count(*) AS [N] FROM [Dati Personali]"), dao::dbOpenSnapshot);
+    EXPECT_GT(rs->Fields()(0).Value().toInt(), 0);
+    rs->Close();
+    EXPECT_EQ(QFileInfo(sample.path()).size(), before.size());
+    EXPECT_EQ(QDir(sample.folder()).entryList(QDir::Files | QDir::Hidden), files);
 }

@@ -5,8 +5,10 @@
 #include "card_fixture.h"
 
 #include "main/cards/CardPrint.h"
+#include "platform/gdi/PdfPrint.h"
 #include "platform/gdi/Printer.h"
 #include "platform/gdi/RecordingSurface.h"
+#include "support/PdfReadBack.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -287,6 +289,58 @@ TEST_F(CardPrint, NoToThePrintQuestionPrintsTheCardToPdf)
         GTEST_SKIP() << "a real printer is installed";
     openClimbs();
     expectNoPrintsTheCardToPdf("Desideri la stampa di tutte le Salite?", "scheda.pdf");
+}
+
+// A card printed to a PDF file looks as the printer's painter draws it, and
+// reads back what it shows whatever the script, as a table does: fonts
+// embedded as subsets that map their glyphs to text.
+TEST_F(CardPrint, APdfCardLooksAsThePaintersPageAndReadsBackAsShown)
+{
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    if (!printer.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    if (const QString missing = pdfread::MissingTool(); !missing.isEmpty())
+        GTEST_SKIP() << qPrintable(missing) << " missing (scripts/setup installs it)";
+    auto *card = openClimbs();
+    describe(card, QStringLiteral("Strada stretta, tornanti\nfinale duro: 12% negli ultimi 800 m."));
+    auto print = [&](bool ownWriter, const QString &name) {
+        gdi::PdfPrint::OwnWriter(ownWriter);
+        const QString pdf = folder.file(name);
+        printer.SetOutputFileName(pdf);
+        cards::PrintCard(card);
+        printer.SetOutputFileName(QString());
+        gdi::PdfPrint::OwnWriter(true);
+        return pdf;
+    };
+    const QList<QImage> a = pdfread::Pages(print(true, QStringLiteral("scheda.pdf")), folder.file(QStringLiteral("a")), 100);
+    const QList<QImage> b = pdfread::Pages(print(false, QStringLiteral("pittore.pdf")), folder.file(QStringLiteral("b")), 100);
+    ASSERT_EQ(a.size(), 1);
+    ASSERT_EQ(b.size(), 1);
+    ASSERT_EQ(a[0].size(), b[0].size());
+    // The header's time may have turned a second between the two.
+    EXPECT_LE(pdfread::Differing(a[0], b[0]), qint64(a[0].width()) * a[0].height() / 2000);
+
+    const QStringList &hostile = pdfread::Hostile();
+    const char *boxes[] = {"txtFields(0)", "Text2(0)", "Text2(2)", "Text2(1)",
+                           "txtLink(0)",   "txtLink(1)", "Text1(0)", "Text1(1)"};
+    for (int i = 0; i < 8; ++i) {
+        box(card, boxes[i])->setText(hostile[i]);
+        ASSERT_EQ(text(card, boxes[i]), hostile[i]) << boxes[i];
+    }
+    describe(card, hostile[8]);
+    const QString ours = print(true, QStringLiteral("ostile.pdf"));
+    pdfread::ExpectWellFormed(ours);
+    const QString raw = pdfread::Lines(ours, true).join(QLatin1Char('\n'));
+    const QString read = pdfread::Lines(ours, false).join(QLatin1Char('\n'));
+    for (const QString &h : hostile) {
+        const QString t = pdfread::AsRead(h);
+        EXPECT_TRUE((pdfread::RightToLeft(t) ? read : raw).contains(t))
+            << qPrintable(t) << "\n in:\n" << qPrintable(pdfread::RightToLeft(t) ? read : raw);
+    }
+    for (const pdfread::Font &f : pdfread::Fonts(ours)) {
+        EXPECT_TRUE(f.embedded && f.subset && f.unicode) << qPrintable(f.name);
+        EXPECT_TRUE(f.name.contains(QLatin1Char('+'))) << qPrintable(f.name);
+    }
 }
 
 TEST(Tokens, NextTokenAndNextLineToken)

@@ -5,6 +5,7 @@
 
 #include "main/cards/AltimetryTxtFile.h"
 #include "platform/profile/profile.h"
+#include "platform/vb/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -185,8 +186,8 @@ TEST_F(Export, RefusedCancelledAndFailedExportsLeaveTheOldFile)
     dialogs->save(out + "/dir.txt").msgBox(forms::vbOK, "Errore di accesso al percorso/file");
     w->mnuExportTxt->trigger();
     EXPECT_TRUE(QFileInfo(out + "/dir.txt").isDir());
-    // Nothing is left beside the targets.
-    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"old.txt"});
+    // Nothing is left beside the targets, not even a hidden half-written file.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{"old.txt"});
 
     // While adding a record, and on an empty table, there is nothing to export.
     click(card, "cmdAdd");
@@ -200,6 +201,46 @@ TEST_F(Export, RefusedCancelledAndFailedExportsLeaveTheOldFile)
     auto *empty = openClimbs(testenv::SampleDb::Empty);
     dialogs->msgBox(forms::vbOK, "Impossibile esportare i dati.");
     empty->Export();
+}
+
+TEST_F(Export, NeverWritesOverADatabase)
+{
+    openClimbs();
+    // The open database reached by a text file's name, and a closed database named as one.
+    const QString open = out + "/aperta.txt", closed = out + "/chiusa.txt";
+    ASSERT_TRUE(QFile::link(db->path(), open));
+    ASSERT_TRUE(QFile::copy(testenv::SampleDb::templatePath(), closed));
+    // The open database is looked at without a descriptor of ours: closing one would drop its lock.
+    const auto stamp = [](const QString &p) {
+        const QFileInfo fi(p);
+        return QString::number(fi.size()) + fi.lastModified().toString(Qt::ISODateWithMs);
+    };
+    const QString openBefore = stamp(db->path());
+    const QByteArray closedBefore = readAll(closed);
+    for (const QString &target : {open, closed}) {
+        dialogs->save(target).msgBox(forms::vbOK, vb::DatabaseTargetRefusal(target));
+        w->mnuExportTxt->trigger();
+        EXPECT_EQ(dialogs->shown().last().style & 0x70, forms::vbExclamation);
+    }
+    EXPECT_EQ(stamp(db->path()), openBefore);
+    EXPECT_EQ(readAll(closed), closedBefore);
+    EXPECT_TRUE(QFileInfo(open).isSymLink());
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"aperta.txt", "chiusa.txt"}));
+}
+
+TEST_F(Export, AnExportKeepsTheLinkAndThePermissionsOfTheFileItReplaces)
+{
+    openClimbs();
+    const QString real = out + "/vero.txt", link = out + "/collegamento.txt";
+    writeAll(real, "old\r\n");
+    const QFile::Permissions own = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    ASSERT_TRUE(QFile::setPermissions(real, own));
+    ASSERT_TRUE(QFile::link(real, link));
+    exportTo(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(readAll(real).contains("[SampleData]"));
+    EXPECT_EQ(QFileInfo(real).permissions(), own);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"collegamento.txt", "vero.txt"}));
 }
 
 TEST(AltimetryTxtFile, SampleLinesKeepTheSingleAndThePoint)

@@ -537,3 +537,60 @@ TEST_F(SamplesPanel, AMenuOpeningOverACellLeavesItOpenAndUnchecked)
     // Closing the card settles it with its rule, as always.
     dialogs->msgBox(forms::vbOK, QString::fromUtf8("Attenzione! Non è possibile immettere valori duplicati."));
 }
+
+// A distance refused with its warning keeps the cursor in its cell with the
+// old value, whether left by Tab, Enter or an arrow, on a stored row or a new
+// one, so the keys typed after the warning never land in another cell.
+class RefusedDistanceKeys : public SamplesPanel, public ::testing::WithParamInterface<std::tuple<Qt::Key, bool>>
+{
+};
+
+TEST_P(RefusedDistanceKeys, TheNextKeysStayInTheRefusedCell)
+{
+    const auto [moveOn, newRow] = GetParam();
+    openPanel();
+    card->Navigator()->MoveNext();
+    ASSERT_EQ(grid->Caption(), "Stelvio");
+    QApplication::setActiveWindow(w.get());
+    grid->setFocus(Qt::OtherFocusReason);
+    auto press = [](int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QWidget *f = QApplication::focusWidget();
+        ASSERT_NE(f, nullptr);
+        QTest::keyClick(f, Qt::Key(key), mods);
+        QCoreApplication::processEvents();
+    };
+    auto typeIn = [&](const char *keys) {
+        for (const char *c = keys; *c; ++c)
+            press(*c);
+    };
+    const int row = newRow ? 3 : 1;
+    press(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < row; ++i)
+        press(Qt::Key_Down);
+    dialogs->msgBox(forms::vbOK, "Attenzione! Non è possibile immettere valori duplicati.");
+    typeIn("0");
+    press(moveOn);
+    EXPECT_EQ(dialogs->shown().size(), 1);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(row, 0));
+    EXPECT_EQ(cell(row, 0), newRow ? "" : "12");
+    EXPECT_EQ(grid->model()->rowCount(), 4);
+
+    typeIn("5");
+    press(moveOn);
+    if (newRow) {
+        typeIn("1500");
+        press(moveOn);
+    }
+    press(Qt::Key_Down);
+    auto rs = db->db().OpenRecordset(
+        "SELECT [DistParz], [Altezza] FROM [CampioniSalite] WHERE [IDPercorso] = ? ORDER BY [DistParz]",
+        dao::dbOpenSnapshot, {"Stelvio"});
+    QStringList rows;
+    for (; !rs->EOF(); rs->MoveNext())
+        rows << QStringLiteral("%1:%2").arg(rs->Fields(0).Value().toDouble()).arg(rs->Fields(1).Value().toInt());
+    EXPECT_EQ(rows.join(' '), newRow ? "0:1205 5:1500 12:1900 24.3:2758" : "0:1205 5:1900 24.3:2758");
+}
+
+INSTANTIATE_TEST_SUITE_P(TabOrEnter, RefusedDistanceKeys,
+                         ::testing::Combine(::testing::Values(Qt::Key_Tab, Qt::Key_Return), ::testing::Bool()));
+INSTANTIATE_TEST_SUITE_P(ArrowDown, RefusedDistanceKeys, ::testing::Values(std::make_tuple(Qt::Key_Down, false)));

@@ -172,7 +172,8 @@ TEST(JpegWriter, ReplacingKeepsTheOldTimesAndAFailureKeepsTheOldFile)
             ADD_FAILURE() << "no error for " << c.text.toStdString();
         } catch (const vb::Error &e) {
             EXPECT_EQ(e.Number(), 26001);
-            EXPECT_EQ(e.Description(), c.text);
+            // A file that could not be written also says why.
+            EXPECT_TRUE(e.Description().startsWith(c.text)) << e.Description().toStdString();
             EXPECT_TRUE(e.Source().endsWith(".mIntelJPEGLibrary"));
         }
     }

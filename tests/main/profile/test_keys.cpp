@@ -7,9 +7,19 @@
 #include "tests/main/profile/profile_fixture.h"
 #include "tests/support/testenv.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QLabel>
+#include <QSet>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTimer>
+#include <functional>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QFrame>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -70,4 +80,141 @@ TEST_F(ProfileKeys, EscClosesTheGraphSettingsAsAnnullaDoes)
     QCoreApplication::processEvents();
     EXPECT_FALSE(g->isVisible());   // as "Annulla": the modal call returns
     EXPECT_EQ(f->DrawWall, 1);
+}
+
+// The profile as a child window of an MDI area beside a card, as in the program.
+struct ProfileAmongWindows
+{
+    ProfileAmongWindows()
+    {
+        forms::Forms::setMdiArea(&area);
+        area.resize(1000, 700);
+        area.show();
+        area.activateWindow();
+        cardFrame = area.addSubWindow(card);
+        card->setObjectName(QStringLiteral("card"));
+        cardFrame->show();
+        f = forms::Forms::get<frmAltimetria>();
+        forms::Show(f);
+        QCoreApplication::processEvents();
+    }
+    ~ProfileAmongWindows()
+    {
+        forms::Forms::unload<frmGraphSettings>();
+        forms::Forms::unload<frmAltimetria>();
+        forms::Forms::setMdiArea(nullptr);
+    }
+    // Opens the settings from the menu and runs `inside` while they are shown.
+    void withSettings(const std::function<void(frmGraphSettings *)> &inside)
+    {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto *g = forms::Forms::find<frmGraphSettings>();
+            ASSERT_NE(g, nullptr);
+            seen = g->isVisible();
+            inside(g);
+            if (g->isVisible())
+                g->Command1->click();
+        });
+        f->mnuGraph->trigger();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(seen);
+    }
+    QMdiArea area;
+    QLineEdit *card = new QLineEdit;
+    QMdiSubWindow *cardFrame = nullptr;
+    frmAltimetria *f = nullptr;
+};
+
+// Closing the settings goes back to the profile, whatever child window came to
+// the front behind the dialog while it was open.
+TEST_F(ProfileKeys, EscOnTheGraphSettingsReturnsToTheProfile)
+{
+    ProfileAmongWindows w;
+    w.f->txtPeso->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), w.f->txtPeso);
+    w.withSettings([&](frmGraphSettings *g) {
+        w.area.setActiveSubWindow(w.cardFrame);
+        QTest::keyClick(g->focusWidget() ? g->focusWidget() : g, Qt::Key_Escape);
+    });
+    EXPECT_FALSE(forms::Forms::isLoaded<frmGraphSettings>());
+    EXPECT_EQ(w.area.activeSubWindow(), forms::frameOf(w.f));
+    EXPECT_EQ(QApplication::focusWidget(), w.f->txtPeso);
+}
+
+// The tab keys turn the pages round; the child windows behind stay as they are.
+TEST_F(ProfileKeys, CtrlTabAndCtrlPageKeysTurnTheSettingsPages)
+{
+    ProfileAmongWindows w;
+    w.withSettings([&](frmGraphSettings *g) {
+        const struct
+        {
+            Qt::Key key;
+            Qt::KeyboardModifiers mods;
+            int page;
+        } steps[] = {
+            {Qt::Key_Tab, Qt::ControlModifier, 1},
+            {Qt::Key_PageDown, Qt::ControlModifier, 2},
+            {Qt::Key_Tab, Qt::ControlModifier, 3},
+            {Qt::Key_Tab, Qt::ControlModifier, 0},   // round to the first
+            {Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, 3},
+            {Qt::Key_PageUp, Qt::ControlModifier, 2},
+        };
+        g->optGraph[0]->setFocus(Qt::TabFocusReason);
+        for (const auto &s : steps) {
+            // The keys go where the focus of the dialog is.
+            QTest::keyClick(g->focusWidget(), s.key, s.mods);
+            EXPECT_EQ(g->TabStrip1->currentIndex(), s.page) << s.key;
+            EXPECT_TRUE(g->Frame1[size_t(s.page)]->isVisible());
+            // The focus stays in the dialog, on the page now shown.
+            EXPECT_TRUE(g->Frame1[size_t(s.page)]->isAncestorOf(g->focusWidget())) << s.page;
+        }
+        EXPECT_EQ(w.area.activeSubWindow(), forms::frameOf(w.f));
+    });
+    EXPECT_EQ(w.area.activeSubWindow(), forms::frameOf(w.f));
+}
+
+// The font samples are Tab stops; Enter, Space and a screen reader's press
+// open the font dialog as a double click does.
+TEST_F(ProfileKeys, FontSamplesTakeTheFocusAndOpenTheFontDialog)
+{
+    frmAltimetria *f = forms::Forms::get<frmAltimetria>();
+    f->DrawNote = 1;
+    f->DrawFlag = 0;
+    f->DrawPend = f->DrawLegend = f->DrawTitle = 1;
+    auto *g = forms::Forms::get<frmGraphSettings>();
+    shown(g);
+    const QList<QList<QLabel *>> pages{{g->lblNote}, {g->lblPend, g->lblLegend, g->lblName}, {g->lblAx, g->lblAy}};
+    for (int page = 0; page < 3; ++page) {
+        g->TabStrip1->setCurrentIndex(page);
+        g->TabStrip1->setFocus(Qt::TabFocusReason);
+        QSet<QWidget *> reached;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached.insert(QApplication::focusWidget());
+        }
+        for (QLabel *sample : pages[page])
+            EXPECT_TRUE(reached.contains(sample)) << sample->objectName().toStdString();
+    }
+    g->TabStrip1->setCurrentIndex(1);
+    const struct
+    {
+        Qt::Key key;
+        bool bold;
+    } keys[] = {{Qt::Key_Return, true}, {Qt::Key_Space, false}, {Qt::Key_Enter, true}};
+    for (const auto &k : keys) {
+        dialogs.font(QStringLiteral("Arial"), 10, k.bold, false, false, false, 0);
+        g->lblLegend->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(g->lblLegend, k.key);
+        EXPECT_EQ(g->SampleFont(g->lblLegend).FontBold != 0, k.bold) << k.key;
+    }
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(g->lblName);
+    ASSERT_NE(iface, nullptr);
+    EXPECT_EQ(iface->role(), QAccessible::PushButton);
+    EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Font del nome"));
+    ASSERT_NE(iface->actionInterface(), nullptr);
+    dialogs.font(QStringLiteral("Arial"), 14, false, true, false, false, 0);
+    iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_NE(g->SampleFont(g->lblName).FontItalic, 0);
 }

@@ -285,3 +285,52 @@ TEST_F(AccessibilityTest, DialogsAreDialogsAndWizardPagesSayTheirStep)
     forms::Forms::unload<frmImport>();
     forms::Forms::unload<frmTxtImport>();
 }
+
+// The panels inside the simulators and the gear calculator are heard by their
+// own titles, not their frame's, and the values shown beside the sliders and
+// the gears by what they are, then the value.
+TEST_F(AccessibilityTest, SimulatorPanelsAndValuesSayWhatTheyAre)
+{
+    struct Readout
+    {
+        const char *name, *caption;
+    };
+    const struct
+    {
+        const char *form, *frame;
+        QStringList panels;
+        QList<Readout> readouts;
+    } cards[] = {
+        {"frmDatiPers", "FrameRapporti", {"rpm", "Rapporto Anteriore", "Rapporto Posteriore"}, {}},
+        {"frmDatiSal",
+         "FrameSimulatore",
+         {"VAM-Meter", "r.p.m.", "Peso", "Prestazione Stimata", "Rapporti", "Modello Bici"},
+         {{"Label7(2)", "Rapporto Anteriore"}, {"Label7(3)", "Rapporto Posteriore"}, {"Label5(10)", "Peso"}}},
+        {"frmDatiPerc", "FrameSimulatore", {QString::fromUtf8("Velocità"), "Peso", "Prestazione Stimata"},
+         {{"Label5(10)", "Peso"}}},
+    };
+    for (const auto &c : cards) {
+        SCOPED_TRACE(c.form);
+        QWidget *card = openData(QLatin1String(c.form));
+        ASSERT_NE(card, nullptr);
+        QCoreApplication::processEvents();
+        auto *frame = card->findChild<QGroupBox *>(QLatin1String(c.frame));
+        ASSERT_NE(frame, nullptr);
+        QStringList heard;
+        for (QGroupBox *g : frame->findChildren<QGroupBox *>())
+            heard << QAccessible::queryAccessibleInterface(g)->text(QAccessible::Name);
+        EXPECT_EQ(heard, c.panels);
+        for (const Readout &r : c.readouts) {
+            auto *l = card->findChild<QLabel *>(QLatin1String(r.name));
+            ASSERT_NE(l, nullptr) << r.name;
+            QAccessibleInterface *i = QAccessible::queryAccessibleInterface(l);
+            EXPECT_EQ(i->text(QAccessible::Name), QLatin1String(r.caption)) << r.name;
+            EXPECT_EQ(i->text(QAccessible::Value), l->text()) << r.name;
+        }
+    }
+    // The bike model's options, in their own panel.
+    QWidget *climb = openData(QStringLiteral("frmDatiSal"));
+    auto *road = climb->findChild<QWidget *>(QStringLiteral("Option1(0)"));
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(road)->parent()->text(QAccessible::Name), QStringLiteral("Modello Bici"));
+}

@@ -10,6 +10,7 @@
 #include "support/testenv.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -126,6 +127,16 @@ protected:
             }
         });
         t->start();
+    }
+
+    // What a screen reader says of a control: its accessible name, and its value when it has one.
+    static QString heard(QWidget *control)
+    {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(control);
+        if (!iface)
+            return QString();
+        const QString value = iface->text(QAccessible::Value);
+        return iface->text(QAccessible::Name) + (value.isEmpty() ? QString() : " " + value);
     }
 
     // The controls of a form that a screen reader could not tell apart (no

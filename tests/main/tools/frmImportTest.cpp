@@ -67,6 +67,23 @@ protected:
         ASSERT_EQ(page(), 2);
     }
 
+    // Runs the job from `from` into a new destination expecting one error box:
+    // the status says the job failed and the destination stays as it was.
+    // Returns what the box told.
+    QString failingImport(const QString &from)
+    {
+        const QString to = destination();
+        const QStringList before = dump(to);
+        ready(from, to);
+        dialogs.msgBox(forms::vbOK);
+        w->cmdStep2Import->click();
+        EXPECT_EQ(dialogs.shown().size(), 1);
+        EXPECT_EQ(w->Label1->text(), "Attenzione. Operazione fallita!!!");
+        w->cmdStep2Exit->click();
+        EXPECT_EQ(dump(to), before);
+        return dialogs.shown().isEmpty() ? QString() : dialogs.shown().last().prompt;
+    }
+
     // Two new climbs (one with quotes in its name, one without samples), one the
     // destination has with samples (in other case), one it has without, one
     // the origin has without samples; a new route.
@@ -124,6 +141,9 @@ TEST_F(ImportTest, ChosenThroughTheDialogsTheNewClimbsAndRoutesComeInWithTheirSa
     EXPECT_EQ(page(), 3);
     EXPECT_EQ(w->Label2->text(), "Salite importate: 3");
     EXPECT_EQ(w->Label3->text(), "Percorsi importati: 1");
+    // A screen reader hears the counts too.
+    EXPECT_EQ(heard(w->Label2), "Salite importate: 3");
+    EXPECT_EQ(heard(w->Label3), "Percorsi importati: 1");
     EXPECT_EQ(items(w->List1[0]), QStringList({"Nuova \"d'Aosta\"", "Senza campioni", "Vuota"}));
     EXPECT_EQ(items(w->List1[1]), QStringList({"Giro del lago"}));
     EXPECT_FALSE(w->mnuOption->isEnabled());
@@ -353,20 +373,26 @@ TEST_F(ImportTest, AFailureFromADamagedOriginNamesTheFileAndTheRow)
         f.seek(header + 4);
         f.write(QByteArray(1, char(2)));
     }
-    const QString to = destination();
-    const QStringList before = dump(to);
-    ready(from, to);
-    dialogs.msgBox(forms::vbOK);
-    w->cmdStep2Import->click();
-    ASSERT_EQ(dialogs.shown().size(), 1);
-    const QString told = dialogs.shown().last().prompt;
+    const QString told = failingImport(from);
     EXPECT_TRUE(told.startsWith("Nessun record corrente.")) << told.toStdString();
     EXPECT_TRUE(told.contains(QDir::toNativeSeparators(from))) << told.toStdString();
     EXPECT_TRUE(told.contains("Dati Salite")) << told.toStdString();
     EXPECT_TRUE(told.contains("riga 3")) << told.toStdString();
-    EXPECT_EQ(w->Label1->text(), "Attenzione. Operazione fallita!!!");
-    w->cmdStep2Exit->click();
-    EXPECT_EQ(dump(to), before);
+}
+
+TEST_F(ImportTest, ABadSampleIsReportedInItsOwnTableAndRow)
+{
+    const QString from = makeDb("origine.mdb", [](dao::Database &db) {
+        addClimb(db, "Prima", 2);
+        addClimb(db, "Seconda", 3);
+        addRoute(db, "Giro", 2);
+        // A height no 16-bit field can take, as another program may have stored it.
+        dao::native::ExecuteScript(db, "UPDATE CampioniSalite SET Altezza = 'alta' "
+                                       "WHERE IDPercorso = 'Seconda' AND DistParz = 1");
+    });
+    const QString told = failingImport(from);
+    EXPECT_TRUE(told.contains("tabella \"CampioniSalite\", campione 3 di \"Seconda\"")) << told.toStdString();
+    EXPECT_FALSE(told.contains("Dati Salite")) << told.toStdString();
 }
 
 TEST_F(ImportTest, TypedPathsAreCheckedBeforeAnythingOpens)

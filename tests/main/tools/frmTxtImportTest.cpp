@@ -7,6 +7,7 @@
 #include "main/tools/frmTxtImport.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
+#include "support/DamagedDb.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -168,6 +169,9 @@ TEST_F(TxtImportTest, SeveralFilesInOneJobFollowTheAcceptanceRules)
     EXPECT_EQ(items(w->List2[1]), QStringList({"Giro lungo", "Tab minuscolo"}));
     EXPECT_EQ(w->Label2->text(), "Salite importate: 4");
     EXPECT_EQ(w->Label3->text(), "Percorsi importati: 2");
+    // A screen reader hears the counts too.
+    EXPECT_EQ(heard(w->Label2), "Salite importate: 4");
+    EXPECT_EQ(heard(w->Label3), "Percorsi importati: 2");
 
     const QStringList rows = dump(to);
     const auto has = [&](const QString &row) {
@@ -241,6 +245,7 @@ TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobNamingItsLineAndNothingIsW
         Txt bad;
         int error;
         QString where;
+        QString text = {};   // the error's text, when not the runtime's own for its number
     };
     auto line = [](int i, const QString &text) {
         Txt t = Txt::climb("Storta", 3);
@@ -256,6 +261,11 @@ TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobNamingItsLineAndNothingIsW
         {line(1, "inf,820,\"\""), vb::errTypeMismatch, "riga 2"},
         {Txt::climb("Lunga").set("Data", "Lunghezza", "dodici"), vb::errTypeMismatch,
          "sezione [Data], voce \"Lunghezza\""},
+        // Texts longer than their fields (250 characters) name their entry too.
+        {Txt::climb(QString(251, 'N')), dao::errFieldTooSmall, "sezione [Data], voce \"IDPercorso\"",
+         dao::ErrorText(dao::errFieldTooSmall, "IDPercorso")},
+        {Txt::climb("Luogo").set("Data", "Località", QString(251, 'L')), dao::errFieldTooSmall,
+         "sezione [Data], voce \"Località\"", dao::ErrorText(dao::errFieldTooSmall, "Località")},
     };
     for (const Case &c : cases) {
         QFile::remove(folder.file("destinazione.mdb"));
@@ -273,7 +283,8 @@ TEST_F(TxtImportTest, AFileThatCannotBeReadFailsTheJobNamingItsLineAndNothingIsW
         const auto &told = dialogs.shown().last();
         EXPECT_EQ(told.style & 0x70, forms::vbExclamation);
         // The runtime's own message first, then the file and where in it.
-        EXPECT_TRUE(told.prompt.startsWith(vb::ErrorText(c.error))) << told.prompt.toStdString();
+        EXPECT_TRUE(told.prompt.startsWith(c.text.isEmpty() ? vb::ErrorText(c.error) : c.text))
+            << told.prompt.toStdString();
         EXPECT_TRUE(told.prompt.endsWith("File: " + QDir::toNativeSeparators(bad) + ", " + c.where))
             << told.prompt.toStdString();
         EXPECT_EQ(w->Label1->text(), "Attenzione. Operazione fallita!!!");
@@ -380,6 +391,42 @@ TEST_F(TxtImportTest, EveryControlOfBothWizardsHasAnAccessibleName)
         EXPECT_TRUE(missing.isEmpty()) << form->objectName().toStdString() << ": " << missing.join(", ").toStdString();
     }
     forms::Forms::unload<frmImport>();
+}
+
+TEST_F(TxtImportTest, ADamagedDestinationOfEitherWizardIsRefusedWithTheRepairAdvice)
+{
+    const QString dest = destination();
+    testenv::SwapFirstCells(dest, testenv::RootPage(dest, "Dati Salite"));
+    const QString txt = write("nuova.txt", Txt::climb("Nuova", 2));
+    const QString from = makeDb("origine.mdb", [](dao::Database &db) { addClimb(db, "Nuova", 2); });
+    // The file's bytes (the settings file may come beside it meanwhile).
+    const auto bytesOf = [this](const QString &p) { return fingerprint(p).section(' ', 0, 0); };
+    const QString before = bytesOf(dest);
+    const QString advice = "è danneggiato: non è possibile importarvi dati, e non è stato modificato.\n"
+                           "Eseguire prima \"Ripara Database...\" dal menu Strumenti";
+
+    dialogs.open({txt});
+    w->cmdOpenTxt->click();
+    w->cmd1Ffw->click();
+    w->txtDest->setText(dest);
+    dialogs.msgBox(forms::vbOK, advice);
+    w->cmd2Fwd->click();
+    EXPECT_EQ(page(), 1);
+
+    auto *other = forms::Forms::get<frmImport>();
+    other->show();
+    other->txtOrigin->setText(from);
+    other->cmdStep0Fwd->click();
+    other->txtDest->setText(dest);
+    dialogs.msgBox(forms::vbOK, advice);
+    other->cmdStep1Fwd->click();
+    EXPECT_TRUE(other->Picture1[1]->isVisible());
+    forms::Forms::unload<frmImport>();
+
+    for (const auto &shown : dialogs.shown())
+        if (shown.kind == forms::ScriptedDialogs::Kind::MsgBox)
+            EXPECT_EQ(shown.style & 0x70, forms::vbExclamation);
+    EXPECT_EQ(bytesOf(dest), before);
 }
 
 } // namespace

@@ -10,11 +10,14 @@
 #include "support/DamagedDb.h"
 #include "support/V10Db.h"
 
+#include <QAccessible>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
 #include <QThread>
 
 #include <signal.h>
@@ -445,6 +448,35 @@ TEST_F(MaintTest, ASourceThatIsNotUsableGetsItsMessageAndNothingIsWritten)
             }
         }
     }
+}
+
+// Before the job starts Escape is "Annulla"; the status is heard with what it says.
+TEST_F(MaintTest, EscapeBeforeTheStartClosesCompactionAndRepairAndTheStatusIsHeard)
+{
+    SampleDb s;
+    s.close();
+    const QByteArray before = bytes(s.path());
+    for (QAction *item : {w->mnuCompatta, w->mnuRipara}) {
+        dialogs.open(s.path());
+        QString heard;
+        onModal([&heard](QWidget *m) {
+            auto *label = m->findChild<QLabel *>(QStringLiteral("Label1"));
+            QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(label);
+            heard = iface->text(QAccessible::Name) + QStringLiteral(": ") + iface->text(QAccessible::Value);
+            QPointer<QWidget> dlg(m);
+            QTest::keyClick(m->focusWidget() ? m->focusWidget() : m, Qt::Key_Escape);
+            if (dlg && dlg->isVisible()) {
+                ADD_FAILURE() << "Escape left " << dlg->objectName().toStdString() << " open";
+                dlg->findChild<QPushButton *>(QStringLiteral("Command2"))->click();
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(heard.toStdString(), "Stato: Pronto.") << item->objectName().toStdString();
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << item->objectName().toStdString();
+        EXPECT_FALSE(forms::Forms::isLoaded<frmCompact>() || forms::Forms::isLoaded<frmRepair>());
+    }
+    EXPECT_EQ(bytes(s.path()), before);
+    EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
 }
 
 TEST_F(MaintTest, EveryControlOfTheThreeToolsHasAnAccessibleName)

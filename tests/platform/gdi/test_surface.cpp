@@ -497,15 +497,20 @@ TEST(Printer, ALaterDocumentNeverOverwritesTheNamedFile)
     p.KillDoc();
     EXPECT_FALSE(QFile::exists(dir.file("mio-4.pdf")));
     EXPECT_EQ(bytes(mio), first);
-    // A document its caller writes itself goes to the free name as well.
+    // A document its caller writes itself goes to the free name as well,
+    // written beside it first.
     const QString own = p.BeginFileDocument();
-    EXPECT_EQ(own, dir.file("mio-4.pdf"));
+    EXPECT_EQ(QFileInfo(own).absolutePath(), dir.path());
+    EXPECT_FALSE(QFile::exists(own));
     {
         QFile f(own);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("%PDF-1.4\n");
     }
     p.EndDoc();
+    EXPECT_EQ(p.LastOutputFile(), dir.file("mio-4.pdf"));
+    EXPECT_EQ(bytes(dir.file("mio-4.pdf")), "%PDF-1.4\n");
+    EXPECT_FALSE(QFile::exists(own));
     EXPECT_EQ(told.size(), 3);
     EXPECT_EQ(bytes(mio), first);
 
