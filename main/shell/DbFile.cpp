@@ -83,6 +83,9 @@ void CopyTemplate(const QString &path)
         auto db = dao::DBEngine::Workspaces(0).OpenDatabase(tmp, true, false, DatabaseConnect());
         db->NewPassword(DatabasePassword(), DatabasePassword());
         db->Close();
+        // A journal its commit kept after a failed sync of its own pairs with
+        // nothing once the copy is renamed: the commit itself succeeded.
+        QFile::remove(tmp + QStringLiteral("-journal"));
     } catch (...) {
         dao::RemoveTemp(tmp);
         throw;

@@ -54,6 +54,11 @@ void RaiseSqlite(sqlite3 *db, int rc, const QString &context)
 {
     const QString msg = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
+    // The message names the file, also where the caller gave no context.
+    auto fileName = [&] {
+        const char *f = context.isEmpty() && db ? sqlite3_db_filename(db, "main") : nullptr;
+        return f ? QString::fromUtf8(f) : context;
+    };
     switch (rc & 0xff) {
     case SQLITE_CONSTRAINT:
         switch (ext) {
@@ -65,27 +70,12 @@ void RaiseSqlite(sqlite3 *db, int rc, const QString &context)
     case SQLITE_LOCKED: throw Error(3050, context);
     case SQLITE_READONLY: throw Error(errNotUpdatable);
     case SQLITE_CORRUPT:
-    case SQLITE_NOTADB: {
-        // The message names the damaged file, also where the caller gave no context.
-        QString name = context;
-        if (name.isEmpty() && db) {
-            const char *f = sqlite3_db_filename(db, "main");
-            name = f ? QString::fromUtf8(f) : QString();
-        }
-        throw Error(errCorrupt, name);
-    }
+    case SQLITE_NOTADB: throw Error(errCorrupt, fileName());
     case SQLITE_FULL: throw Error(3026);
     case SQLITE_CANTOPEN:
     case SQLITE_PERM: throw Error(errReadOnlyFile, context);
-    case SQLITE_IOERR: {
-        // A write or sync the disk refused is no matter of permissions.
-        QString name = context;
-        if (name.isEmpty() && db) {
-            const char *f = sqlite3_db_filename(db, "main");
-            name = f ? QString::fromUtf8(f) : QString();
-        }
-        throw Error(errDiskIo, name);
-    }
+    // A write or sync the disk refused is no matter of permissions.
+    case SQLITE_IOERR: throw Error(errDiskIo, fileName());
     default: break;
     }
     if (msg.startsWith(QLatin1String("vx:"))) {

@@ -1,9 +1,11 @@
 #include "platform/profile/profile.h"
 
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/FileReplace.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <algorithm>
@@ -89,7 +91,9 @@ bool save(const QString &path, const Document &doc)
     }
     case Storage::Cp1252: bytes = vb::ToWindows1252(text); break;
     }
-    return vb::WriteBeside(path, bytes).isEmpty();
+    // What a save killed on its way left goes first.
+    vb::RemoveStaleTemps(QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
+    return vb::ReplaceFileWith(path, bytes).isEmpty();
 }
 
 // Section name of a header line ("[ name ]"), or a null string for other lines.

@@ -1,6 +1,7 @@
 #include "platform/registry/registry.h"
 
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/FileReplace.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <QDir>
@@ -433,7 +434,9 @@ struct Store
             if (i + 1 < lines.size() || finalEol)
                 bytes += eol;
         }
-        if (!vb::WriteBeside(path, bytes).isEmpty())
+        // What a save killed on its way left goes first.
+        vb::RemoveStaleTemps(QFileInfo(path).canonicalFilePath().isEmpty() ? path : QFileInfo(path).canonicalFilePath());
+        if (!vb::ReplaceFileWith(path, bytes).isEmpty())
             vb::Raise(vb::errPathFileAccess);
     }
 };

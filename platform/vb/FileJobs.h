@@ -1,7 +1,6 @@
 #pragma once
 // What the jobs that replace or create a user's file take beyond Files.h: a
-// file that must be new, a whole file written from bytes, the user's file set
-// aside while a job puts a new one in its place, and the check of every sync
+// file that must be new, the user's file set aside while a job puts a new one in its place, and the check of every sync
 // that lets a test make one fail.
 #include "platform/vb/Files.h"
 
@@ -18,13 +17,6 @@ bool SameFile(const QString &a, const QString &b);
 // replaced (the reason says so), and temp is removed on any failure; a target
 // whose folder could not be synced after the rename is removed again.
 QString CommitNewBeside(const QString &temp, const QString &target);
-
-// Writes bytes as the whole new content of target through a temporary beside
-// it (with target's permissions, when it exists) and CommitBeside; the
-// temporaries a killed earlier write left go first. A target that is a
-// symbolic link has the file it points to written. Empty when every step
-// succeeded, otherwise why (for the user).
-QString WriteBeside(const QString &target, const QByteArray &bytes);
 
 // A name beside target under which a job keeps the user's file set aside
 // while it puts a new one in its place: hidden, carrying this process's id,

@@ -236,40 +236,6 @@ QString CommitNewBeside(const QString &temp, const QString &target)
     return QString();
 }
 
-QString WriteBeside(const QString &target, const QByteArray &bytes)
-{
-    const QFileInfo fi(target);
-    const QString path = fi.isSymLink() && !fi.symLinkTarget().isEmpty() ? fi.symLinkTarget() : fi.absoluteFilePath();
-    RemoveStaleTemps(path);
-    const QString temp = TempPathBeside(path);
-    const QByteArray t = QFile::encodeName(temp);
-    struct stat st;
-    const bool old = ::stat(QFile::encodeName(path).constData(), &st) == 0;
-    const int fd = ::open(t.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, old ? st.st_mode & 07777 : 0666);
-    QString why;
-    if (fd < 0) {
-        fail(&why, path, errno);
-        return why;
-    }
-    // The mode asked for went through the umask; an existing file's is kept whole.
-    int err = old && ::fchmod(fd, st.st_mode & 07777) != 0 ? errno : 0;
-    for (qsizetype done = 0; err == 0 && done < bytes.size();) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno != EINTR)
-            err = errno;
-        else if (n > 0)
-            done += n;
-    }
-    if (::close(fd) != 0 && err == 0)
-        err = errno;
-    if (err != 0) {
-        RemoveTemp(temp);
-        fail(&why, path, err);
-        return why + QStringLiteral(" Il file precedente non è stato modificato.");
-    }
-    return CommitBeside(temp, path);
-}
-
 void SetSyncCheck(std::function<bool(const QString &)> check)
 {
     g_syncCheck = std::move(check);

@@ -217,3 +217,14 @@ TEST(Profile, AWriteWhoseSyncFailsIsAFailedWriteAndTheFileStays)
     EXPECT_EQ(readBytes(ini), kSample);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"veloxia.ini"}));
 }
+
+TEST(Profile, AWriteClearsWhatASaveKilledOnItsWayLeft)
+{
+    testenv::Scratch dir;
+    const QString ini = dir.file("veloxia.ini");
+    writeBytes(ini, kSample);
+    // A process id that no process can have (above the kernel's largest).
+    writeBytes(dir.file(".veloxia.ini.4194305.0123abcd.vxtmp"), "half a save");
+    ASSERT_TRUE(WritePrivateProfileString("Settings", "New", "v", ini));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"veloxia.ini"}));
+}

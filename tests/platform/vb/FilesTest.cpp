@@ -1,6 +1,7 @@
 // Writing a user's file beside it: every failed step leaves the old file as
 // it was and nothing else behind; what a killed write left goes at the next.
 #include "platform/vb/FileJobs.h"
+#include "platform/vb/FileReplace.h"
 
 #include "support/FailingSync.h"
 #include "support/testenv.h"
@@ -44,7 +45,7 @@ TEST(Files, AFailedSyncOfAWriteLeavesTheOldFileAndNothingBesideIt)
     int syncs = 0;
     {
         testenv::FailingSync all;
-        EXPECT_EQ(vb::WriteBeside(path, "[Settings]\nA=2\n"), QString());
+        EXPECT_EQ(vb::ReplaceFileWith(path, "[Settings]\nA=2\n"), QString());
         syncs = all.count();
         // The new file, then its folder after the rename.
         EXPECT_EQ(all.synced().value(1), d.path());
@@ -58,26 +59,12 @@ TEST(Files, AFailedSyncOfAWriteLeavesTheOldFileAndNothingBesideIt)
     for (int k = 1; k <= syncs; ++k) {
         SCOPED_TRACE(k);
         testenv::FailingSync failing(k);
-        const QString why = vb::WriteBeside(path, "[Settings]\nA=3\n");
+        const QString why = vb::ReplaceFileWith(path, "[Settings]\nA=3\n");
         EXPECT_TRUE(why.contains("errore di lettura o scrittura del disco")) << why.toStdString();
         if (k == 1)
             EXPECT_EQ(bytes(path), "[Settings]\nA=2\n");
         EXPECT_EQ(filesIn(d.path()), QStringList({"veloxia.ini"}));
     }
-}
-
-TEST(Files, AWriteGoesThroughALinkAndClearsWhatAKilledWriteLeft)
-{
-    testenv::Scratch d;
-    const QString real = d.file("reale.ini"), link = d.file("veloxia.ini");
-    write(real, "x");
-    ASSERT_TRUE(QFile::link(real, link));
-    const QString dead = QStringLiteral(".reale.ini.%1.0123abcd.vxtmp").arg(kDeadPid);
-    write(d.file(dead), "a half-written save");
-    EXPECT_EQ(vb::WriteBeside(link, "y"), QString());
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(bytes(real), "y");
-    EXPECT_EQ(filesIn(d.path()), QStringList({"reale.ini", "veloxia.ini"}));
 }
 
 TEST(Files, ANewFileNeverTakesTheNameOfOneThatExists)
