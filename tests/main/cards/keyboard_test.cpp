@@ -132,20 +132,31 @@ TEST_F(CardKeys, CtrlF4ClosesTheCard)
 
 class TimeCardKeys : public CardTest
 {
+protected:
+    // The climb-time card from its big button, a new time started by Enter on
+    // "Nuovo Tempo": the focus is then in the athlete list.
+    QWidget *startNewClimbTime()
+    {
+        w->btnTempiSalita->click();
+        QWidget *card = forms::Forms::byName("frmTempiSal");
+        EXPECT_NE(card, nullptr);
+        if (!card)
+            return nullptr;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(card)))
+            w->mdiArea->setActiveSubWindow(sub);
+        ctl<QPushButton>(card, "cmdAdd")->setFocus(Qt::TabFocusReason);
+        CardKeysPress(Qt::Key_Return);
+        return card;
+    }
 };
 
 TEST_F(TimeCardKeys, ANewTimeTypesOverThePromptAndEnterMovesOn)
 {
     useDatabase();
-    w->btnTempiSalita->click();
-    QWidget *card = forms::Forms::byName("frmTempiSal");
+    QWidget *card = startNewClimbTime();
     ASSERT_NE(card, nullptr);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(card)))
-        w->mdiArea->setActiveSubWindow(sub);
     auto *pers = ctl<QComboBox>(card, "cmbIDPers");
     auto *perc = ctl<QComboBox>(card, "cmbIDPercorso");
-    ctl<QPushButton>(card, "cmdAdd")->setFocus(Qt::TabFocusReason);
-    CardKeysPress(Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), pers);
     QTest::keyClicks(QApplication::focusWidget(), "BIANCHI");
     EXPECT_EQ(pers->currentText(), "BIANCHI");
@@ -194,15 +205,10 @@ TEST_F(TimeCardKeys, DownFromThePromptChoosesTheFirstEntry)
     for (const char *climb : {"Stelvio", "Gavia"})
         db->db().Execute(QStringLiteral("INSERT INTO [Dati Salite] ([IDPercorso],[Lunghezza],[Quotainiziale],[Quotafinale]) "
                                         "VALUES (\"%1\", 10, 100, 900)").arg(QLatin1String(climb)));
-    w->btnTempiSalita->click();
-    QWidget *card = forms::Forms::byName("frmTempiSal");
+    QWidget *card = startNewClimbTime();
     ASSERT_NE(card, nullptr);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(card)))
-        w->mdiArea->setActiveSubWindow(sub);
     auto *pers = ctl<QComboBox>(card, "cmbIDPers");
     auto *perc = ctl<QComboBox>(card, "cmbIDPercorso");
-    ctl<QPushButton>(card, "cmdAdd")->setFocus(Qt::TabFocusReason);
-    CardKeysPress(Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), pers);
     ASSERT_EQ(pers->currentText(), QString::fromUtf8("(Selezionare dalla lista)"));
     CardKeysPress(Qt::Key_Down);
