@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <cmath>
+#include <initializer_list>
 
 namespace gridpress {
 
@@ -66,6 +67,7 @@ frmPreView::frmPreView(QWidget *parent) : QDialog(parent)
     panTool->setFrameStyle(QFrame::Box | QFrame::Plain);   // flat, single border
     panTool->setLineWidth(1);
     panTool->setGeometry(0, 0, width(), PxY(390));
+    panTool->setAccessibleName(QStringLiteral("Barra dell'anteprima"));
 
     cboZoom = new QComboBox(panTool);
     cboZoom->setObjectName(QStringLiteral("cboZoom"));
@@ -97,6 +99,17 @@ frmPreView::frmPreView(QWidget *parent) : QDialog(parent)
     cmdChiudi->setObjectName(QStringLiteral("cmdChiudi"));
     cmdChiudi->setGeometry(Design(5355, 45, 1485, 270));
     cmdChiudi->setAutoDefault(false);
+
+    // The zoom list is captioned, as a list must be to be read by what it is
+    // for: the caption takes the list's place and the rest moves right by as much.
+    lblZoom = new QLabel(QStringLiteral("Zoom:"), panTool);
+    lblZoom->setObjectName(QStringLiteral("lblZoom"));
+    lblZoom->setBuddy(cboZoom);
+    lblZoom->adjustSize();
+    lblZoom->move(cboZoom->x(), cboZoom->y() + (cboZoom->height() - lblZoom->height()) / 2);
+    const int zoomShift = lblZoom->width() + PxX(75);
+    for (QWidget *w : std::initializer_list<QWidget *>{cboZoom, scrPagina, panPagina, cmdStampa, cmdChiudi})
+        w->move(w->x() + zoomShift, w->y());
 
     // The tool bar was drawn for a narrower bold face than ours: the page label gets
     // room for a four-digit page and count, and the two buttons move right by as much.
@@ -131,6 +144,10 @@ frmPreView::frmPreView(QWidget *parent) : QDialog(parent)
     scrVert->setObjectName(QStringLiteral("scrVert"));
     scrVert->setAccessibleName(QStringLiteral("Scorrimento verticale della pagina"));
     scrVert->hide();
+
+    // Room for the whole tool bar, should the window ever stand at its design size.
+    if (const int right = cmdChiudi->geometry().right() + PxX(75); right > width())
+        resize(right, height());
 
     TimerResize = new QTimer(this);
     TimerResize->setObjectName(QStringLiteral("TimerResize"));

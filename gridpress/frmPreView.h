@@ -60,6 +60,7 @@ private:
     void MostraPagina();
 
     QFrame *panTool;
+    QLabel *lblZoom;
     QComboBox *cboZoom;
     QScrollBar *scrPagina;
     QLabel *panPagina;

@@ -274,6 +274,7 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     Label9->setStyleSheet("color: blue;");
     Label9->setToolTip(QStringLiteral("Visit Home page"));
     makeLink(Label9);
+    forms::MakeLink(Label9, [this] { Label9_Click(); });
     cmdFineExit = makeButton(Picture1[5], "cmdFineExit", QStringLiteral("&Esci"), 120);
 
     for (QLabel *l : {Image1, Label8, Label9})

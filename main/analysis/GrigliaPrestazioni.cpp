@@ -137,9 +137,11 @@ GrigliaPrestazioni::GrigliaPrestazioni(const Setup &setup, QWidget *parent)
         connect(sc, &QShortcut::activated, dataAtleta, m.second);
     }
 
-    // The menu key and Shift+F10 open the grid's chart menu over the current cell.
+    // The menu key and Shift+F10 open the grid's chart menu over the current
+    // cell, from any control of the window: the athlete's boxes have no menu
+    // of their own worth more than the chart.
     for (const QKeySequence &key : {QKeySequence(Qt::Key_Menu), QKeySequence(Qt::SHIFT | Qt::Key_F10)}) {
-        auto *sc = new QShortcut(key, Grid, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        auto *sc = new QShortcut(key, this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
         connect(sc, &QShortcut::activated, this, [this] {
             QMenu *menu = popupMenu();
             if (!menu)
@@ -189,6 +191,8 @@ void GrigliaPrestazioni::Form_Load()
         for (int i = 2; i <= (setup_.climbs ? 5 : 4); ++i)
             mdi->setPanelVisible(i, true);
     datawindows::EnableCommands(setup_.name, true);
+    // The window opens on its rows, where sorting, filtering and the chart work.
+    Grid->setFocus(Qt::OtherFocusReason);
 }
 
 void GrigliaPrestazioni::Form_Unload(bool &cancel)

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -101,6 +102,8 @@ frmPrint::frmPrint(QWidget *parent) : forms::Form(parent)
     grassetto.setBold(true);
     lblNrPage->setFont(grassetto);
     lblNrPage->hide();
+    // Heard as what it counts, not as a bare number.
+    forms::NameReadout(lblNrPage, QStringLiteral("Pagina Numero"));
 
     // The margin editor covers the whole dialog while it is shown.
     Picture1 = new QWidget(client);
@@ -163,11 +166,26 @@ frmPrint::frmPrint(QWidget *parent) : forms::Form(parent)
     connect(tykTPrt1, SIGNAL(PrintRequest(bool *)), this, SLOT(tykTPrt1_PrintRequest(bool *)),
             Qt::DirectConnection);
     connect(tykTPrt1, SIGNAL(EndPrint(bool *)), this, SLOT(tykTPrt1_EndPrint(bool *)), Qt::DirectConnection);
+    layout->setAlignment(client, Qt::AlignHCenter);
     adjustSize();
     setFixedSize(sizeHint());
+    designWidth_ = width();
 }
 
 frmPrint::~frmPrint() = default;
+
+// The caller's caption ("Stampa di " and its own) is read whole: the dialog
+// widens for it, beside the title bar's icon and button.
+void frmPrint::changeEvent(QEvent *e)
+{
+    forms::Form::changeEvent(e);
+    if (e->type() != QEvent::WindowTitleChange || designWidth_ == 0)
+        return;
+    QFont bold = font();
+    bold.setBold(true);
+    const int need = QFontMetrics(bold).horizontalAdvance(windowTitle()) + 160;
+    setFixedWidth(std::max(designWidth_, need));
+}
 
 float frmPrint::Margine(int index) const
 {

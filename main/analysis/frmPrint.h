@@ -37,6 +37,9 @@ public:
     // Whether a print job is running inside the print button.
     bool JobInCorso() const { return m_inJob; }
 
+protected:
+    void changeEvent(QEvent *e) override;
+
 private slots:
     void tykTPrt1_NewPageStart(int NrPagina, bool *Cancel);
     void tykTPrt1_CancelWork(bool *Cancel);
@@ -55,6 +58,7 @@ private:
     float Margine(int index) const;
     void setMargine(int index, float mm);
 
+    int designWidth_ = 0;
     QMenuBar *menuBar;
     QMenu *mnuImpostazioni;
     QAction *mnuPrint;

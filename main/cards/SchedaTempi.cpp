@@ -44,6 +44,21 @@ void selectPrompt(QComboBox *c)
         c->lineEdit()->selectAll();
 }
 
+// The box shows the list prompt or a code the navigator wrote there, neither
+// of which moves the list's own place: Up and Down must step from what is
+// shown, so from the prompt Down reaches the first entry.
+void placeOnShown(QComboBox *c)
+{
+    const QString shown = c->currentText();
+    const int at = c->findText(shown, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at == c->currentIndex())
+        return;
+    const QSignalBlocker quietCombo(c);
+    const QSignalBlocker quietEdit(c->lineEdit());
+    c->setCurrentIndex(at);
+    c->setEditText(shown);
+}
+
 } // namespace
 
 RecordCard::Setup SchedaTempi::TimeSetup(const QString &name, const QString &caption, const QString &navigator,
@@ -111,6 +126,12 @@ SchedaTempi::SchedaTempi(const Setup &setup, const Extra &extra, QWidget *parent
         // The list prompt is there to be typed over, and Enter moves on as in
         // the boxes.
         connect(ev, &forms::ControlEvents::GotFocus, c, [c] { selectPrompt(c); });
+        connect(ev, &forms::ControlEvents::KeyDown, c, [c](int16_t *KeyCode, int16_t Shift) {
+            if (Shift == 0
+                && (*KeyCode == forms::vbKeyUp || *KeyCode == forms::vbKeyDown || *KeyCode == forms::vbKeyPageUp
+                    || *KeyCode == forms::vbKeyPageDown))
+                placeOnShown(c);
+        });
         connect(ev, &forms::ControlEvents::KeyPress, this, [](int16_t *KeyAscii) {
             if (*KeyAscii == forms::vbKeyReturn) {
                 *KeyAscii = 0;

@@ -1,4 +1,5 @@
 #include "main/shell/frmAbout.h"
+#include "platform/forms/Accessible.h"
 
 #include "main/shell/bikeroutine_routines.h"
 #include "platform/vb/vb.h"
@@ -67,6 +68,10 @@ frmAbout::frmAbout(QWidget *parent)
     Command1->setObjectName(QStringLiteral("Command1"));
     Command1->setDefault(true);
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+    for (const int i : {5, 6})
+        forms::MakeLink(Label2[i], [this, i] { Label2_Click(int16_t(i)); });
+    // The box opens on "Ok"; the links come before it in the Tab order, as on screen.
+    Command1->setFocus();
 
     auto *v = new QVBoxLayout(this);
     v->setContentsMargins(24, 18, 24, 16);

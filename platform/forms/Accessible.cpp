@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QVariant>
@@ -15,6 +16,7 @@ namespace {
 const char *const kCaption = "vxReadoutCaption";
 const char *const kHeard = "vxReadoutHeard";
 const char *const kDialog = "vxAnnounceAsDialog";
+const char *const kLink = "vxLink";
 
 // Reads the label's text whenever it is asked, so the value never lags behind
 // what the label shows.
@@ -142,6 +144,69 @@ public:
     }
 };
 
+// The keys and the focus look of a link label, and what it opens.
+class LinkKeys : public QObject
+{
+public:
+    LinkKeys(QLabel *label, std::function<void()> open) : QObject(label), open_(std::move(open)) {}
+
+    void open() const
+    {
+        if (open_)
+            open_();
+    }
+
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        auto *label = static_cast<QLabel *>(obj);
+        switch (ev->type()) {
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(ev)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                open();
+                return true;
+            }
+            break;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            // Underlined while it holds the focus: a label draws no focus frame.
+            QFont f = label->font();
+            f.setUnderline(ev->type() == QEvent::FocusIn);
+            label->setFont(f);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> open_;
+};
+
+class LinkAccessible : public QAccessibleWidget
+{
+public:
+    explicit LinkAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty())
+            s = static_cast<QLabel *>(widget())->text();
+        return s;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            if (auto *keys = widget()->findChild<LinkKeys *>(QString(), Qt::FindDirectChildrenOnly))
+                keys->open();
+    }
+};
+
 bool inScrollArea(const QWidget *w)
 {
     const QWidget *p = w->parentWidget();
@@ -159,6 +224,8 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new DialogAccessible(w);
     if (auto *label = qobject_cast<QLabel *>(w); label && label->property(kCaption).isValid())
         return new ReadoutAccessible(label);
+    if (auto *label = qobject_cast<QLabel *>(w); label && label->property(kLink).toBool())
+        return new LinkAccessible(label);
     if (auto *bar = qobject_cast<QScrollBar *>(w); bar && inScrollArea(bar) && bar->accessibleName().isEmpty())
         return new ScrollBarAccessible(bar);
     if (className == QLatin1String("QTableCornerButton"))
@@ -196,6 +263,15 @@ void NameReadout(QLabel *label, const QString &caption)
     forget<ReadoutAccessible>(label);
     label->setProperty(kHeard, label->text());
     label->installEventFilter(ReadoutWatch::instance());
+}
+
+void MakeLink(QLabel *label, std::function<void()> open)
+{
+    InstallAccessibility();
+    label->setProperty(kLink, true);
+    forget<LinkAccessible>(label);
+    label->setFocusPolicy(Qt::StrongFocus);
+    label->installEventFilter(new LinkKeys(label, std::move(open)));
 }
 
 void AnnounceAsDialog(QWidget *window)

@@ -1,6 +1,7 @@
 #pragma once
 // What a screen reader hears of controls whose Qt defaults say too little.
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QWidget;
@@ -18,5 +19,10 @@ void NameReadout(QLabel *label, const QString &caption);
 // A window that is a dialog to its user, though not a QDialog (it may live in
 // a subwindow of the main window): announced as a dialog rather than a pane.
 void AnnounceAsDialog(QWidget *window);
+
+// A label that opens a link on a click: also reached by Tab, shows that it
+// holds the focus, opens on Enter or Space, and is read as a link whose press
+// action opens it. The label's own click handling stays as it is.
+void MakeLink(QLabel *label, std::function<void()> open);
 
 } // namespace forms

@@ -2,6 +2,7 @@
 #include "gridpress/frmPreView.h"
 #include "platform/gdi/PictureBox.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -188,4 +189,20 @@ TEST(Preview, EscapeClosesItFromAnyControl)
         });
         EXPECT_TRUE(chiusa) << nome;
     }
+}
+
+// The tool bar is named, and the zoom list is read with its caption.
+TEST(Preview, TheToolBarAndTheZoomListAreNamed)
+{
+    frmPreView p;
+    QAccessible::setActive(true);
+    auto *bar = Figlio<QWidget>(p, "panTool");
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(bar)->text(QAccessible::Name).isEmpty());
+    auto *zoom = Figlio<QComboBox>(p, "cboZoom");
+    const auto labels = QAccessible::queryAccessibleInterface(zoom)->relations(QAccessible::Label);
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_EQ(labels.first().first->text(QAccessible::Name).toStdString(), "Zoom:");
+    auto *caption = Figlio<QLabel>(p, "lblZoom");
+    EXPECT_LE(caption->geometry().right(), zoom->x());
+    EXPECT_LE(Figlio<QPushButton>(p, "cmdChiudi")->geometry().right(), p.width());
 }

@@ -390,6 +390,28 @@ TEST_F(WizardTest, LinksOpenOnlyWebAddresses)
     desktop::setOpener({});
 }
 
+// The home-page link of the last page is reached by Tab and opens on Enter.
+TEST_F(WizardTest, TheLastPageLinkOpensFromTheKeyboard)
+{
+    QList<QUrl> opened;
+    desktop::setOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    for (QWidget *p : w->Picture1)
+        p->setVisible(p == w->Picture1[5]);
+    QApplication::setActiveWindow(w.get());
+    w->cmdFineExit->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->cmdFineExit, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), w->Label9);
+    QAccessible::setActive(true);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(w->Label9)->role(), QAccessible::Link);
+    QTest::keyClick(w->Label9, Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0].scheme(), "https");
+    desktop::setOpener({});
+}
+
 TEST_F(WizardTest, RouteTypeOptionsSitInsideTheirFrameUnderItsTitle)
 {
     auto *frame = static_cast<QGroupBox *>(w->Option1[0]->parentWidget());

@@ -11,6 +11,7 @@
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QDir>
@@ -117,6 +118,23 @@ TEST(FrmPrint, MarginLabelsShowTheirWholeTextBesideTheirBoxes)
     EXPECT_LE(pannello->geometry().right(), f->width());
 }
 
+// The caller's caption is read whole in the title bar, and the dialog keeps its
+// width for a short one.
+TEST(FrmPrint, TheCaptionOfItsCallerFitsTheDialog)
+{
+    Ambiente a;
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    const int design = f->width();
+    const QString caption = QStringLiteral("Stampa di  Prestazioni in Allenamento");
+    f->setCaption(caption);
+    QFont bold = f->font();
+    bold.setBold(true);
+    EXPECT_GE(f->width(), QFontMetrics(bold).horizontalAdvance(caption) + 120);
+    f->setCaption(QStringLiteral("Stampa..."));
+    EXPECT_EQ(f->width(), design);
+    forms::Forms::unload<frmPrint>();
+}
+
 TEST(FrmPrint, ARegistrationNamingAnotherLibraryGivesWayToTheOneBesideTheProgram)
 {
     Ambiente a;
@@ -154,6 +172,11 @@ TEST(FrmPrint, PrintButtonRunsThePreviewAndAsksBeforePrinting)
     f->Titolo = QStringLiteral("Dati delle Salite");
     a.dialogs.msgBox(forms::vbNo, QStringLiteral("Desideri Stampare?"));
     QuandoAnteprima([&](QWidget &p) {
+        // The page counter is heard as what it counts.
+        auto *nr = f->findChild<QLabel *>(QStringLiteral("lblNrPage"));
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(nr);
+        EXPECT_EQ(heard->text(QAccessible::Name).toStdString(), "Pagina Numero");
+        EXPECT_EQ(heard->text(QAccessible::Value).toStdString(), "1");
         Button(&p, "cmdStampa")->click();   // answered No: nothing printed, the preview stays
         EXPECT_TRUE(p.isVisible());
         Button(&p, "cmdChiudi")->click();

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QToolButton>
 
 using namespace bikeroutine;
 
@@ -369,6 +370,36 @@ TEST_F(GridTest, TheMenuKeyOrShiftF10PopsUpTheChartMenu)
     // Opened from the keyboard, its first item is ready for Enter.
     EXPECT_EQ(w->mnuGraficoVelocita->activeAction(), w->mnuVelocita);
     w->mnuGraficoVelocita->hide();
+}
+
+// Opened by its big button the window has its rows in hand; the chart menu
+// opens from the keyboard wherever the focus is in it.
+TEST_F(GridTest, OpensOnItsGridAndTheChartMenuOpensFromAnyControl)
+{
+    useDatabase();
+    w->pctMain->show();
+    for (QToolButton *button : {w->btnScalatore, w->cmdPrestAll}) {
+        QApplication::setActiveWindow(w.get());
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, Qt::Key_Return);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        auto *f = qobject_cast<GrigliaPrestazioni *>(forms::Forms::activeMdiChild());
+        ASSERT_TRUE(f) << button->objectName().toStdString();
+        EXPECT_EQ(QApplication::focusWidget(), f->Grid) << f->objectName().toStdString();
+        QMenu *chart = button == w->btnScalatore ? w->mnuPopUp : w->mnuGraficoVelocita;
+        for (QWidget *from : {static_cast<QWidget *>(f->txtfields(0)), static_cast<QWidget *>(f->dataAtleta)}) {
+            for (const auto &[key, mods] : {std::pair{Qt::Key_Menu, Qt::NoModifier}, {Qt::Key_F10, Qt::ShiftModifier}}) {
+                from->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(QApplication::focusWidget(), key, mods);
+                EXPECT_TRUE(chart->isVisible()) << f->objectName().toStdString() << " " << from->objectName().toStdString();
+                chart->hide();
+            }
+        }
+        forms::Forms::unload(f);
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+    }
 }
 
 // A database written before the speed columns became text (numbers in the

@@ -132,31 +132,42 @@ TEST_F(CardKeys, CtrlF4ClosesTheCard)
 
 class TimeCardKeys : public CardTest
 {
+protected:
+    // The climb-time card from its big button, a new time started by Enter on
+    // "Nuovo Tempo": the focus is then in the athlete list.
+    QWidget *startNewClimbTime()
+    {
+        w->btnTempiSalita->click();
+        QWidget *card = forms::Forms::byName("frmTempiSal");
+        EXPECT_NE(card, nullptr);
+        if (!card)
+            return nullptr;
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(card)))
+            w->mdiArea->setActiveSubWindow(sub);
+        ctl<QPushButton>(card, "cmdAdd")->setFocus(Qt::TabFocusReason);
+        CardKeysPress(Qt::Key_Return);
+        return card;
+    }
 };
 
 TEST_F(TimeCardKeys, ANewTimeTypesOverThePromptAndEnterMovesOn)
 {
     useDatabase();
-    w->btnTempiSalita->click();
-    QWidget *card = forms::Forms::byName("frmTempiSal");
+    QWidget *card = startNewClimbTime();
     ASSERT_NE(card, nullptr);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(card)))
-        w->mdiArea->setActiveSubWindow(sub);
     auto *pers = ctl<QComboBox>(card, "cmbIDPers");
     auto *perc = ctl<QComboBox>(card, "cmbIDPercorso");
-    ctl<QPushButton>(card, "cmdAdd")->setFocus(Qt::TabFocusReason);
-    CardKeysPress(Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), pers);
     QTest::keyClicks(QApplication::focusWidget(), "BIANCHI");
     EXPECT_EQ(pers->currentText(), "BIANCHI");
     CardKeysPress(Qt::Key_Return);
     ASSERT_EQ(QApplication::focusWidget(), perc);
     QTest::keyClicks(QApplication::focusWidget(), "Stelvio");
-    EXPECT_EQ(perc->currentText(), "Stelvio");
+    EXPECT_EQ(perc->currentText().toStdString(), "Stelvio");
     CardKeysPress(Qt::Key_Return);
     EXPECT_EQ(QApplication::focusWidget(), box(card, "txtFields(2)"));
     EXPECT_EQ(pers->currentText(), "BIANCHI");
-    EXPECT_EQ(perc->currentText(), "Stelvio");
+    EXPECT_EQ(perc->currentText().toStdString(), "Stelvio");
 }
 
 TEST_F(CardKeys, TabFollowsTheScreenTopToBottomThenTheSimulator)
@@ -183,4 +194,42 @@ TEST_F(CardKeys, TabFollowsTheScreenTopToBottomThenTheSimulator)
     EXPECT_LT(at("cmdClose"), at("btnFirst"));
     EXPECT_LT(at("btnLast"), at("Slider1"));
     EXPECT_LT(at("Slider3"), at("Option1(0)"));
+}
+
+// Down from the list prompt of a new time reaches the first entry, also when
+// the list holds only one; the time is then complete.
+TEST_F(TimeCardKeys, DownFromThePromptChoosesTheFirstEntry)
+{
+    useDatabase(testenv::SampleDb::Empty);
+    db->db().Execute("INSERT INTO [Dati Personali] ([IDPersonale],[Cognome],[Nome]) VALUES (\"ROSSI\", \"Rossi\", \"Mario\")");
+    for (const char *climb : {"Stelvio", "Gavia"})
+        db->db().Execute(QStringLiteral("INSERT INTO [Dati Salite] ([IDPercorso],[Lunghezza],[Quotainiziale],[Quotafinale]) "
+                                        "VALUES (\"%1\", 10, 100, 900)").arg(QLatin1String(climb)));
+    QWidget *card = startNewClimbTime();
+    ASSERT_NE(card, nullptr);
+    auto *pers = ctl<QComboBox>(card, "cmbIDPers");
+    auto *perc = ctl<QComboBox>(card, "cmbIDPercorso");
+    ASSERT_EQ(QApplication::focusWidget(), pers);
+    ASSERT_EQ(pers->currentText(), QString::fromUtf8("(Selezionare dalla lista)"));
+    CardKeysPress(Qt::Key_Down);
+    EXPECT_EQ(pers->currentText().toStdString(), "ROSSI");
+    CardKeysPress(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), perc);
+    CardKeysPress(Qt::Key_Down);
+    EXPECT_EQ(perc->currentText().toStdString(), "Gavia");   // the list is sorted
+    CardKeysPress(Qt::Key_Down);
+    EXPECT_EQ(perc->currentText().toStdString(), "Stelvio");
+    CardKeysPress(Qt::Key_Up);
+    EXPECT_EQ(perc->currentText().toStdString(), "Gavia");
+    CardKeysPress(Qt::Key_Return);
+    for (const char *typed : {"01/07/2020", "01:00:00", "39", "25"}) {
+        QTest::keyClicks(QApplication::focusWidget(), QLatin1String(typed));
+        CardKeysPress(Qt::Key_Return);
+    }
+    ctl<QPushButton>(card, "cmdUpdate")->setFocus(Qt::TabFocusReason);
+    CardKeysPress(Qt::Key_Return);
+    auto rs = db->db().OpenRecordset("SELECT [IDPersonale], [IDPercorso] FROM [Tempi Salita]", dao::dbOpenSnapshot);
+    ASSERT_FALSE(rs->EOF());
+    EXPECT_EQ(rs->Fields(0).Value().toString().toStdString(), "ROSSI");
+    EXPECT_EQ(rs->Fields(1).Value().toString().toStdString(), "Gavia");
 }

@@ -7,6 +7,10 @@
 #include "main/shell/frmAbout.h"
 #include "main/shell/frmPassword.h"
 #include "platform/desktop/HelpWindow.h"
+#include "platform/desktop/desktop.h"
+
+#include <QAccessible>
+#include <QUrl>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -47,6 +51,38 @@ TEST_F(ShellTest, AboutBoxShowsItsLabelsAndTheDedicationOnTheFifthDoubleClick)
     for (int i = 1; i <= 5; ++i)
         dbl();
     EXPECT_EQ(about.Label1->text(), frmAbout::Dedication(2));
+}
+
+// The two links are reached by Tab after "Ok", open on Enter or Space, and are read as links.
+TEST_F(ShellTest, AboutBoxLinksOpenFromTheKeyboard)
+{
+    QList<QUrl> opened;
+    desktop::setOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    loadWindow();
+    frmAbout about;
+    about.show();
+    QApplication::setActiveWindow(&about);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), about.Command1);
+    QAccessible::setActive(true);
+    const struct { int index; Qt::Key key; const char *scheme; } links[] = {
+        {5, Qt::Key_Return, "https"}, {6, Qt::Key_Space, "mailto"}};
+    for (const auto &l : links) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), about.Label2[l.index]) << l.index;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(about.Label2[l.index])->role(), QAccessible::Link);
+        QTest::keyClick(about.Label2[l.index], l.key);
+        ASSERT_EQ(opened.size(), 1) << l.index;
+        EXPECT_EQ(opened.takeFirst().scheme().toStdString(), l.scheme);
+    }
+    // The press action of a screen reader opens the link too.
+    QAccessibleInterface *home = QAccessible::queryAccessibleInterface(about.Label2[5]);
+    home->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(opened.size(), 1);
+    desktop::setOpener({});
 }
 
 TEST_F(ShellTest, PasswordPromptHandsBackTheTypedTextOrNothing)
