@@ -121,6 +121,8 @@ void frmAltimetria::buildControls()
     HScroll1->setRange(0, 100);
     HScroll1->setPageStep(10);
     HScroll1->setAccessibleName(QStringLiteral("Scorrimento"));
+    chartview::KeyboardBar(HScroll2);
+    chartview::KeyboardBar(HScroll1);
     HScroll1->hide();
     const char *zoomTexts[3] = {" x1", " x10", " Zoom"};
     for (int i = 0; i < 3; ++i) {
@@ -204,6 +206,19 @@ void frmAltimetria::buildControls()
             [this](int b, int s, double x, double y) { Picture1_MouseMove(b, s, float(x), float(y)); });
     connect(Picture1, &gdi::PictureBox::MouseUp, this,
             [this](int b, int s, double x, double y) { Picture1_MouseUp(b, s, float(x), float(y)); });
+
+    Picture1->setAccessibleName(QStringLiteral("Profilo altimetrico"));
+    Picture1->setAccessibleDescription(
+        QStringLiteral("Frecce, Inizio e Fine spostano il cursore; Spazio inizia e termina una misura."));
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    Picture1->installEventFilter(this);
+    // In the order they stand: the zoom, the measure's boxes, the drawing, the pan.
+    setTabOrder(HScroll2, txtTime);
+    setTabOrder(txtTime, txtPeso);
+    setTabOrder(txtPeso, Picture1);
+    setTabOrder(Picture1, HScroll1);
+    // The drawing is wider than its viewport at a zoom: the frame goes round the viewport.
+    chartview::ShowFocus(this, {{HScroll2, nullptr}, {Picture1, Picture2}, {HScroll1, nullptr}});
 
     resize(px(9825), py(5970));
     layoutTop();

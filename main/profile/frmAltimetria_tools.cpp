@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <algorithm>
 #include <cmath>
 
@@ -58,6 +59,7 @@ void frmAltimetria::cursorReadout(float X, float Y)
     Picture1->Line(X, G.OrigY, X, G.OrigY + float(HRange) + L, gdi::RGB(255, 0, 0));
 
     const float d = X - G.OrigX;
+    keyDist_ = d;   // the keys go on from where the mouse read
     QString note;
     const int32_t count = std::min<int32_t>(GraphCount, int32_t(AltiSamples.size()) - 1);
     for (int32_t i = 1; i <= count; ++i) {
@@ -169,8 +171,86 @@ void frmAltimetria::Picture1_MouseUp(int Button, int Shift, float X, float Y)
         Picture1->MousePointer(forms::vbDefault);
 }
 
+float frmAltimetria::profileY(float d) const
+{
+    // The height of the profile at d, in the drawing's scale, kept within the
+    // readout's band.
+    float h = float(HBase);
+    const int32_t count = std::min<int32_t>(GraphCount, int32_t(AltiSamples.size()) - 1);
+    for (int32_t i = 1; i < count; ++i) {
+        const AltiSample &a = AltiSamples[size_t(i)];
+        const AltiSample &b = AltiSamples[size_t(i) + 1];
+        if (d >= a.DistParz && d <= b.DistParz) {
+            h = b.DistParz > a.DistParz ? a.Altezza + (b.Altezza - a.Altezza) * (d - a.DistParz) / (b.DistParz - a.DistParz)
+                                        : float(b.Altezza);
+            break;
+        }
+    }
+    return std::clamp(h - float(HBase) + G.OrigY, G.OrigY, G.OrigY + float(HRange));
+}
+
+void frmAltimetria::keepInSight(float X)
+{
+    // At a zoom the cursor may be out of the viewport: the pan brings it in.
+    const int over = Picture1->width() - Picture2->PixelWidth();
+    if (over <= 0 || !HScroll1->isVisible())
+        return;
+    const double at = Picture1->toPixels(X, G.OrigY).x();
+    const double left = Picture1->x() - Picture2->contentsRect().left();
+    const int view = Picture2->PixelWidth();
+    if (at + left >= 0 && at + left < view)
+        return;
+    const double wanted = std::clamp(view / 2.0 - at, double(-over), 0.0);
+    HScroll1->setValue(int(std::nearbyint(-wanted / over * HScroll1->maximum())));
+}
+
+bool frmAltimetria::Picture1_KeyDown(int key)
+{
+    if (GraphCount < 2 || !(DistArrivo > 0))
+        return false;
+    const float X = G.OrigX + keyDist_;
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!keyMeasuring_) {
+            Picture1_MouseDown(gdi::vbRightButton, 0, X, profileY(keyDist_));
+            Picture1_MouseMove(gdi::vbRightButton, 0, X, profileY(keyDist_));
+        } else {
+            Picture1_MouseUp(gdi::vbRightButton, 0, X, profileY(keyDist_));
+        }
+        keyMeasuring_ = !keyMeasuring_;
+        return true;
+    }
+    float d = keyDist_;
+    const float step = DistArrivo / 100;
+    switch (key) {
+    // Steps land on whole hundredths of the length, so the readout shows round distances.
+    case Qt::Key_Right: d = (std::round(d / step) + 1) * step; break;
+    case Qt::Key_Left: d = (std::round(d / step) - 1) * step; break;
+    case Qt::Key_Home: d = 0; break;
+    case Qt::Key_End: d = DistArrivo; break;
+    default: return false;
+    }
+    // The readout answers strictly inside the profile, never on its two ends.
+    const float edge = DistArrivo / 1000;
+    keyDist_ = std::clamp(d, edge, DistArrivo - edge);
+    const float x = G.OrigX + keyDist_;
+    const float y = profileY(keyDist_);
+    keepInSight(x);
+    if (keyMeasuring_) {
+        Picture1_MouseMove(gdi::vbRightButton, 0, x, y);
+    } else {
+        Picture1_MouseDown(gdi::vbLeftButton, 0, x, y);
+        Picture1_MouseUp(gdi::vbLeftButton, 0, x, y);
+    }
+    return true;
+}
+
 bool frmAltimetria::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == Picture1 && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (!(ke->modifiers() & ~Qt::KeypadModifier) && Picture1_KeyDown(ke->key()))
+            return true;
+    }
     if (watched != txtPeso && watched != txtTime)
         return forms::Form::eventFilter(watched, event);
     auto *box = static_cast<QLineEdit *>(watched);
