@@ -311,3 +311,16 @@ TEST_F(ProfileKeys, TheZoomAndPanBarsAnswerTheArrowsAndTheCursorStaysInSight)
     QTest::keyClick(f->HScroll1, Qt::Key_Left);
     EXPECT_EQ(f->HScroll1->value(), pan - 1);
 }
+
+// Each page of the settings is heard by the name of its tab.
+TEST_F(ProfileKeys, TheSettingsPagesAreNamedAfterTheirTabs)
+{
+    forms::Forms::get<frmAltimetria>();
+    auto *g = forms::Forms::get<frmGraphSettings>();
+    shown(g);
+    for (int i = 0; i < g->TabStrip1->count(); ++i) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(g->Frame1[size_t(i)]);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), g->TabStrip1->tabText(i));
+    }
+}
