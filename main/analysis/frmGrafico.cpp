@@ -26,6 +26,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -200,7 +201,16 @@ void frmGrafico::buildControls()
         step([&] { Picture1_MouseUp(b, s, float(x), float(y)); });
     });
 
-    chartview::ShowFocus(this, {{Option1[0], nullptr}, {Option1[1], nullptr}, {Option1[2], nullptr}, {HScroll2, nullptr}, {HScroll1, nullptr}});
+    Picture1->setAccessibleDescription(QStringLiteral("Frecce, Inizio e Fine scelgono la prestazione da leggere."));
+    Picture1->setFocusPolicy(Qt::StrongFocus);
+    Picture1->installEventFilter(this);
+    // The drawing is wider than its viewport at a zoom: the frame goes round the viewport.
+    chartview::ShowFocus(this, {{Option1[0], nullptr},
+                                {Option1[1], nullptr},
+                                {Option1[2], nullptr},
+                                {HScroll2, nullptr},
+                                {Picture1, Picture2},
+                                {HScroll1, nullptr}});
 
     resize(px(11500), py(5000));
     layoutTop();
@@ -524,6 +534,7 @@ void frmGrafico::Picture1_MouseMove(int Button, int Shift, float X, float Y)
     const int k = grafico::EffortAt(G, n, X);
     if (k < 0 || k >= int(GraphData.size()))
         return;
+    keyEffort_ = k;   // the keys go on from the effort the mouse read
     const GraphPoint &p = GraphData[size_t(k)];
     auto show = [this](const char *key, const QString &text) {
         if (QLabel *l = Panel(QString::fromUtf8(key))) {
@@ -547,4 +558,40 @@ void frmGrafico::Picture1_MouseUp(int Button, int Shift, float X, float Y)
     Q_UNUSED(Y);
     if (Button == gdi::vbLeftButton)
         Picture1->MousePointer(forms::vbDefault);
+}
+
+bool frmGrafico::Picture1_KeyDown(int key)
+{
+    if (!G.drawn || n < 1)
+        return false;
+    int k = keyEffort_;
+    switch (key) {
+    case Qt::Key_Right: ++k; break;
+    case Qt::Key_Left: --k; break;
+    case Qt::Key_Home: k = 0; break;
+    case Qt::Key_End: k = n; break;
+    default: return false;
+    }
+    keyEffort_ = std::clamp(k, 0, n);
+    // The effort's line, kept inside the plot as the mouse must be to read it.
+    const float x = float(std::clamp(G.L + grafico::whole(double(keyEffort_) * G.PW / n), G.L + 1, G.L + G.PW - 1));
+    const float y = float(G.H - G.B) - float(G.PH) / 2;
+    chartview::KeepInSight(Picture2, Picture1, HScroll1, x);
+    Picture1_MouseDown(gdi::vbLeftButton, 0, x, y);
+    Picture1_MouseUp(gdi::vbLeftButton, 0, x, y);
+    return true;
+}
+
+bool frmGrafico::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Picture1 && event->type() == QEvent::KeyPress) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        if (!(ke->modifiers() & ~Qt::KeypadModifier)) {
+            bool used = false;
+            step([&] { used = Picture1_KeyDown(ke->key()); });
+            if (used)
+                return true;
+        }
+    }
+    return forms::Form::eventFilter(watched, event);
 }

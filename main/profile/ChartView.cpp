@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
 
 namespace chartview {
@@ -86,6 +87,19 @@ void Pan(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan)
     const double left =
         -(double(pan->value()) / pan->maximum()) * double(surface->width() - viewport->PixelWidth());
     surface->move(int(std::nearbyint(left)) + viewport->contentsRect().left(), viewport->contentsRect().top());
+}
+
+void KeepInSight(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan, double x)
+{
+    const int over = surface->width() - viewport->PixelWidth();
+    if (over <= 0 || pan->isHidden())
+        return;
+    const double left = surface->x() - viewport->contentsRect().left();
+    const int view = viewport->PixelWidth();
+    if (x + left >= 0 && x + left < view)
+        return;
+    const double wanted = std::clamp(view / 2.0 - x, double(-over), 0.0);
+    pan->setValue(int(std::nearbyint(-wanted / over * pan->maximum())));
 }
 
 void PrintPicture(const QImage &picture, double widthTwips, double heightTwips)

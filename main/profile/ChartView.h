@@ -37,6 +37,10 @@ void Zoom(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *zoom,
 // Surface left = -(pan / maximum) x (surface width - viewport width).
 void Pan(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan);
 
+// Pans so that the surface's pixel column x is in the viewport, centred when
+// it has to move; nothing while the surface fits the viewport.
+void KeepInSight(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan, double x);
+
 // Prints the picture stretched over the printable area of one page of the
 // current printer, the area scaled to width x height twips; a failure drops
 // the job and shows the error box.

@@ -112,7 +112,6 @@ private:
     void measure(float X, float Y);
     static void repaintLabel(QLabel *l, const QString &text);
     float profileY(float d) const;
-    void keepInSight(float X);
 
     QMap<QString, QLabel *> panels_;
     // Segment under the cursor and the measure's points (kept while the window lives).

@@ -2,6 +2,8 @@
 // the keys of the drawing, and the time and weight boxes of the measure.
 #include "main/profile/frmAltimetria.h"
 
+#include "main/profile/ChartView.h"
+
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
 #include "platform/vb/vb.h"
@@ -189,21 +191,6 @@ float frmAltimetria::profileY(float d) const
     return std::clamp(h - float(HBase) + G.OrigY, G.OrigY, G.OrigY + float(HRange));
 }
 
-void frmAltimetria::keepInSight(float X)
-{
-    // At a zoom the cursor may be out of the viewport: the pan brings it in.
-    const int over = Picture1->width() - Picture2->PixelWidth();
-    if (over <= 0 || !HScroll1->isVisible())
-        return;
-    const double at = Picture1->toPixels(X, G.OrigY).x();
-    const double left = Picture1->x() - Picture2->contentsRect().left();
-    const int view = Picture2->PixelWidth();
-    if (at + left >= 0 && at + left < view)
-        return;
-    const double wanted = std::clamp(view / 2.0 - at, double(-over), 0.0);
-    HScroll1->setValue(int(std::nearbyint(-wanted / over * HScroll1->maximum())));
-}
-
 bool frmAltimetria::Picture1_KeyDown(int key)
 {
     if (GraphCount < 2 || !(DistArrivo > 0))
@@ -234,7 +221,8 @@ bool frmAltimetria::Picture1_KeyDown(int key)
     keyDist_ = std::clamp(d, edge, DistArrivo - edge);
     const float x = G.OrigX + keyDist_;
     const float y = profileY(keyDist_);
-    keepInSight(x);
+    // At a zoom the cursor may be out of the viewport: the pan brings it in.
+    chartview::KeepInSight(Picture2, Picture1, HScroll1, Picture1->toPixels(x, y).x());
     if (keyMeasuring_) {
         Picture1_MouseMove(gdi::vbRightButton, 0, x, y);
     } else {
