@@ -202,8 +202,11 @@ void frmGrafico::buildControls()
     });
 
     Picture1->setAccessibleDescription(QStringLiteral("Frecce, Inizio e Fine scelgono la prestazione da leggere."));
-    Picture1->setFocusPolicy(Qt::StrongFocus);
-    Picture1->installEventFilter(this);
+    chartview::DrawingKeys(Picture1, [this](int key) {
+        bool used = false;
+        step([&] { used = Picture1_KeyDown(key); });
+        return used;
+    });
     // The drawing is wider than its viewport at a zoom: the frame goes round the viewport.
     chartview::ShowFocus(this, {{Option1[0], nullptr},
                                 {Option1[1], nullptr},
@@ -580,18 +583,4 @@ bool frmGrafico::Picture1_KeyDown(int key)
     Picture1_MouseDown(gdi::vbLeftButton, 0, x, y);
     Picture1_MouseUp(gdi::vbLeftButton, 0, x, y);
     return true;
-}
-
-bool frmGrafico::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Picture1 && event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if (!(ke->modifiers() & ~Qt::KeypadModifier)) {
-            bool used = false;
-            step([&] { used = Picture1_KeyDown(ke->key()); });
-            if (used)
-                return true;
-        }
-    }
-    return forms::Form::eventFilter(watched, event);
 }

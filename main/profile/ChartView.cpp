@@ -142,7 +142,29 @@ public:
         }
     }
 };
+
+class SurfaceKeys : public QObject
+{
+public:
+    SurfaceKeys(QObject *parent, std::function<bool(int)> keyDown) : QObject(parent), keyDown_(std::move(keyDown)) {}
+    bool eventFilter(QObject *, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        const auto *ke = static_cast<QKeyEvent *>(ev);
+        return !(ke->modifiers() & ~Qt::KeypadModifier) && keyDown_(ke->key());
+    }
+
+private:
+    std::function<bool(int)> keyDown_;
+};
 } // namespace
+
+void DrawingKeys(QWidget *surface, std::function<bool(int key)> keyDown)
+{
+    surface->setFocusPolicy(Qt::StrongFocus);
+    surface->installEventFilter(new SurfaceKeys(surface, std::move(keyDown)));
+}
 
 void KeyboardBar(QScrollBar *bar)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <QList>
+#include <functional>
 #include <utility>
 
 class QImage;
@@ -49,6 +50,10 @@ void PrintPicture(const QImage &picture, double widthTwips, double heightTwips);
 // The bar takes the focus by Tab and moves by the arrow keys too (Qt's own
 // answers only PgUp, PgDn, Home and End on a horizontal bar).
 void KeyboardBar(QScrollBar *bar);
+
+// The drawing takes the focus by Tab and hands its keys without modifiers to
+// `keyDown`, which says whether it used them.
+void DrawingKeys(QWidget *surface, std::function<bool(int key)> keyDown);
 
 // A frame around a control of `form` while it has the focus (or around the
 // control paired with it, for one that is partly out of sight): a window's

@@ -210,8 +210,7 @@ void frmAltimetria::buildControls()
     Picture1->setAccessibleName(QStringLiteral("Profilo altimetrico"));
     Picture1->setAccessibleDescription(
         QStringLiteral("Frecce, Inizio e Fine spostano il cursore; Spazio inizia e termina una misura."));
-    Picture1->setFocusPolicy(Qt::StrongFocus);
-    Picture1->installEventFilter(this);
+    chartview::DrawingKeys(Picture1, [this](int key) { return Picture1_KeyDown(key); });
     // In the order they stand: the zoom, the measure's boxes, the drawing, the pan.
     setTabOrder(HScroll2, txtTime);
     setTabOrder(txtTime, txtPeso);

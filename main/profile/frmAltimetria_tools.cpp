@@ -234,11 +234,6 @@ bool frmAltimetria::Picture1_KeyDown(int key)
 
 bool frmAltimetria::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == Picture1 && event->type() == QEvent::KeyPress) {
-        auto *ke = static_cast<QKeyEvent *>(event);
-        if (!(ke->modifiers() & ~Qt::KeypadModifier) && Picture1_KeyDown(ke->key()))
-            return true;
-    }
     if (watched != txtPeso && watched != txtTime)
         return forms::Form::eventFilter(watched, event);
     auto *box = static_cast<QLineEdit *>(watched);
