@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -198,7 +199,19 @@ void frmGrafico::buildControls()
         step([&] { Picture1_MouseUp(b, s, float(x), float(y)); });
     });
 
-    chartview::ShowFocus(this, {{Option1[0], nullptr}, {Option1[1], nullptr}, {Option1[2], nullptr}, {HScroll2, nullptr}, {HScroll1, nullptr}});
+    Picture1->setAccessibleDescription(QStringLiteral("Frecce, Inizio e Fine scelgono la prestazione da leggere."));
+    chartview::DrawingKeys(Picture1, [this](int key) {
+        bool used = false;
+        step([&] { used = Picture1_KeyDown(key); });
+        return used;
+    });
+    // The drawing is wider than its viewport at a zoom: the frame goes round the viewport.
+    chartview::ShowFocus(this, {{Option1[0], nullptr},
+                                {Option1[1], nullptr},
+                                {Option1[2], nullptr},
+                                {HScroll2, nullptr},
+                                {Picture1, Picture2},
+                                {HScroll1, nullptr}});
 
     resize(px(11500), py(5000));
     layoutTop();
@@ -512,6 +525,7 @@ void frmGrafico::Picture1_MouseMove(int Button, int Shift, float X, float Y)
     const int k = grafico::EffortAt(G, n, X);
     if (k < 0 || k >= int(GraphData.size()))
         return;
+    keyEffort_ = k;   // the keys go on from the effort the mouse read
     const GraphPoint &p = GraphData[size_t(k)];
     auto show = [this](const char *key, const QString &text) {
         if (QLabel *l = Panel(QString::fromUtf8(key))) {
@@ -535,4 +549,26 @@ void frmGrafico::Picture1_MouseUp(int Button, int Shift, float X, float Y)
     Q_UNUSED(Y);
     if (Button == gdi::vbLeftButton)
         Picture1->MousePointer(forms::vbDefault);
+}
+
+bool frmGrafico::Picture1_KeyDown(int key)
+{
+    if (!G.drawn || n < 1)
+        return false;
+    int k = keyEffort_;
+    switch (key) {
+    case Qt::Key_Right: ++k; break;
+    case Qt::Key_Left: --k; break;
+    case Qt::Key_Home: k = 0; break;
+    case Qt::Key_End: k = n; break;
+    default: return false;
+    }
+    keyEffort_ = std::clamp(k, 0, n);
+    // The effort's line, kept inside the plot as the mouse must be to read it.
+    const float x = float(std::clamp(G.L + grafico::whole(double(keyEffort_) * G.PW / n), G.L + 1, G.L + G.PW - 1));
+    const float y = float(G.H - G.B) - float(G.PH) / 2;
+    chartview::KeepInSight(Picture2, Picture1, HScroll1, x);
+    Picture1_MouseDown(gdi::vbLeftButton, 0, x, y);
+    Picture1_MouseUp(gdi::vbLeftButton, 0, x, y);
+    return true;
 }

@@ -73,6 +73,10 @@ public:
     void Picture1_MouseDown(int Button, int Shift, float X, float Y);
     void Picture1_MouseMove(int Button, int Shift, float X, float Y);
     void Picture1_MouseUp(int Button, int Shift, float X, float Y);
+    // The drawing's keys read as the mouse does: Left and Right move the
+    // readout from effort to effort, Home and End to the first and the last.
+    // False for other keys.
+    bool Picture1_KeyDown(int key);
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
@@ -88,4 +92,5 @@ private:
     QMap<QString, QLabel *> panels_;
     bool loaded_ = false;
     bool drawing_ = false;
+    int keyEffort_ = 0;   // the effort the keys read last
 };

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 #include <cmath>
 
 namespace chartview {
@@ -93,6 +94,19 @@ void Pan(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan)
     surface->move(int(std::nearbyint(left)) + viewport->contentsRect().left(), viewport->contentsRect().top());
 }
 
+void KeepInSight(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan, double x)
+{
+    const int over = surface->width() - viewport->PixelWidth();
+    if (over <= 0 || pan->isHidden())
+        return;
+    const double left = surface->x() - viewport->contentsRect().left();
+    const int view = viewport->PixelWidth();
+    if (x + left >= 0 && x + left < view)
+        return;
+    const double wanted = std::clamp(view / 2.0 - x, double(-over), 0.0);
+    pan->setValue(int(std::nearbyint(-wanted / over * pan->maximum())));
+}
+
 void PrintPicture(const QImage &picture, double widthTwips, double heightTwips)
 {
     gdi::Printer &printer = gdi::CurrentPrinter();
@@ -159,7 +173,29 @@ public:
         }
     }
 };
+
+class SurfaceKeys : public QObject
+{
+public:
+    SurfaceKeys(QObject *parent, std::function<bool(int)> keyDown) : QObject(parent), keyDown_(std::move(keyDown)) {}
+    bool eventFilter(QObject *, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress)
+            return false;
+        const auto *ke = static_cast<QKeyEvent *>(ev);
+        return !(ke->modifiers() & ~Qt::KeypadModifier) && keyDown_(ke->key());
+    }
+
+private:
+    std::function<bool(int)> keyDown_;
+};
 } // namespace
+
+void DrawingKeys(QWidget *surface, std::function<bool(int key)> keyDown)
+{
+    surface->setFocusPolicy(Qt::StrongFocus);
+    surface->installEventFilter(new SurfaceKeys(surface, std::move(keyDown)));
+}
 
 void KeyboardBar(QScrollBar *bar)
 {

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <QList>
+#include <functional>
 #include <utility>
 
 class QImage;
@@ -37,6 +38,10 @@ void Zoom(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *zoom,
 // Surface left = -(pan / maximum) x (surface width - viewport width).
 void Pan(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan);
 
+// Pans so that the surface's pixel column x is in the viewport, centred when
+// it has to move; nothing while the surface fits the viewport.
+void KeepInSight(gdi::PictureBox *viewport, gdi::PictureBox *surface, QScrollBar *pan, double x);
+
 // Prints the picture stretched over the printable area of one page of the
 // current printer, the area scaled to width x height twips; a failure drops
 // the job and shows the error box.
@@ -52,6 +57,10 @@ void SaveChartPicture(const QImage &picture, const QString &path, int kind);
 // The bar takes the focus by Tab and moves by the arrow keys too (Qt's own
 // answers only PgUp, PgDn, Home and End on a horizontal bar).
 void KeyboardBar(QScrollBar *bar);
+
+// The drawing takes the focus by Tab and hands its keys without modifiers to
+// `keyDown`, which says whether it used them.
+void DrawingKeys(QWidget *surface, std::function<bool(int key)> keyDown);
 
 // A frame around a control of `form` while it has the focus (or around the
 // control paired with it, for one that is partly out of sight): a window's

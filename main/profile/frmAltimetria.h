@@ -79,6 +79,11 @@ public:
     void Picture1_MouseDown(int Button, int Shift, float X, float Y);
     void Picture1_MouseMove(int Button, int Shift, float X, float Y);
     void Picture1_MouseUp(int Button, int Shift, float X, float Y);
+    // The drawing's keys do what the mouse does there: Left and Right move the
+    // cursor readout along the profile by a hundredth of its length, Home and
+    // End to its ends; Space (or Enter) starts a measure at the cursor, the
+    // arrows then move its end, and Space again ends it. False for other keys.
+    bool Picture1_KeyDown(int key);
     void txtPeso_LostFocus();
     void txtTime_LostFocus();
 
@@ -106,11 +111,15 @@ private:
     void cursorReadout(float X, float Y);
     void measure(float X, float Y);
     static void repaintLabel(QLabel *l, const QString &text);
+    float profileY(float d) const;
 
     QMap<QString, QLabel *> panels_;
     // Segment under the cursor and the measure's points (kept while the window lives).
     float segX1_ = 0, segX2_ = 0, segH1_ = 0, segH2_ = 0;
     float measX0_ = 0, measY0_ = 0, measX1_ = 0, measY1_ = 0;
+    // The keyboard's cursor (km from the start) and whether its measure is open.
+    float keyDist_ = 0;
+    bool keyMeasuring_ = false;
     bool loaded_ = false;
     bool drawing_ = false;
 };

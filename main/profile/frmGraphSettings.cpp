@@ -151,6 +151,8 @@ void frmGraphSettings::build()
         Frame1[size_t(i)] = new QFrame(this);
         Frame1[size_t(i)]->setObjectName(QStringLiteral("Frame1(%1)").arg(i));
         Frame1[size_t(i)]->setFrameShape(QFrame::StyledPanel);
+        // A screen reader names the page after its tab.
+        Frame1[size_t(i)]->setAccessibleName(QString::fromUtf8(tabs[i][0]));
         outer->addWidget(Frame1[size_t(i)], 1);
     }
 

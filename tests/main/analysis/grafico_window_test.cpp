@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFocusFrame>
+#include <QImage>
 #include <QTest>
 #include <QLabel>
 #include <QPushButton>
@@ -243,18 +244,17 @@ TEST(GraficoFinestra, EveryControlIsATabStopWithItsFocusShown)
         auto *frame = f->findChild<QFocusFrame *>(QStringLiteral("focusFrame"));
         ASSERT_NE(frame, nullptr);
         f->Option1[0]->setFocus(Qt::TabFocusReason);
-        QList<QWidget *> stops{f->Option1[1], f->Option1[2], f->HScroll2, f->lblAx};
+        QList<QWidget *> stops{f->Option1[1], f->Option1[2], f->HScroll2, f->lblAx, f->Picture1};
         if (!f->Option1[2]->isEnabled())
             stops.removeOne(f->Option1[2]);   // a training chart has no VAM
         for (QWidget *stop : stops) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             ASSERT_EQ(QApplication::focusWidget(), stop) << kind << " " << stop->objectName().toStdString();
-            if (stop != f->lblAx) {   // the font sample draws its own
-                EXPECT_TRUE(frame->isVisible());
-                EXPECT_EQ(frame->widget(), stop);
-            }
+            // The font sample draws its own; the drawing's frame goes round the viewport.
+            EXPECT_EQ(frame->isVisible(), stop != f->lblAx);
+            if (stop != f->lblAx)
+                EXPECT_EQ(frame->widget(), stop == f->Picture1 ? f->Picture2 : stop);
         }
-        EXPECT_FALSE(frame->isVisible());
     }
     Window w;
     frmGrafico *f = w.f;
@@ -277,4 +277,32 @@ TEST(GraficoFinestra, EveryControlIsATabStopWithItsFocusShown)
     f->lblAx->setFocus(Qt::TabFocusReason);
     QTest::keyClick(f->lblAx, Qt::Key_Return);
     EXPECT_TRUE(f->AxFont.Bold);
+}
+
+// The drawing's keys read the efforts as the mouse does, the chart kept for
+// print and save untouched; at a zoom the pan follows.
+TEST(GraficoFinestra, TheKeysOfTheDrawingReadEffortByEffort)
+{
+    analysis_test::Ground g(false);
+    Window w;
+    frmGrafico *f = w.f;
+    const QImage chart = f->Picture1->Image();
+    f->Picture1->setFocus(Qt::TabFocusReason);
+    const struct
+    {
+        Qt::Key key;
+        const char *name;
+    } steps[] = {{Qt::Key_Right, "Nome: Colle 2"}, {Qt::Key_Right, "Nome: Colle 3"}, {Qt::Key_Right, "Nome: Colle 3"},
+                 {Qt::Key_Home, "Nome: Colle 1"},  {Qt::Key_Left, "Nome: Colle 1"},  {Qt::Key_End, "Nome: Colle 3"},
+                 {Qt::Key_Left, "Nome: Colle 2"}};
+    for (const auto &s : steps) {
+        QTest::keyClick(f->Picture1, s.key);
+        EXPECT_EQ(panel(f, "Nome"), QString::fromUtf8(s.name)) << s.key;
+    }
+    EXPECT_EQ(panel(f, "Data"), QStringLiteral("Data: 02/07/2020"));
+    EXPECT_EQ(chart, f->Picture1->Image());
+    f->HScroll2->setValue(10);
+    QTest::keyClick(f->Picture1, Qt::Key_End);
+    EXPECT_GT(f->HScroll1->value(), 0);
+    EXPECT_EQ(panel(f, "Nome"), QStringLiteral("Nome: Colle 3"));
 }

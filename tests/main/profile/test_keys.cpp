@@ -1,6 +1,7 @@
 // The profile window and its settings dialog worked from the keyboard.
 #include "main/profile/frmAltimetria.h"
 #include "main/profile/frmGraphSettings.h"
+#include "platform/gdi/PictureBox.h"
 #include "main/shell/bikeroutine_state.h"
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/vb/vb.h"
@@ -19,7 +20,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <QFocusFrame>
 #include <QFrame>
+#include <QImage>
+#include <QScrollBar>
+#include <initializer_list>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -217,4 +222,105 @@ TEST_F(ProfileKeys, FontSamplesTakeTheFocusAndOpenTheFontDialog)
     dialogs.font(QStringLiteral("Arial"), 14, false, true, false, false, 0);
     iface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
     EXPECT_NE(g->SampleFont(g->lblName).FontItalic, 0);
+}
+
+// The drawing from the keyboard: a Tab stop framed while it has the focus (the
+// frame never in the picture that is printed or saved); the arrows, Home and
+// End move the cursor readout, Space starts and ends a measure.
+TEST_F(ProfileKeys, TheDrawingReadsAndMeasuresByKeys)
+{
+    setHandOver({{0, 500, {}}, {4.875f, 600, "A"}, {5.125f, 620, "B"}, {10, 700, {}}});
+    frmAltimetria *f = forms::Forms::get<frmAltimetria>();
+    shown(f);
+    const QImage picture = f->Picture1->Image();
+    auto *frame = f->findChild<QFocusFrame *>(QStringLiteral("focusFrame"));
+    ASSERT_NE(frame, nullptr);
+    f->HScroll2->setFocus(Qt::TabFocusReason);
+    for (QWidget *stop : std::initializer_list<QWidget *>{f->txtTime, f->txtPeso, f->Picture1}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), stop) << stop->objectName().toStdString();
+    }
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(frame->widget(), f->Picture2);   // round the part that is in sight
+    EXPECT_EQ(f->Picture1->Image(), picture);
+
+    auto keys = [&](Qt::Key key, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(f->Picture1, key);
+    };
+    auto panel = [&](const char *key) { return f->Panel(QString::fromUtf8(key))->text(); };
+    keys(Qt::Key_Home);
+    keys(Qt::Key_Right, 50);
+    EXPECT_EQ(panel("Distanza"), "Distanza: 5,00");
+    EXPECT_EQ(panel("Altezza"), "Altezza: 610");
+    EXPECT_EQ(panel("Pendenza"), "Pendenza: 8,0 %");
+    EXPECT_EQ(panel("Tempo"), "Tempo: 00:30:00");
+    EXPECT_EQ(panel("Località"), QString::fromUtf8("Località: B"));
+    const QPoint line = f->Picture1->toPixels(f->G.OrigX + 5, f->G.OrigY + 1).toPoint();
+    EXPECT_EQ(QColor(f->Picture1->ScreenImage().pixel(line)).red(), 255);
+    EXPECT_EQ(f->Picture1->Image(), picture);   // the line is not part of the picture
+    keys(Qt::Key_Left, 2);
+    EXPECT_EQ(panel("Distanza"), "Distanza: 4,80");
+    keys(Qt::Key_End);
+    EXPECT_EQ(panel("Distanza"), "Distanza: 9,99");   // just inside the end, as the mouse reads
+
+    // A measure from 1 km to 5 km along the profile, in half an hour at 80 kg.
+    f->txtTime->setText("0:30:00");
+    f->txtPeso->setText("80");
+    keys(Qt::Key_Home);
+    keys(Qt::Key_Right, 10);
+    keys(Qt::Key_Space);
+    keys(Qt::Key_Right, 40);
+    EXPECT_EQ(f->lblDist->text(), "4,00");
+    EXPECT_EQ(f->lblDisl->text(), "89");
+    EXPECT_EQ(f->lblPend->text(), "2,2%");
+    EXPECT_EQ(f->lblVel->text(), "8,00");
+    EXPECT_EQ(f->lblVam->text(), "178");
+    EXPECT_EQ(f->lblPotenza->text(), "59");
+    const QPoint end = f->Picture1->toPixels(f->G.OrigX + 5, 610 - bikeroutine::HBase + f->G.OrigY).toPoint();
+    EXPECT_EQ(f->Picture1->ScreenImage().pixel(end), qRgb(255, 0, 255));
+    keys(Qt::Key_Space);   // ended: the arrows read again and leave the measure as it is
+    EXPECT_EQ(f->Picture1->DrawMode(), gdi::vbCopyPen);
+    keys(Qt::Key_Right);
+    EXPECT_EQ(panel("Distanza"), "Distanza: 5,10");
+    EXPECT_EQ(f->lblDist->text(), "4,00");
+    EXPECT_EQ(dialogs.beeps(), 0);
+}
+
+// At a zoom the cursor moved by keys stays in sight: the pan follows it, and
+// the pan bar is the last Tab stop.
+TEST_F(ProfileKeys, TheZoomAndPanBarsAnswerTheArrowsAndTheCursorStaysInSight)
+{
+    frmAltimetria *f = forms::Forms::get<frmAltimetria>();
+    shown(f);
+    f->HScroll2->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->HScroll2, Qt::Key_Right);
+    QTest::keyClick(f->HScroll2, Qt::Key_Right);
+    EXPECT_EQ(f->HScroll2->value(), 3);
+    EXPECT_EQ(f->Picture1->PixelWidth(), 3 * f->Picture2->PixelWidth());
+    ASSERT_TRUE(f->HScroll1->isVisible());
+    f->Picture1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(f->Picture1, Qt::Key_End);
+    const int pan = f->HScroll1->value();
+    EXPECT_GT(pan, 0);
+    const double at = f->Picture1->toPixels(f->G.OrigX + 9.99f, 0).x() + f->Picture1->x();
+    EXPECT_GE(at, 0);
+    EXPECT_LT(at, f->Picture2->width());
+    QTest::keyClick(f->Picture1, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), f->HScroll1);
+    QTest::keyClick(f->HScroll1, Qt::Key_Left);
+    EXPECT_EQ(f->HScroll1->value(), pan - 1);
+}
+
+// Each page of the settings is heard by the name of its tab.
+TEST_F(ProfileKeys, TheSettingsPagesAreNamedAfterTheirTabs)
+{
+    forms::Forms::get<frmAltimetria>();
+    auto *g = forms::Forms::get<frmGraphSettings>();
+    shown(g);
+    for (int i = 0; i < g->TabStrip1->count(); ++i) {
+        QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(g->Frame1[size_t(i)]);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_EQ(iface->text(QAccessible::Name), g->TabStrip1->tabText(i));
+    }
 }
