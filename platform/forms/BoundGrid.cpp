@@ -100,7 +100,7 @@ public:
                 || now == grid || grid->isAncestorOf(now))
                 return QStyledItemDelegate::eventFilter(obj, ev);
             // Whatever the checks report waits until the focus change has returned.
-            DeferBoxes defer;
+            DeferBoxes defer(grid);
             // The Tab key itself never leaves a cell (it moves to the next
             // one), so a Tab-move out of a cell comes from code sending a Tab
             // for Enter: it moves to the next cell as the key does.
@@ -709,7 +709,7 @@ void BoundGrid::focusOutEvent(QFocusEvent *e)
         watchMenuBar(nullptr);
         return;
     }
-    DeferBoxes defer;
+    DeferBoxes defer(this);
     QWidget *now = QApplication::focusWidget();
     if (now && (now == this || isAncestorOf(now)))
         return;
@@ -742,7 +742,7 @@ void BoundGrid::watchMenuBar(QWidget *editor)
             return;
         // From the menu bar on to another control: the grid is left now.
         menuBarHolds_ = false;
-        DeferBoxes defer;
+        DeferBoxes defer(this);
         if (menuEditor_ && indexWidget(currentIndex()) == menuEditor_)
             leaveCell(menuEditor_);
         else if (model_->editRow >= 0)

@@ -362,7 +362,7 @@ void ControlEvents::leave()
 {
     menuBarHolds_ = false;
     // Whatever the handlers report waits until the focus change has returned.
-    DeferBoxes defer;
+    DeferBoxes defer(control_);
     bool cancel = false;
     validating_ = true;
     emit Validate(&cancel);
