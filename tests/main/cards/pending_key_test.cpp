@@ -3,6 +3,8 @@
 // that name belongs to the card and goes with it, never over what comes next.
 #include "card_fixture.h"
 
+#include "main/cards/frmDatiPers.h"
+
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -89,4 +91,35 @@ TEST_F(PendingKey, ARecentFileOpensWithoutAWordAboutThePreviousCard)
     settle();
     EXPECT_EQ(w->Caption(), "Veloxia secondo");
     EXPECT_TRUE(dialogs->shown().isEmpty());
+}
+
+// Ctrl+A and Ctrl+U are the File menu's also in a text box, which would take
+// them for selecting all and erasing the line.
+TEST_F(PendingKey, TheFileMenusKeysWinInATextBox)
+{
+    for (const bool open : {true, false}) {
+        auto *athletes = this->open<frmDatiPers>(QStringLiteral("frmDatiPers"));
+        ASSERT_NE(athletes, nullptr);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(forms::frameOf(athletes)))
+            w->mdiArea->setActiveSubWindow(sub);
+        QApplication::setActiveWindow(w.get());
+        QLineEdit *surname = box(athletes, "txtFields(1)");
+        ASSERT_NE(surname, nullptr);
+        const QString kept = surname->text();
+        ASSERT_FALSE(kept.isEmpty());
+        surname->setFocus(Qt::OtherFocusReason);
+        if (open)
+            dialogs->open(second->path());
+        QTest::keyClick(surname, open ? Qt::Key_A : Qt::Key_U, Qt::ControlModifier);
+        settle();
+        EXPECT_FALSE(forms::Forms::isLoaded<frmDatiPers>());
+        EXPECT_EQ(w->Caption(), open ? "Veloxia secondo" : "Veloxia ");
+        if (!open) {
+            // The surname the key would have erased is still in the file.
+            auto db = dao::OpenDatabase(second->path(), false, true, testenv::SampleDb::connect());
+            auto rs = db->OpenRecordset("SELECT Count(*) FROM [Dati Personali] WHERE [Cognome] = ?",
+                                        dao::dbOpenSnapshot, {kept});
+            EXPECT_EQ(rs->Fields(0).Value().toInt(), 1);
+        }
+    }
 }
