@@ -673,10 +673,14 @@ void BoundGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
 {
     if (editor && editor == refusedEditor_) {
         // Tab or Enter over a refused cell does not move on: the cursor stays
-        // in it, showing its previous value.
+        // in it, showing its previous value. The warning's box took the focus
+        // from the editor, so the grid claims it for when the box is gone.
         refusedEditor_ = nullptr;
-        if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
-            hint = QAbstractItemDelegate::NoHint;
+        if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     const bool next = hint == QAbstractItemDelegate::EditNextItem;
     if ((next || hint == QAbstractItemDelegate::EditPreviousItem)
