@@ -100,7 +100,7 @@ public:
                 || now == grid || grid->isAncestorOf(now))
                 return QStyledItemDelegate::eventFilter(obj, ev);
             // Whatever the checks report waits until the focus change has returned.
-            DeferBoxes defer;
+            DeferBoxes defer(grid);
             // The Tab key itself never leaves a cell (it moves to the next
             // one), so a Tab-move out of a cell comes from code sending a Tab
             // for Enter: it moves to the next cell as the key does.
@@ -673,10 +673,14 @@ void BoundGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint 
 {
     if (editor && editor == refusedEditor_) {
         // Tab or Enter over a refused cell does not move on: the cursor stays
-        // in it, showing its previous value.
+        // in it, showing its previous value. The warning's box took the focus
+        // from the editor, so the grid claims it for when the box is gone.
         refusedEditor_ = nullptr;
-        if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem)
-            hint = QAbstractItemDelegate::NoHint;
+        if (hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem) {
+            QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+            setFocus(Qt::OtherFocusReason);
+            return;
+        }
     }
     const bool next = hint == QAbstractItemDelegate::EditNextItem;
     if ((next || hint == QAbstractItemDelegate::EditPreviousItem)
@@ -709,7 +713,7 @@ void BoundGrid::focusOutEvent(QFocusEvent *e)
         watchMenuBar(nullptr);
         return;
     }
-    DeferBoxes defer;
+    DeferBoxes defer(this);
     QWidget *now = QApplication::focusWidget();
     if (now && (now == this || isAncestorOf(now)))
         return;
@@ -742,7 +746,7 @@ void BoundGrid::watchMenuBar(QWidget *editor)
             return;
         // From the menu bar on to another control: the grid is left now.
         menuBarHolds_ = false;
-        DeferBoxes defer;
+        DeferBoxes defer(this);
         if (menuEditor_ && indexWidget(currentIndex()) == menuEditor_)
             leaveCell(menuEditor_);
         else if (model_->editRow >= 0)

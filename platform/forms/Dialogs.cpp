@@ -4,7 +4,9 @@
 #include "platform/vb/vb.h"
 
 #include <QCoreApplication>
+#include <QMdiSubWindow>
 #include <QPointer>
+#include <QWidget>
 
 namespace forms {
 
@@ -23,6 +25,9 @@ struct Deferred
     bool hasContext = false;
     QPointer<QObject> context;
     std::function<void()> fn;
+    // The window a box speaks of.
+    bool hasWindow = false;
+    QPointer<QWidget> window;
 };
 
 struct DeferState
@@ -31,7 +36,24 @@ struct DeferState
     bool posted = false;
     bool flushing = false;
     QList<Deferred> queue;
+    QList<QPointer<QWidget>> about;   // the controls of the open scopes, innermost last
 };
+
+// The window a control sits in: its MDI child frame or its top-level window.
+QWidget *windowOf(QWidget *control)
+{
+    for (QWidget *w = control; w; w = w->parentWidget())
+        if (w->isWindow() || qobject_cast<QMdiSubWindow *>(w))
+            return w;
+    return nullptr;
+}
+
+// Deleted, or hidden on purpose (a window never shown yet is not gone).
+bool windowGone(const Deferred &d)
+{
+    return d.hasWindow
+           && (!d.window || (d.window->isHidden() && d.window->testAttribute(Qt::WA_WState_ExplicitShowHide)));
+}
 
 DeferState &deferState()
 {
@@ -50,8 +72,10 @@ void flushDeferred()
     s.flushing = true;
     while (!s.queue.isEmpty()) {
         const Deferred d = s.queue.takeFirst();
-        if (!d.call)
-            dialogHandler().msgBox(d.prompt, d.style, d.title);
+        if (!d.call) {
+            if (!windowGone(d))
+                dialogHandler().msgBox(d.prompt, d.style, d.title);
+        }
         else if (!d.hasContext || d.context)
             d.fn();
     }
@@ -69,14 +93,18 @@ void postFlush()
 }
 } // namespace
 
-DeferBoxes::DeferBoxes()
+DeferBoxes::DeferBoxes(QWidget *about)
 {
-    ++deferState().depth;
+    DeferState &s = deferState();
+    ++s.depth;
+    s.about << about;
 }
 
 DeferBoxes::~DeferBoxes()
 {
-    --deferState().depth;
+    DeferState &s = deferState();
+    --s.depth;
+    s.about.removeLast();
 }
 
 bool DeferBoxes::active()
@@ -144,6 +172,8 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
         d.prompt = prompt;
         d.style = buttons;
         d.title = shownTitle;
+        d.window = windowOf(s.about.last());
+        d.hasWindow = d.window != nullptr;
         s.queue << d;
         postFlush();
         return vbOK;

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QObject;
+class QWidget;
 
 namespace forms {
 
@@ -89,11 +90,14 @@ DialogHandler *setDialogHandler(DialogHandler *handler);
 // the box returns. The code that handles such an event opens a DeferBoxes
 // scope: inside it a message box that only informs (OK alone) is not shown
 // but queued, MsgBox answers vbOK at once, and the box is shown once the
-// event has returned (the same text queued twice is shown once).
+// event has returned (the same text queued twice is shown once). A queued box
+// speaks of the window of `about` (the control whose event it is): when that
+// window has been closed or deleted meanwhile, the box is dropped, so no
+// warning about a window that is gone stands over what came after it.
 class DeferBoxes
 {
 public:
-    DeferBoxes();
+    explicit DeferBoxes(QWidget *about);
     ~DeferBoxes();
     DeferBoxes(const DeferBoxes &) = delete;
     DeferBoxes &operator=(const DeferBoxes &) = delete;

@@ -3,6 +3,7 @@
 #include "platform/forms/Dialogs.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -138,6 +139,44 @@ public:
 };
 } // namespace
 
+namespace {
+QList<QPointer<QAction>> &deferredActions()
+{
+    static QList<QPointer<QAction>> actions;
+    return actions;
+}
+
+bool belongsTo(const QObject *object, const QObject *ancestor)
+{
+    for (const QObject *o = object; o; o = o->parent())
+        if (o == ancestor)
+            return true;
+    return false;
+}
+
+// A text box claims some Ctrl keys for its own editing (Ctrl+A selects all,
+// Ctrl+U erases the line, Ctrl+E goes to its end): where a menu command of the
+// box's window has that key, the command wins, as it does over every other
+// control of the window.
+class MenuKeysWin : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::ShortcutOverride || obj != QApplication::focusWidget())
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(ev);
+        const QKeySequence pressed(QKeyCombination(ke->modifiers() & ~Qt::KeypadModifier, Qt::Key(ke->key())));
+        const QWidget *window = static_cast<QWidget *>(obj)->window();
+        for (const QPointer<QAction> &a : std::as_const(deferredActions()))
+            if (a && a->isEnabled() && a->isVisible() && a->shortcuts().contains(pressed) && belongsTo(a, window))
+                return true;   // left unclaimed, so the shortcut takes the key
+        return false;
+    }
+};
+} // namespace
+
 void DeferShortcuts(QAction *action)
 {
     // Found by name: the filter is no Q_OBJECT, so a typed lookup would match any child.
@@ -147,6 +186,15 @@ void DeferShortcuts(QAction *action)
     auto *filter = new ShortcutDeferral(action);
     filter->setObjectName(kName);
     action->installEventFilter(filter);
+    auto &actions = deferredActions();
+    actions.removeAll(QPointer<QAction>());
+    actions << action;
+    static const QString kMenuKeys = QStringLiteral("MenuKeysWin");
+    if (!qApp->findChild<QObject *>(kMenuKeys, Qt::FindDirectChildrenOnly)) {
+        auto *keys = new MenuKeysWin(qApp);
+        keys->setObjectName(kMenuKeys);
+        qApp->installEventFilter(keys);
+    }
 }
 
 namespace {
@@ -362,7 +410,7 @@ void ControlEvents::leave()
 {
     menuBarHolds_ = false;
     // Whatever the handlers report waits until the focus change has returned.
-    DeferBoxes defer;
+    DeferBoxes defer(control_);
     bool cancel = false;
     validating_ = true;
     emit Validate(&cancel);

@@ -83,7 +83,8 @@ void SendTab();
 
 // An action's shortcut triggers it once the key event has returned, never
 // from inside Qt's shortcut dispatch: a box or a window closed by its handler
-// would otherwise run or vanish while Qt still works on that key.
+// would otherwise run or vanish while Qt still works on that key. The key also
+// wins over a text box of the action's window that would take it for editing.
 void DeferShortcuts(QAction *action);
 
 // Enter (or the keypad's Enter) on a focused push or tool button clicks it,
