@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -158,4 +159,43 @@ TEST(Repair, KeepsACutOffFileExactlyAsItWas)
     EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
     EXPECT_EQ(rowsOf(report, "Dati Salite"), 302);
     EXPECT_EQ(rowsOf(report, "Tempi Salita"), 3);
+}
+
+TEST(Repair, EndsOnPagesOfRandomBytes)
+{
+    SampleDb base;
+    base.close();
+    fill(base.path());
+    const QByteArray sound = ReadFile(base.path());
+    const int pageSize = testenv::PageSize(base.path());
+    const int pages = int(sound.size() / pageSize);
+    int repaired = 0;
+    for (quint32 seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        // Random bytes over whole pages and over pieces of others; the first
+        // page (the header) stays as it was.
+        QRandomGenerator random(seed);
+        QByteArray damaged = sound;
+        for (int i = 0; i < 40; ++i) {
+            const int page = 2 + int(random.bounded(pages - 1));
+            const int from = i % 2 ? 0 : int(random.bounded(pageSize));
+            for (int at = from; at < pageSize; ++at)
+                damaged[qsizetype(page - 1) * pageSize + at] = char(random.bounded(256));
+        }
+        SampleDb s;
+        s.close();
+        WriteFile(s.path(), damaged);
+        try {
+            const auto report = DBEngine::RepairDatabase(s.path());
+            ++repaired;
+            EXPECT_TRUE(report.damaged);
+            EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
+            EXPECT_TRUE(ReadFile(report.damagedCopy) == damaged);
+        } catch (const Error &e) {
+            // A table list that cannot be read refuses the file, as it was.
+            EXPECT_TRUE(e.Number() == errNotADatabase || e.Number() == errCorrupt) << e.Number();
+            EXPECT_TRUE(ReadFile(s.path()) == damaged);
+        }
+    }
+    EXPECT_GE(repaired, 3);
 }
