@@ -112,7 +112,9 @@ void frmGraphSettings::showEvent(QShowEvent *e)
         return;
     centred_ = true;
     // Opened over the profile window, not wherever the window system puts it.
-    QWidget *owner = parentWidget();
+    QWidget *owner = qobject_cast<QWidget *>(property("vxOwner").value<QObject *>());
+    if (!owner)
+        owner = parentWidget();
     if (!owner)
         return;
     QRect r = frameGeometry();

@@ -294,17 +294,47 @@ QRect roomOf(QWidget *frame)
     return {};
 }
 
+// The main window holding w when w lies inside an MDI child, else nullptr.
+// Qt counts an MDI child's shortcuts as live while the focus has the child
+// among its ancestors, so a modal window parented inside one would let the
+// child's menu keys act behind it.
+QWidget *outsideMdiChild(QWidget *w)
+{
+    for (QWidget *p = w; p; p = p->parentWidget())
+        if (qobject_cast<QMdiSubWindow *>(p))
+            return p->window();
+    return nullptr;
+}
+
 void Show(QWidget *form, int style, QWidget *owner)
 {
     if (style == vbModal) {
+        // A modal window inside an MDI child's parent chain is lifted to the
+        // main window for as long as it is shown.
+        QPointer<QWidget> lent;
+        if (QWidget *parent = form->parentWidget(); parent && form->isWindow())
+            if (QWidget *top = outsideMdiChild(parent)) {
+                lent = parent;
+                form->setParent(top, form->windowFlags());
+            }
+        const auto giveBack = [&lent, guard = QPointer<QWidget>(form)] {
+            if (guard && lent)
+                guard->setParent(lent, guard->windowFlags());
+        };
         if (auto *dlg = qobject_cast<QDialog *>(form)) {
             dlg->exec();
+            giveBack();
             return;
         }
         QPointer<QWidget> guard(form);
-        // Owned by its caller, keeping the kind of window it is (a tool window stays one).
-        if (owner && !form->parentWidget())
-            form->setParent(owner, form->windowFlags() | Qt::Window);
+        // Owned by its caller, keeping the kind of window it is (a tool window
+        // stays one); one lying in an MDI child is owned by the main window
+        // and remembers its caller.
+        if (owner && !form->parentWidget()) {
+            QWidget *top = outsideMdiChild(owner);
+            form->setParent(top ? top : owner, form->windowFlags() | Qt::Window);
+            form->setProperty("vxOwner", QVariant::fromValue<QObject *>(owner));
+        }
         form->setWindowModality(Qt::ApplicationModal);
         form->show();
         QEventLoop loop;
@@ -328,7 +358,9 @@ void Show(QWidget *form, int style, QWidget *owner)
         if (guard) {
             guard->removeEventFilter(&watcher);
             guard->setWindowModality(Qt::NonModal);
+            guard->setProperty("vxOwner", QVariant());
         }
+        giveBack();
         return;
     }
     if (isMDIChild(form) && mdi() && !qobject_cast<QMdiSubWindow *>(form->parentWidget())) {

@@ -8,6 +8,7 @@
 #include "tests/main/profile/profile_fixture.h"
 #include "tests/support/testenv.h"
 
+#include <QMenu>
 #include <QAccessible>
 #include <QApplication>
 #include <QLabel>
@@ -323,4 +324,27 @@ TEST_F(ProfileKeys, TheSettingsPagesAreNamedAfterTheirTabs)
         ASSERT_NE(iface, nullptr);
         EXPECT_EQ(iface->text(QAccessible::Name), g->TabStrip1->tabText(i));
     }
+}
+
+// A key of the dialog is the dialog's: Alt+O is its "&OK", never the profile
+// window's "&Opzioni" menu behind it.
+TEST_F(ProfileKeys, NoKeyReachesTheProfileBehindItsSettings)
+{
+    ProfileAmongWindows w;
+    bool menuOpened = false;
+    QObject::connect(w.f->mnuOption, &QMenu::aboutToShow, [&] { menuOpened = true; });
+    bool closedByOk = false;
+    w.withSettings([&](frmGraphSettings *g) {
+        QApplication::setActiveWindow(g);
+        g->optGraph[0]->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QTest::keyClick(g->focusWidget(), Qt::Key_O, Qt::AltModifier);
+        // A button pressed by its key is released a moment later.
+        QTest::qWaitFor([g] { return !g->isVisible(); }, 1000);
+        closedByOk = !g->isVisible();
+        if (QMenu *open = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
+            open->close();
+    });
+    EXPECT_FALSE(menuOpened);
+    EXPECT_TRUE(closedByOk);
 }
