@@ -1,7 +1,7 @@
 #include "main/profile/FontSample.h"
+#include "platform/forms/Accessible.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,31 +9,15 @@
 
 namespace {
 
-class FontSampleAccessible : public QAccessibleWidget
-{
-public:
-    explicit FontSampleAccessible(FontSample *sample) : QAccessibleWidget(sample, QAccessible::PushButton) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty())
-            s = static_cast<QLabel *>(widget())->text();
-        return s;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction() && widget()->isEnabled())
-            emit static_cast<FontSample *>(widget())->DblClick();
-    }
-};
-
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("FontSample") && object && object->isWidgetType())
-        return new FontSampleAccessible(static_cast<FontSample *>(object));
-    return nullptr;
+    if (className != QLatin1String("FontSample") || !object || !object->isWidgetType())
+        return nullptr;
+    auto *sample = static_cast<FontSample *>(object);
+    return new forms::PressableLabelAccessible(sample, QAccessible::PushButton, [sample] {
+        if (sample->isEnabled())
+            emit sample->DblClick();
+    });
 }
 
 } // namespace

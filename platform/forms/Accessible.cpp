@@ -186,27 +186,6 @@ private:
     std::function<void()> open_;
 };
 
-class LinkAccessible : public QAccessibleWidget
-{
-public:
-    explicit LinkAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::Link) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty())
-            s = static_cast<QLabel *>(widget())->text();
-        return s;
-    }
-    QStringList actionNames() const override { return {pressAction()}; }
-    void doAction(const QString &name) override
-    {
-        if (name == pressAction())
-            if (auto *keys = widget()->findChild<LinkKeys *>(QString(), Qt::FindDirectChildrenOnly))
-                keys->open();
-    }
-};
-
 bool inScrollArea(const QWidget *w)
 {
     const QWidget *p = w->parentWidget();
@@ -225,7 +204,10 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
     if (auto *label = qobject_cast<QLabel *>(w); label && label->property(kCaption).isValid())
         return new ReadoutAccessible(label);
     if (auto *label = qobject_cast<QLabel *>(w); label && label->property(kLink).toBool())
-        return new LinkAccessible(label);
+        return new PressableLabelAccessible(label, QAccessible::Link, [label] {
+            if (auto *keys = label->findChild<LinkKeys *>(QString(), Qt::FindDirectChildrenOnly))
+                keys->open();
+        });
     if (auto *bar = qobject_cast<QScrollBar *>(w); bar && inScrollArea(bar) && bar->accessibleName().isEmpty())
         return new ScrollBarAccessible(bar);
     if (className == QLatin1String("QTableCornerButton"))
@@ -245,6 +227,30 @@ void forget(QObject *object)
 }
 
 } // namespace
+
+PressableLabelAccessible::PressableLabelAccessible(QLabel *label, QAccessible::Role role, std::function<void()> press)
+    : QAccessibleWidget(label, role), press_(std::move(press))
+{
+}
+
+QString PressableLabelAccessible::text(QAccessible::Text t) const
+{
+    QString s = QAccessibleWidget::text(t);
+    if (t == QAccessible::Name && s.isEmpty())
+        s = static_cast<QLabel *>(widget())->text();
+    return s;
+}
+
+QStringList PressableLabelAccessible::actionNames() const
+{
+    return {pressAction()};
+}
+
+void PressableLabelAccessible::doAction(const QString &name)
+{
+    if (name == pressAction() && press_)
+        press_();
+}
 
 void InstallAccessibility()
 {
@@ -269,7 +275,7 @@ void MakeLink(QLabel *label, std::function<void()> open)
 {
     InstallAccessibility();
     label->setProperty(kLink, true);
-    forget<LinkAccessible>(label);
+    forget<PressableLabelAccessible>(label);
     label->setFocusPolicy(Qt::StrongFocus);
     label->installEventFilter(new LinkKeys(label, std::move(open)));
 }

@@ -1,5 +1,6 @@
 #pragma once
 // What a screen reader hears of controls whose Qt defaults say too little.
+#include <QAccessibleWidget>
 #include <QString>
 #include <functional>
 
@@ -24,5 +25,19 @@ void AnnounceAsDialog(QWidget *window);
 // holds the focus, opens on Enter or Space, and is read as a link whose press
 // action opens it. The label's own click handling stays as it is.
 void MakeLink(QLabel *label, std::function<void()> open);
+
+// A label heard as a control of `role` that can be pressed: named by its text
+// where it has no accessible name of its own; its press action runs press.
+class PressableLabelAccessible : public QAccessibleWidget
+{
+public:
+    PressableLabelAccessible(QLabel *label, QAccessible::Role role, std::function<void()> press);
+    QString text(QAccessible::Text t) const override;
+    QStringList actionNames() const override;
+    void doAction(const QString &name) override;
+
+private:
+    std::function<void()> press_;
+};
 
 } // namespace forms
