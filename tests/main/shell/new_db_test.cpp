@@ -16,12 +16,6 @@ namespace {
 
 const QString kNoDb = QStringLiteral("Veloxia ");
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 int athletes(const QString &path)
 {
     auto db = dao::OpenDatabase(path, true, false, DatabaseConnect());
@@ -36,9 +30,6 @@ void addAthlete(const QString &path)
     db->Execute("INSERT INTO [Dati Personali] ([IDPersonale], [Cognome]) VALUES ('ROSSI', 'Rossi')");
     db->Close();
 }
-
-// A process id that no process can have (above the kernel's largest).
-constexpr int kDeadPid = 4194305;
 
 } // namespace
 
@@ -76,7 +67,7 @@ TEST_F(NewDbTest, AFailedSyncOfNewOverAFileGivesTheFileBackAndSaysWhy)
         QFile::remove(path);
         makeDatabase("Veloxdb3.mdb");
         addAthlete(path);
-        const QByteArray before = bytes(path);
+        const QByteArray before = testenv::FileBytes(path);
         dialogs->save(path).msgBox([](const forms::ScriptedDialogs::Shown &b) {
             EXPECT_TRUE(b.prompt.contains("errore di lettura o scrittura del disco")) << b.prompt.toStdString();
             return int(forms::vbOK);
@@ -86,7 +77,7 @@ TEST_F(NewDbTest, AFailedSyncOfNewOverAFileGivesTheFileBackAndSaysWhy)
             fire(action("mnuFileItem(0)"));
         }
         EXPECT_EQ(w->Caption(), kNoDb);
-        EXPECT_EQ(bytes(path), before);
+        EXPECT_EQ(testenv::FileBytes(path), before);
         EXPECT_EQ(databases(), QStringList({"Veloxdb3.mdb"}));
     }
     // The file set aside; the new copy made, then put over the file: each
@@ -97,7 +88,7 @@ TEST_F(NewDbTest, AFailedSyncOfNewOverAFileGivesTheFileBackAndSaysWhy)
 TEST_F(NewDbTest, WhatAKilledNewSetAsideIsPutBackWhenTheFileIsNextOpened)
 {
     const QString path = folder.file("Veloxdb3.mdb");
-    const QString aside = folder.file(QStringLiteral(".Veloxdb3.mdb.%1.0123abcd.vxold").arg(kDeadPid));
+    const QString aside = folder.file(QStringLiteral(".Veloxdb3.mdb.%1.0123abcd.vxold").arg(testenv::kDeadPid));
     for (bool newInPlace : {true, false}) {
         SCOPED_TRACE(newInPlace ? "killed after the new file took the name" : "killed before");
         QFile::remove(path);

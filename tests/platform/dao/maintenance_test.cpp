@@ -27,17 +27,6 @@ using testenv::SampleDb;
 
 namespace {
 
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
 const QStringList kTables = {"Dati Personali", "Dati Salite", "Dati Percorsi", "CampioniSalite", "CampioniPercorsi",
                              "Tempi Salita", "Tempi Allenamento"};
 
@@ -114,7 +103,7 @@ TEST(Maintenance, RepairEndsOnAnyDamageAndKeepsTheDamagedFileBesideTheRebuiltOne
         const auto before = rowCounts(s.path());
         c.damage(s.path());
         ASSERT_TRUE(testenv::IntegrityCheck(s.path()) != "ok" || QFileInfo(s.path()).size() % 4096 != 0);
-        const QByteArray damaged = bytes(s.path());
+        const QByteArray damaged = testenv::FileBytes(s.path());
 
         const auto report = mustEnd([&] { return DBEngine::RepairDatabase(s.path()); });
 
@@ -122,8 +111,8 @@ TEST(Maintenance, RepairEndsOnAnyDamageAndKeepsTheDamagedFileBesideTheRebuiltOne
         EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
         // The damaged file stays, byte for byte, beside the rebuilt one.
         EXPECT_EQ(report.damagedCopy, QDir(s.folder()).filePath("Veloxdb1 (danneggiato).mdb"));
-        EXPECT_EQ(bytes(report.damagedCopy), damaged);
-        EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1 (danneggiato).mdb", "Veloxdb1.mdb"}));
+        EXPECT_EQ(testenv::FileBytes(report.damagedCopy), damaged);
+        EXPECT_EQ(testenv::FilesIn(s.folder()), QStringList({"Veloxdb1 (danneggiato).mdb", "Veloxdb1.mdb"}));
 
         const auto after = rowCounts(s.path());
         QStringList reported;
@@ -150,7 +139,7 @@ TEST(Maintenance, RepairEndsOnAnyDamageAndKeepsTheDamagedFileBesideTheRebuiltOne
         c.damage(s.path());
         const auto again = mustEnd([&] { return DBEngine::RepairDatabase(s.path()); });
         EXPECT_EQ(again.damagedCopy, QDir(s.folder()).filePath("Veloxdb1 (danneggiato 2).mdb"));
-        EXPECT_EQ(bytes(report.damagedCopy), damaged);
+        EXPECT_EQ(testenv::FileBytes(report.damagedCopy), damaged);
     }
 }
 
@@ -168,7 +157,7 @@ TEST(Maintenance, ASoundFileIsRepairedWholeWithNoCopyBesideIt)
         EXPECT_EQ(t.rows, before.at(t.name));
         EXPECT_EQ(t.before, t.rows);
     }
-    EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
+    EXPECT_EQ(testenv::FilesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
 }
 
 TEST(Maintenance, CompactionRefusesADamagedFileAndWritesNothing)
@@ -177,12 +166,12 @@ TEST(Maintenance, CompactionRefusesADamagedFileAndWritesNothing)
     s.close();
     testenv::SwapFirstCells(s.path(), testenv::RootPage(s.path(), "Tempi Salita"));
     ASSERT_NE(testenv::IntegrityCheck(s.path()), "ok");
-    const QByteArray damaged = bytes(s.path());
+    const QByteArray damaged = testenv::FileBytes(s.path());
     const QString dest = s.file("new.mdb");
     EXPECT_EQ(testenv::errorOf([&] { DBEngine::CompactDatabase(s.path(), dest, {}, 0, SampleDb::connect()); }),
               errCorrupt);
-    EXPECT_EQ(bytes(s.path()), damaged);
-    EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
+    EXPECT_EQ(testenv::FileBytes(s.path()), damaged);
+    EXPECT_EQ(testenv::FilesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
 }
 
 TEST(Maintenance, EveryFailedSyncFailsTheJobAndLeavesTheRowsWhereTheyWere)
@@ -210,7 +199,7 @@ TEST(Maintenance, EveryFailedSyncFailsTheJobAndLeavesTheRowsWhereTheyWere)
             SampleDb s;
             s.close();
             const auto counts = rowCounts(s.path());
-            const QByteArray before = bytes(s.path());
+            const QByteArray before = testenv::FileBytes(s.path());
             {
                 testenv::FailingSync failing(k);
                 try {
@@ -222,10 +211,10 @@ TEST(Maintenance, EveryFailedSyncFailsTheJobAndLeavesTheRowsWhereTheyWere)
                         << e.Description().toStdString();
                 }
             }
-            EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
+            EXPECT_EQ(testenv::FilesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
             EXPECT_EQ(rowCounts(s.path()), counts);
             if (!repair)
-                EXPECT_EQ(bytes(s.path()), before);
+                EXPECT_EQ(testenv::FileBytes(s.path()), before);
         }
     }
 }

@@ -25,19 +25,6 @@ using namespace gdi;
 
 namespace {
 
-QByteArray bytes(const QString &f)
-{
-    QFile file(f);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write(const QString &f, const QByteArray &b)
-{
-    QFile file(f);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(b);
-}
-
 // What is in a folder, hidden files included.
 QStringList names(const QString &dir)
 {
@@ -103,7 +90,7 @@ TEST_P(PrinterFiles, ADatabaseIsNeverTheDocumentsFile)
     db->Execute(QStringLiteral("CREATE TABLE [T] ([A] LONG)"));
     db->Execute(QStringLiteral("INSERT INTO [T] VALUES (7)"));
     ws.CreateDatabase(closed)->Close();
-    const QByteArray closedBefore = bytes(closed);
+    const QByteArray closedBefore = testenv::FileBytes(closed);
     const QStringList before = names(dir.path());
 
     for (const QString &target : {open, closed}) {
@@ -119,14 +106,14 @@ TEST_P(PrinterFiles, ADatabaseIsNeverTheDocumentsFile)
         p.SetOutputFileName(dir.file(QStringLiteral("buono.pdf")));
         draw(print);
         print.EndDoc();
-        EXPECT_TRUE(bytes(dir.file(QStringLiteral("buono.pdf"))).startsWith("%PDF"));
+        EXPECT_TRUE(testenv::FileBytes(dir.file(QStringLiteral("buono.pdf"))).startsWith("%PDF"));
         QFile::remove(dir.file(QStringLiteral("buono.pdf")));
     }
     auto rs = db->OpenRecordset(QStringLiteral("SELECT [A] FROM [T]"), dao::dbOpenSnapshot);
     EXPECT_EQ(rs->Fields()(0).Value().toInt(), 7);
     rs->Close();
     db->Close();
-    EXPECT_EQ(bytes(closed), closedBefore);
+    EXPECT_EQ(testenv::FileBytes(closed), closedBefore);
 }
 
 // A document that cannot be written in full (the disk takes no more), or
@@ -137,10 +124,10 @@ TEST_P(PrinterFiles, AFailedOrDroppedDocumentLeavesTheOldFile)
 {
     Printer &p = CurrentPrinter();
     const QString old = dir.file(QStringLiteral("vecchio.pdf"));
-    write(old, "%PDF-1.4 il documento di prima\n");
+    testenv::PutFile(old, "%PDF-1.4 il documento di prima\n");
     const QString folder = dir.file(QStringLiteral("cartella.pdf"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    write(folder + QStringLiteral("/dentro.txt"), "resta");
+    testenv::PutFile(folder + QStringLiteral("/dentro.txt"), "resta");
     const QStringList before = names(dir.path());
     p.SetOutputFileName(old);
     PdfPrint print(p);
@@ -162,13 +149,13 @@ TEST_P(PrinterFiles, AFailedOrDroppedDocumentLeavesTheOldFile)
     EXPECT_TRUE(full.second.contains(QStringLiteral("Il file precedente non è stato modificato")))
         << full.second.toStdString();
     EXPECT_FALSE(p.HasDocument());
-    EXPECT_EQ(bytes(old), "%PDF-1.4 il documento di prima\n");
+    EXPECT_EQ(testenv::FileBytes(old), "%PDF-1.4 il documento di prima\n");
     EXPECT_EQ(names(dir.path()), before);
 
     // Dropped midway.
     draw(print);
     print.KillDoc();
-    EXPECT_EQ(bytes(old), "%PDF-1.4 il documento di prima\n");
+    EXPECT_EQ(testenv::FileBytes(old), "%PDF-1.4 il documento di prima\n");
     EXPECT_EQ(names(dir.path()), before);
 
     // A target the finished file cannot be renamed over: a folder of that name.
@@ -180,7 +167,7 @@ TEST_P(PrinterFiles, AFailedOrDroppedDocumentLeavesTheOldFile)
     EXPECT_EQ(renamed.first, vb::errPathFileAccess);
     EXPECT_TRUE(renamed.second.contains(QStringLiteral("Il file precedente non è stato modificato")))
         << renamed.second.toStdString();
-    EXPECT_EQ(bytes(folder + QStringLiteral("/dentro.txt")), "resta");
+    EXPECT_EQ(testenv::FileBytes(folder + QStringLiteral("/dentro.txt")), "resta");
     EXPECT_EQ(names(dir.path()), before);
 
     // A whole document takes the old file's place.
@@ -188,7 +175,7 @@ TEST_P(PrinterFiles, AFailedOrDroppedDocumentLeavesTheOldFile)
     draw(print);
     print.EndDoc();
     EXPECT_EQ(p.LastOutputFile(), old);
-    EXPECT_TRUE(bytes(old).endsWith("%%EOF\n"));
+    EXPECT_TRUE(testenv::FileBytes(old).endsWith("%%EOF\n"));
     EXPECT_EQ(names(dir.path()), before);
 }
 

@@ -11,36 +11,11 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
-
-QByteArray bytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-QStringList filesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-}
-
-void write(const QString &path, const QByteArray &b)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(b);
-}
-
-// A process id that no process can have (above the kernel's largest).
-constexpr int kDeadPid = 4194305;
-
-} // namespace
-
 TEST(Files, AFailedSyncOfAWriteLeavesTheOldFileAndNothingBesideIt)
 {
     testenv::Scratch d;
     const QString path = d.file("veloxia.ini");
-    write(path, "[Settings]\nA=1\n");
+    testenv::PutFile(path, "[Settings]\nA=1\n");
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner));
     int syncs = 0;
     {
@@ -51,7 +26,7 @@ TEST(Files, AFailedSyncOfAWriteLeavesTheOldFileAndNothingBesideIt)
         EXPECT_EQ(all.synced().value(1), d.path());
     }
     EXPECT_EQ(syncs, 2);
-    EXPECT_EQ(bytes(path), "[Settings]\nA=2\n");
+    EXPECT_EQ(testenv::FileBytes(path), "[Settings]\nA=2\n");
     EXPECT_EQ(QFileInfo(path).permissions(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
 
     // The sync of the new file: the old one stays. The folder's, after the
@@ -62,8 +37,8 @@ TEST(Files, AFailedSyncOfAWriteLeavesTheOldFileAndNothingBesideIt)
         const QString why = vb::ReplaceFileWith(path, "[Settings]\nA=3\n");
         EXPECT_TRUE(why.contains("errore di lettura o scrittura del disco")) << why.toStdString();
         if (k == 1)
-            EXPECT_EQ(bytes(path), "[Settings]\nA=2\n");
-        EXPECT_EQ(filesIn(d.path()), QStringList({"veloxia.ini"}));
+            EXPECT_EQ(testenv::FileBytes(path), "[Settings]\nA=2\n");
+        EXPECT_EQ(testenv::FilesIn(d.path()), QStringList({"veloxia.ini"}));
     }
 }
 
@@ -71,35 +46,35 @@ TEST(Files, ANewFileNeverTakesTheNameOfOneThatExists)
 {
     testenv::Scratch d;
     const QString path = d.file("Nuovo.mdb");
-    write(path, "mine");
+    testenv::PutFile(path, "mine");
     const QString temp = vb::TempPathBeside(path);
-    write(temp, "new");
+    testenv::PutFile(temp, "new");
     EXPECT_FALSE(vb::CommitNewBeside(temp, path).isEmpty());
-    EXPECT_EQ(bytes(path), "mine");
-    EXPECT_EQ(filesIn(d.path()), QStringList({"Nuovo.mdb"}));
+    EXPECT_EQ(testenv::FileBytes(path), "mine");
+    EXPECT_EQ(testenv::FilesIn(d.path()), QStringList({"Nuovo.mdb"}));
 
     QFile::remove(path);
-    write(temp, "new");
+    testenv::PutFile(temp, "new");
     {
         testenv::FailingSync failing(2);   // the folder, after the new name is made
         EXPECT_FALSE(vb::CommitNewBeside(temp, path).isEmpty());
     }
-    EXPECT_EQ(filesIn(d.path()), QStringList());
-    write(temp, "new");
+    EXPECT_EQ(testenv::FilesIn(d.path()), QStringList());
+    testenv::PutFile(temp, "new");
     EXPECT_EQ(vb::CommitNewBeside(temp, path), QString());
-    EXPECT_EQ(bytes(path), "new");
+    EXPECT_EQ(testenv::FileBytes(path), "new");
 }
 
 TEST(Files, AFileSetAsideIsLeftOnlyByProcessesThatAreGone)
 {
     testenv::Scratch d;
     const QString path = d.file("Veloxdb1.mdb");
-    write(path, "x");
+    testenv::PutFile(path, "x");
     const QString mine = vb::AsidePathBeside(path);
-    write(mine, "old");
+    testenv::PutFile(mine, "old");
     EXPECT_EQ(vb::LeftAside(path), QString());
-    const QString dead = d.file(QStringLiteral(".Veloxdb1.mdb.%1.0123abcd.vxold").arg(kDeadPid));
-    write(dead, "old");
+    const QString dead = d.file(QStringLiteral(".Veloxdb1.mdb.%1.0123abcd.vxold").arg(testenv::kDeadPid));
+    testenv::PutFile(dead, "old");
     EXPECT_EQ(vb::LeftAside(path), dead);
     // A file set aside is no temporary.
     vb::RemoveStaleTemps(path);
