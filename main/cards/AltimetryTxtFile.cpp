@@ -1,7 +1,7 @@
 #include "main/cards/AltimetryTxtFile.h"
 
 #include "platform/dao/dao.h"
-#include "platform/vb/FileReplace.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <array>

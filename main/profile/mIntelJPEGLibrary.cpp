@@ -1,7 +1,7 @@
 #include "main/profile/mIntelJPEGLibrary.h"
 
 #include "main/profile/cDIBSection.h"
-#include "platform/vb/FileReplace.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <QDateTime>

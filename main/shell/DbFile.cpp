@@ -7,7 +7,7 @@
 #include "main/shell/bikeroutine_state.h"
 #include "platform/dao/password.h"
 #include "platform/dao/swap.h"
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/Files.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 #include "main/shell/DbFile.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/swap.h"
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/Files.h"
 
 #include <QDir>
 #include <QFile>

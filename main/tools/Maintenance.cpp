@@ -3,7 +3,7 @@
 #include "main/shell/MDIfrmBike.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/swap.h"
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/Files.h"
 #include "platform/forms/CommonDialog.h"
 #include "platform/forms/Dialogs.h"
 

@@ -3,7 +3,7 @@
 #include "platform/dao/native.h"
 #include "platform/dao/swap.h"
 #include "platform/dao/values.h"
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/Files.h"
 
 #include <QCryptographicHash>
 #include <QDir>

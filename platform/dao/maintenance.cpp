@@ -4,7 +4,7 @@
 #include "platform/dao/maintenance.h"
 #include "platform/dao/leafpages.h"
 #include "platform/dao/swap.h"
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/Files.h"
 #include "platform/dao/dialect.h"
 #include "platform/dao/values.h"
 

@@ -2,7 +2,7 @@
 // saving as a Windows bitmap without ever leaving half a file.
 #include "platform/gdi/Surface.h"
 
-#include "platform/vb/FileReplace.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <QBuffer>

@@ -1,6 +1,5 @@
 #include "platform/profile/profile.h"
 
-#include "platform/vb/FileReplace.h"
 #include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 

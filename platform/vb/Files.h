@@ -3,7 +3,9 @@
 // written beside the target under a temporary name, synced, renamed over the
 // target, and the folder synced; every step is checked, and a failed one
 // leaves the old file in place. Nothing is ever written over a database.
+#include <QByteArray>
 #include <QString>
+#include <functional>
 
 namespace vb {
 
@@ -39,5 +41,36 @@ bool IsDatabaseFile(const QString &path);
 QString DatabaseTargetRefusal(const QString &path);
 // Set once by the database layer: whether this process holds path open.
 void SetOpenDatabaseCheck(bool (*check)(const QString &path));
+
+// Writes bytes to a new file beside target and commits it over target
+// (CommitBeside). A target that is a link is followed, so the link stays and
+// the file it names is replaced, and a replaced file keeps its permissions.
+// prepare, when given, runs on the complete new file before it takes target's
+// place. Returns an empty text on success; otherwise why (for the user), with
+// nothing left beside target and target as it was unless the failure came
+// after the rename.
+QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
+                        const std::function<void(const QString &temp)> &prepare = {});
+
+// As CommitBeside for a file that must be new: an existing target is never
+// replaced (the reason says so), and temp is removed on any failure; a target
+// whose folder could not be synced after the rename is removed again.
+QString CommitNewBeside(const QString &temp, const QString &target);
+
+// True when both paths name one file (one inode: a file and a hard link of it).
+bool SameFile(const QString &a, const QString &b);
+
+// A name beside target under which a job keeps the user's file set aside
+// while it puts a new one in its place: hidden, carrying this process's id,
+// and never taken for a temporary (RemoveStaleTemps leaves it alone).
+QString AsidePathBeside(const QString &target);
+// A file that a job killed before its end (its process no longer runs) left
+// set aside for target; empty when there is none.
+QString LeftAside(const QString &target);
+
+// For tests: asked before every sync of the file routines with the path
+// synced (a file, or a folder); false makes that sync fail as a failing disk
+// does. An empty function turns it off.
+void SetSyncCheck(std::function<bool(const QString &path)> check);
 
 } // namespace vb

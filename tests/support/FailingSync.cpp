@@ -1,6 +1,6 @@
 #include "FailingSync.h"
 
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/Files.h"
 
 namespace testenv {
 

@@ -4,7 +4,7 @@
 #include "shell_fixture.h"
 
 #include "main/shell/DbFile.h"
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/Files.h"
 #include "support/FailingSync.h"
 
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "main/tools/Maintenance.h"
 #include "main/tools/frmCompact.h"
 #include "main/tools/frmConvert.h"
-#include "platform/vb/FileJobs.h"
+#include "platform/vb/Files.h"
 #include "support/FailingSync.h"
 #include "support/OtherProcess.h"
 #include "support/V10Db.h"

@@ -1,7 +1,6 @@
 // Writing a user's file beside it: every failed step leaves the old file as
 // it was and nothing else behind; what a killed write left goes at the next.
-#include "platform/vb/FileJobs.h"
-#include "platform/vb/FileReplace.h"
+#include "platform/vb/Files.h"
 
 #include "support/FailingSync.h"
 #include "support/testenv.h"
