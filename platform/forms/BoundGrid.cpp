@@ -6,6 +6,7 @@
 #include "platform/forms/GridModel.h"
 #include "platform/forms/Keys.h"
 #include "platform/forms/Screen.h"
+#include "platform/forms/SwallowClick.h"
 #include "platform/vb/vb.h"
 
 #include <QApplication>
@@ -96,8 +97,19 @@ public:
                 grid->watchMenuBar(editor);
                 return false;
             }
-            if (!editor || reason == Qt::ActiveWindowFocusReason || !now
-                || now == grid || grid->isAncestorOf(now))
+            const bool inGrid = now && (now == grid || grid->isAncestorOf(now));
+            if (editor && inGrid && reason == Qt::MouseFocusReason) {
+                // A click inside the grid: the move it makes commits the cell
+                // (mousePressEvent), where a refusal keeps the cursor. A click
+                // that moves nothing gives the open cell its focus back.
+                QPointer<QWidget> ed(editor);
+                AfterEvent(ed, [ed, g = grid] {
+                    if (ed && ed->isVisible() && QApplication::focusWidget() == g)
+                        ed->setFocus(Qt::OtherFocusReason);
+                });
+                return false;
+            }
+            if (!editor || reason == Qt::ActiveWindowFocusReason || !now || inGrid)
                 return QStyledItemDelegate::eventFilter(obj, ev);
             // Whatever the checks report waits until the focus change has returned.
             DeferBoxes defer(grid);
@@ -113,7 +125,9 @@ public:
                     grid->UpdateRow();
                 return handled;
             }
-            grid->leaveCell(editor);
+            // A refused cell keeps the focus: the control clicked does not act.
+            if (leaveCell(editor) && reason == Qt::MouseFocusReason)
+                SwallowClick();
             return false;
         }
         return QStyledItemDelegate::eventFilter(obj, ev);
@@ -122,8 +136,9 @@ public:
     // The focus left the grid from inside a cell: the cell is committed, and
     // the row written as when the grid itself loses the focus. A refused cell
     // stays open with what was typed and takes the focus back once its
-    // message has been seen, so no edit is lost on the way out.
-    void leaveCell(QWidget *editor)
+    // message has been seen, so no edit is lost on the way out. True when
+    // the cell was refused and stays open.
+    bool leaveCell(QWidget *editor)
     {
         GridModel &m = *grid->model_;
         const int before = m.refusals;
@@ -132,7 +147,7 @@ public:
         const QVariant text = typed.read(editor);
         emit commitData(editor);
         if (!ed)
-            return;
+            return false;
         if (m.refusals != before) {
             // The refusal showed the cell's old value again, also in the editor.
             typed.write(ed, text);
@@ -140,92 +155,13 @@ public:
                 if (ed && ed->isVisible())
                     ed->setFocus(Qt::OtherFocusReason);
             });
-            return;
+            return true;
         }
         emit closeEditor(editor, QAbstractItemDelegate::NoHint);
         grid->UpdateRow();
+        return false;
     }
 };
-
-// ---- Columns ----------------------------------------------------------------------------
-
-GridColumn::GridColumn(BoundGrid *grid, int index) : QObject(grid), grid_(grid), index_(index) {}
-
-void GridColumn::setDataField(const QString &f)
-{
-    dataField_ = f;
-    grid_->model_->readTypes();
-    grid_->model_->cache.clear();
-    grid_->viewport()->update();
-}
-
-void GridColumn::setCaption(const QString &c)
-{
-    caption_ = c;
-    emit grid_->model_->headerDataChanged(Qt::Horizontal, index_, index_);
-}
-
-double GridColumn::Width() const
-{
-    return PixelsToTwipsX(grid_->columnWidth(index_));
-}
-
-void GridColumn::setWidth(double twips)
-{
-    grid_->setColumnWidth(index_, TwipsToPixelsX(twips));
-}
-
-bool GridColumn::Visible() const
-{
-    return !grid_->isColumnHidden(index_);
-}
-
-void GridColumn::setVisible(bool on)
-{
-    grid_->setColumnHidden(index_, !on);
-}
-
-void GridColumn::setAlignment(int a)
-{
-    alignment_ = a;
-    grid_->viewport()->update();
-}
-
-void GridColumn::setNumberFormat(const QString &f)
-{
-    numberFormat_ = f;
-    grid_->viewport()->update();
-}
-
-QVariant GridColumn::Value() const
-{
-    GridModel *m = grid_->model_;
-    const int row = m->focusRow >= 0 ? m->focusRow : grid_->currentIndex().row();
-    return m->cellValue(row, index_);
-}
-
-void GridColumn::setValue(const QVariant &v)
-{
-    GridModel *m = grid_->model_;
-    const int row = m->focusRow >= 0 ? m->focusRow : grid_->currentIndex().row();
-    if (row < 0)
-        return;
-    if (m->editRow == row) {
-        // Inside the cell's own check the value is replaced, not edited again.
-        m->buf[index_] = v;
-        m->dirty[index_] = true;
-        emit m->dataChanged(m->index(row, index_), m->index(row, index_));
-        return;
-    }
-    m->editCell(row, index_, v);
-}
-
-QString GridColumn::Text() const
-{
-    GridModel *m = grid_->model_;
-    const int row = m->focusRow >= 0 ? m->focusRow : grid_->currentIndex().row();
-    return m->cellText(row, index_, true);
-}
 
 // ---- Grid -------------------------------------------------------------------------------
 
@@ -257,11 +193,14 @@ BoundGrid::BoundGrid(QWidget *parent) : QTableView(parent)
     caption_->setTextFormat(Qt::PlainText);
     caption_->setFrameStyle(QFrame::Panel | QFrame::Raised);
     caption_->hide();
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
-            [this](int section) { emit HeadClick(section); });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
+        keepRefusedCell();
+        emit HeadClick(section);
+    });
     // Clicking a record selector selects the row (for deleting it).
     connect(verticalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        selectRow(section);
+        if (!keepRefusedCell())
+            selectRow(section);
     });
     viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
@@ -647,6 +586,24 @@ void BoundGrid::keyPressEvent(QKeyEvent *e)
     refusalsAtKey_ = outer;
 }
 
+void BoundGrid::mousePressEvent(QMouseEvent *e)
+{
+    // A click on another cell commits the open one as it moves there (a
+    // refusal keeps the cursor: currentChanged).
+    QTableView::mousePressEvent(e);
+    keepRefusedCell();
+}
+
+bool BoundGrid::keepRefusedCell()
+{
+    if (refusalsAtPress_ < 0 || model_->refusals == refusalsAtPress_)
+        return false;
+    // The press that could not leave a refused cell selects nothing else.
+    if (currentIndex().isValid())
+        selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
 QModelIndex BoundGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers)
 {
     const QModelIndex cur = currentIndex();
@@ -765,10 +722,12 @@ bool BoundGrid::eventFilter(QObject *obj, QEvent *ev)
         const float y = float(PixelsToTwipsY(p.y()));
         const int button = ButtonOf(me->button());
         const int shift = ShiftOf(me->modifiers());
-        if (ev->type() == QEvent::MouseButtonPress)
+        if (ev->type() == QEvent::MouseButtonPress) {
+            refusalsAtPress_ = model_->refusals;
             emit MouseDown(button, shift, x, y);
-        else
+        } else {
             emit MouseUp(button, shift, x, y);
+        }
     }
     return QTableView::eventFilter(obj, ev);
 }

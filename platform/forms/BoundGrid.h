@@ -148,6 +148,7 @@ signals:
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
@@ -169,6 +170,9 @@ private:
     // painter is not as a fresh one would be.
     bool paintPendingLines(QPainter *painter);
     bool tabOnward();
+    // After a mouse press: whether it was refused leaving the open cell (the
+    // cursor stayed); if so only that cell is selected.
+    bool keepRefusedCell();
     void followRecordset();
     void raiseError(const std::exception &e);
     // Leaves the cell being typed for a control outside the grid.
@@ -190,6 +194,7 @@ private:
     bool restoring_ = false;
     QPointer<QWidget> refusedEditor_;   // its last commit was refused
     int refusalsAtKey_ = -1;            // refusals when the key being handled came
+    int refusalsAtPress_ = -1;          // refusals when the last mouse press came
     bool menuBarHolds_ = false;
     QPointer<QWidget> menuEditor_;
     QMetaObject::Connection menuWatch_;
