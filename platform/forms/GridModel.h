@@ -260,7 +260,9 @@ public:
         const int row = idx.row();
         const int col = idx.column();
         const QString text = value.toString();
-        if (text == cellText(row, col, false) && (row != editRow || !dirty.value(col)))
+        // Also a cell reopened over a value typed before: nothing is typed now,
+        // so there is nothing to check (a refusal would hold the cursor there).
+        if (text == cellText(row, col, false))
             return false;   // left without a change
         return editCell(row, col, text.isEmpty() ? QVariant() : QVariant(text));
     }

@@ -188,6 +188,11 @@ TEST_P(RefusedByMouse, OnAStoredRowTheNextKeysGoToTheRefusedDistance)
     press(Qt::Key_Down);
     EXPECT_EQ(stored().toStdString(), "0:1205: 7:2000: 24.3:2758:");
     EXPECT_EQ(dialogs->shown().size(), 1);
+
+    // Nothing of the refused click is left over: the next click acts.
+    QTest::mouseClick(card->findChild<QToolButton *>(QStringLiteral("btnNext")), Qt::LeftButton);
+    settle();
+    EXPECT_NE(text(card, "txtFields(0)"), name);
 }
 
 // On the new-row line 0 km is refused; after the warning 7, Tab, 999, Tab,
@@ -233,7 +238,6 @@ TEST_P(RefusedByMouse, AHeightTypedFirstOnTheNewRowStaysWithIt)
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(3, 0));
     EXPECT_EQ(grid->model()->index(3, 1).data().toString(), "999");
     typeIn("7");
-    press(Qt::Key_Tab);
     press(Qt::Key_Tab);
     press(Qt::Key_Down);
     EXPECT_EQ(stored().toStdString(), "0:1205: 7:999: 12:2000: 24.3:2758:");

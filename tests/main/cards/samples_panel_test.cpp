@@ -594,3 +594,20 @@ TEST_P(RefusedDistanceKeys, TheNextKeysStayInTheRefusedCell)
 INSTANTIATE_TEST_SUITE_P(TabOrEnter, RefusedDistanceKeys,
                          ::testing::Combine(::testing::Values(Qt::Key_Tab, Qt::Key_Return), ::testing::Bool()));
 INSTANTIATE_TEST_SUITE_P(ArrowDown, RefusedDistanceKeys, ::testing::Values(std::make_tuple(Qt::Key_Down, false)));
+
+// A cell that Tab or Shift+Tab opens over a value typed before, left as it
+// is, is no change: the arrow key that leaves it moves on and writes the row.
+TEST_F(SamplesPanel, ACellOpenedOverItsTypedValueAndLeftAsItIsMovesOn)
+{
+    openPanel();
+    go(1, 1);
+    type("455");
+    key(Qt::Key_Tab);
+    key(Qt::Key_Backtab);
+    ASSERT_EQ(grid->currentIndex(), grid->model()->index(1, 1));
+    ASSERT_NE(target(), grid);   // the cell is open, showing 455
+    key(Qt::Key_Down);
+    EXPECT_EQ(grid->currentIndex(), grid->model()->index(2, 1));
+    EXPECT_EQ(scalar("SELECT [Altezza] FROM [CampioniSalite] WHERE [IDPercorso] = ? AND [DistParz] = 5",
+                     {"Salita Test"}).toInt(), 455);
+}
