@@ -8,6 +8,7 @@
 #include "platform/forms/Screen.h"
 #include "platform/vb/vb.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -795,6 +796,23 @@ void BoundGrid::updateGeometries()
                                     horizontalHeader()->height());
     verticalHeader()->setGeometry(vg.left() - verticalHeader()->width(), vg.top(),
                                   verticalHeader()->width(), vg.height());
+}
+
+// A menu that closes gives the focus back with no word to a screen reader,
+// which is left on the menu that is gone: the current cell is told again.
+void BoundGrid::focusInEvent(QFocusEvent *e)
+{
+    QTableView::focusInEvent(e);
+    if (e->reason() != Qt::PopupFocusReason || !QAccessible::isActive() || !currentIndex().isValid())
+        return;
+    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
+    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(currentIndex().row(), currentIndex().column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent focus(this, QAccessible::Focus);
+    focus.setChild(grid->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
 }
 
 } // namespace forms
