@@ -424,6 +424,7 @@ TEST_F(WizardTest, TheFirstPageLinksOpenFromTheKeyboard)
     });
     QApplication::setActiveWindow(w.get());
     QAccessible::setActive(true);
+    testenv::ListenAsAScreenReader();
     ASSERT_EQ(QApplication::focusWidget(), w->cmdStep1Ffw);
     const struct { QLabel *link; Qt::Key key; } links[] = {{w->Image1, Qt::Key_Return}, {w->Label8, Qt::Key_Space}};
     for (const auto &l : links) {
@@ -437,6 +438,7 @@ TEST_F(WizardTest, TheFirstPageLinksOpenFromTheKeyboard)
         EXPECT_EQ(opened.takeFirst().toString(), w->Label8->toolTip());
     }
     desktop::setOpener({});
+    testenv::ListenAsAScreenReader(false);
 }
 
 // The extra page shows with a control of its own focused, not the hidden
@@ -446,6 +448,7 @@ TEST_F(WizardTest, TheExtraPageOpensWithAControlFocused)
 {
     QApplication::setActiveWindow(w.get());
     QAccessible::setActive(true);
+    testenv::ListenAsAScreenReader();
     loadFile(hrmfixture::ride(100, 100, 250));   // a route: no gears asked
     ASSERT_EQ(pageName(), "Picture1(2)");
     w->Check1->setChecked(true);
@@ -461,6 +464,7 @@ TEST_F(WizardTest, TheExtraPageOpensWithAControlFocused)
     EXPECT_EQ(QApplication::focusWidget(), w->cmdExtraRew);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), w->cmdExtraFwd);
+    testenv::ListenAsAScreenReader(false);
 }
 
 TEST_F(WizardTest, RouteTypeOptionsSitInsideTheirFrameUnderItsTitle)

@@ -103,6 +103,8 @@ TEST(HelpKeys, TabToALinkIsHeardAndTheWindowIsAWindow)
 TEST(HelpKeys, ReturnOrSpaceFollowsTheLinkTabReached)
 {
     HelpFolder help;
+    QAccessible::setActive(true);
+    testenv::ListenAsAScreenReader();
     const struct { int tabs; Qt::Key key; const char *page; } cases[] = {
         {0, Qt::Key_Return, "index.html"}, {1, Qt::Key_Return, "a.html"}, {1, Qt::Key_Enter, "a.html"},
         {2, Qt::Key_Space, "b.html"}};
@@ -117,6 +119,7 @@ TEST(HelpKeys, ReturnOrSpaceFollowsTheLinkTabReached)
         QTest::keyClick(w.txtPage, c.key);
         EXPECT_EQ(w.CurrentPage(), QLatin1String(c.page)) << c.tabs << " " << c.key;
     }
+    testenv::ListenAsAScreenReader(false);
 }
 
 TEST(HelpKeys, EscapeClosesTheHelpFromAnyOfItsControls)
