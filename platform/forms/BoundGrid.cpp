@@ -1,4 +1,5 @@
 #include "platform/forms/BoundGrid.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/BoundGridPaint.h"
 
 #include "platform/forms/Dialogs.h"
@@ -8,7 +9,6 @@
 #include "platform/forms/Screen.h"
 #include "platform/vb/vb.h"
 
-#include <QAccessible>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QHash>
@@ -799,20 +799,12 @@ void BoundGrid::updateGeometries()
 }
 
 // A menu that closes gives the focus back with no word to a screen reader,
-// which is left on the menu that is gone: the current cell is told again.
+// still on the menu that is gone: the current cell is told again.
 void BoundGrid::focusInEvent(QFocusEvent *e)
 {
     QTableView::focusInEvent(e);
-    if (e->reason() != Qt::PopupFocusReason || !QAccessible::isActive() || !currentIndex().isValid())
-        return;
-    QAccessibleInterface *grid = QAccessible::queryAccessibleInterface(this);
-    QAccessibleTableInterface *table = grid ? grid->tableInterface() : nullptr;
-    QAccessibleInterface *cell = table ? table->cellAt(currentIndex().row(), currentIndex().column()) : nullptr;
-    if (!cell)
-        return;
-    QAccessibleEvent focus(this, QAccessible::Focus);
-    focus.setChild(grid->indexOfChild(cell));
-    QAccessible::updateAccessibility(&focus);
+    if (e->reason() == Qt::PopupFocusReason)
+        TellCurrentCell(this);
 }
 
 } // namespace forms
