@@ -85,7 +85,9 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setStyleSheet("color: #c00000; font-size: 48px;");
     Image1->setToolTip(setting("MakerUrl", kMakerUrl));
+    Image1->setAccessibleName(QStringLiteral("Logo Polar: sito del produttore"));
     makeLink(Image1);
+    forms::MakeLink(Image1, [this] { Label8_Click(); });
     label(frame, QStringLiteral("Utilty per l'importazione dei dati relativi \n"
                                 "all'altimetria memorizzati con il \ncardiofrequenzimetro."),
           twRect(1560, 360, 3360, 720), "Text1");
@@ -99,6 +101,7 @@ frmPlimport::frmPlimport(QWidget *parent) : QDialog(parent)
     Label8->setStyleSheet("color: red;");
     Label8->setToolTip(setting("MakerUrl", kMakerUrl));
     makeLink(Label8);
+    forms::MakeLink(Label8, [this] { Label8_Click(); });
     cmdStep1Exit = makeButton(Picture1[0], "cmdStep1Exit", QStringLiteral("&Esci"), 120);
     cmdStep1Ffw = makeButton(Picture1[0], "cmdStep1Ffw", QStringLiteral("&Avanti >>"), 3720);
 
@@ -342,6 +345,9 @@ QPushButton *frmPlimport::makeButton(QWidget *page, const QString &name, const Q
 void frmPlimport::Form_Load()
 {
     Picture1[0]->show();
+    // The links come before the buttons in the Tab order, as on screen; the
+    // wizard opens on its way forward, where "<< Indietro" of step 2 comes back.
+    cmdStep1Ffw->setFocus();
     lblVersion->setText("Versione: " + QString::number(App::Major()) + "." + QString::number(App::Minor()));
     lblLegal->setText(App::LegalCopyright());
     if (QScreen *screen = QGuiApplication::primaryScreen()) {

@@ -155,6 +155,8 @@ try {
         const double speed = vb::Div(static_cast<double>(vb::ToSingle(reader_.TripLength * 1000.0)), span) * 3.6;
         lblExtraVel->setText(vb::Format(speed, QStringLiteral("0.#0")));
         showPage(Picture1[2], pctExtraData);
+        // Not left on the hidden button of step 3, where the keys would reach nothing.
+        cmdExtraFwd->setFocus();
         return;
     }
     Picture1[2]->hide();
@@ -233,6 +235,7 @@ void frmPlimport::cmdStep4Rew_Click()
 {
     if (Check1->isChecked()) {
         showPage(Picture1[3], pctExtraData);
+        cmdExtraRew->setFocus();
     } else {
         showPage(Picture1[3], Picture1[2]);
         cmdStep3Rew->setFocus();

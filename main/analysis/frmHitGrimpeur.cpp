@@ -118,6 +118,9 @@ void frmHitGrimpeur::Form_Load()
         throw;
     }
     datawindows::EnableCommands(objectName(), true);
+    // The window opens on its ranking, even an empty one: left to itself the
+    // frame would give the keyboard to the hidden navigator of the grid.
+    DBGrid1->setFocus(Qt::OtherFocusReason);
     loaded_ = true;
     Form_Resize();
 }

@@ -260,6 +260,10 @@ void frmPrint::cmdPrint_Click()
     lblNrPage->clear();
     cmdCancel->setEnabled(false);
     cmdPrint->setEnabled(true);
+    // "&Annulla" held the keyboard during the job and, disabled, gave it to
+    // nothing: the print button takes it back.
+    if (QWidget *f = focusWidget(); !f || !f->isEnabled() || !f->isVisible())
+        cmdPrint->setFocus(Qt::OtherFocusReason);
     m_inJob = false;
     if (m_unloadPending) {
         m_unloadPending = false;

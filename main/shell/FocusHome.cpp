@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 
 namespace {
 
@@ -41,7 +43,7 @@ FocusHome::FocusHome(QMainWindow *window) : QObject(window), window_(window)
 {
     bar_ = window->menuBar();
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (!now || now == bar_)
+        if (!now || now == bar_ || !now->isVisible() || !now->isEnabled())
             later();
     });
     // The menu bar keeps the focus it took when its menus are left with no
@@ -71,16 +73,38 @@ void FocusHome::later()
     });
 }
 
+// With no window open and no panel shown, as with no database open, the
+// toolbar is all the window has for the keyboard: its buttons are Tab stops
+// then, and only then, so that Tab elsewhere goes round as it always did.
+bool FocusHome::toolbarTakesTab(bool bare)
+{
+    bool holds = false;
+    for (QToolBar *toolbar : window_->findChildren<QToolBar *>())
+        for (QToolButton *button : toolbar->findChildren<QToolButton *>()) {
+            button->setFocusPolicy(bare ? Qt::TabFocus : Qt::NoFocus);
+            holds = holds || button->hasFocus();
+        }
+    return holds;
+}
+
 bool FocusHome::settle()
 {
     if (QApplication::activePopupWidget() || QApplication::activeModalWidget()
         || QApplication::activeWindow() != window_)
         return false;
-    QWidget *focus = QApplication::focusWidget();
-    if (!bar_ || (focus && !(focus == bar_ && !bar_->activeAction())))
-        return false;
     auto *area = window_->findChild<QMdiArea *>();
-    if (QMdiSubWindow *sub = area ? topChild(area) : nullptr) {
+    QMdiSubWindow *sub = area ? topChild(area) : nullptr;
+    QWidget *central = window_->centralWidget();
+    QWidget *panelStop = central ? firstStop(central) : nullptr;
+    const bool onToolbar = toolbarTakesTab(!sub && !panelStop);
+    // A control that was hidden or disabled while it had the focus (the panel
+    // when its database closes) keeps it, where no key reaches it.
+    QWidget *focus = QApplication::focusWidget();
+    const bool lost = !focus || (focus == bar_ && !bar_->activeAction()) || !focus->isVisible()
+                      || !focus->isEnabled() || (onToolbar && (sub || panelStop));
+    if (!bar_ || !lost)
+        return false;
+    if (sub) {
         area->setActiveSubWindow(sub);
         QWidget *form = sub->widget();
         QWidget *target = form->focusWidget();
@@ -89,7 +113,7 @@ bool FocusHome::settle()
         (target ? target : form)->setFocus(Qt::OtherFocusReason);
         return true;
     }
-    if (QWidget *first = firstStop(window_)) {
+    if (QWidget *first = panelStop ? panelStop : firstStop(window_)) {
         first->setFocus(Qt::TabFocusReason);
         return true;
     }

@@ -27,12 +27,88 @@ namespace desktop {
 namespace {
 QPointer<HelpWindow> g_help;
 
-// Tab moves from link to link inside the page without telling anyone: a screen
-// reader hears each link as the caret and the selection land on it.
+class HelpPage;
+
+// The link that holds the keyboard inside a help page, as a screen reader
+// meets it: a link named by its text whose press follows it. A link has no
+// widget of its own (as a cell of a table has none): the page keeps one
+// interface and points it at the link that Tab reached.
+class HelpLinkAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    explicit HelpLinkAccessible(HelpPage *page);
+
+    void reach(const QString &text, const QString &href)
+    {
+        text_ = text;
+        href_ = href;
+    }
+
+    bool isValid() const override;
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override;
+    QAccessibleInterface *parent() const override;
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return text_;
+        if (t == QAccessible::Value)
+            return href_;
+        return QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override;
+    QAccessible::Role role() const override { return QAccessible::Link; }
+    QAccessible::State state() const override;
+    void *interface_cast(QAccessible::InterfaceType t) override
+    {
+        return t == QAccessible::ActionInterface ? static_cast<QAccessibleActionInterface *>(this) : nullptr;
+    }
+    QStringList actionNames() const override { return {pressAction()}; }
+    void doAction(const QString &name) override;
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+
+private:
+    QPointer<HelpPage> page_;
+    QString text_, href_;
+};
+
+// Tab moves from link to link inside the page: a screen reader hears the link
+// reached, as it hears a control that takes the focus, and Enter or Space
+// follows it.
 class HelpPage : public QTextBrowser
 {
 public:
     using QTextBrowser::QTextBrowser;
+
+    ~HelpPage() override
+    {
+        if (linkId_)
+            QAccessible::deleteAccessibleInterface(linkId_);
+    }
+
+    // The address of the link the keyboard is on, or nothing.
+    QString focusedHref() const
+    {
+        const QTextCursor now = textCursor();
+        if (!now.hasSelection())
+            return QString();
+        QTextCursor first(document());
+        first.setPosition(now.selectionStart() + 1);   // the format of the selection's first character
+        const QTextCharFormat f = first.charFormat();
+        return f.isAnchor() ? f.anchorHref() : QString();
+    }
+
+    void follow()
+    {
+        const QString href = focusedHref();
+        if (!href.isEmpty())
+            emit anchorClicked(QUrl(href));
+    }
 
 protected:
     bool focusNextPrevChild(bool next) override
@@ -49,10 +125,82 @@ protected:
             QAccessible::updateAccessibility(&caret);
             QAccessibleTextSelectionEvent selection(this, now.selectionStart(), now.selectionEnd());
             QAccessible::updateAccessibility(&selection);
+            tellLink(now.selectedText());
         }
         return moved;
     }
+
+    void keyPressEvent(QKeyEvent *e) override
+    {
+        const int key = e->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)
+            && (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !focusedHref().isEmpty()) {
+            e->accept();
+            follow();
+            return;
+        }
+        QTextBrowser::keyPressEvent(e);
+    }
+
+private:
+    void tellLink(const QString &text)
+    {
+        if (!QAccessible::isActive())
+            return;
+        if (!linkId_ || !QAccessible::accessibleInterface(linkId_))
+            linkId_ = QAccessible::registerAccessibleInterface(new HelpLinkAccessible(this));
+        auto *link = static_cast<HelpLinkAccessible *>(QAccessible::accessibleInterface(linkId_));
+        link->reach(text, focusedHref());
+        QAccessibleEvent focus(link, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+
+    QAccessible::Id linkId_ = 0;
 };
+
+HelpLinkAccessible::HelpLinkAccessible(HelpPage *page) : page_(page) {}
+
+bool HelpLinkAccessible::isValid() const
+{
+    return page_;
+}
+
+QWindow *HelpLinkAccessible::window() const
+{
+    return page_ ? page_->window()->windowHandle() : nullptr;
+}
+
+QAccessibleInterface *HelpLinkAccessible::parent() const
+{
+    return page_ ? QAccessible::queryAccessibleInterface(page_.data()) : nullptr;
+}
+
+QRect HelpLinkAccessible::rect() const
+{
+    if (!page_)
+        return QRect();
+    const QTextCursor now = page_->textCursor();
+    QTextCursor start(page_->document()), end(page_->document());
+    start.setPosition(now.selectionStart());
+    end.setPosition(now.selectionEnd());
+    const QRect r = page_->cursorRect(start).united(page_->cursorRect(end));
+    return QRect(page_->viewport()->mapToGlobal(r.topLeft()), r.size());
+}
+
+QAccessible::State HelpLinkAccessible::state() const
+{
+    QAccessible::State s;
+    s.focusable = true;
+    s.focused = page_ && page_->hasFocus();
+    s.linked = true;
+    return s;
+}
+
+void HelpLinkAccessible::doAction(const QString &name)
+{
+    if (name == pressAction() && page_)
+        page_->follow();
+}
 
 // A window of its own, not a pane: read as one.
 QAccessibleInterface *helpWindowAccessible(const QString &className, QObject *object)

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -278,6 +279,21 @@ void MakeLink(QLabel *label, std::function<void()> open)
     forget<PressableLabelAccessible>(label);
     label->setFocusPolicy(Qt::StrongFocus);
     label->installEventFilter(new LinkKeys(label, std::move(open)));
+}
+
+void TellCurrentCell(QAbstractItemView *view)
+{
+    const QModelIndex current = view->currentIndex();
+    if (!QAccessible::isActive() || !current.isValid())
+        return;
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(view);
+    QAccessibleTableInterface *table = iface ? iface->tableInterface() : nullptr;
+    QAccessibleInterface *cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+    if (!cell)
+        return;
+    QAccessibleEvent focus(view, QAccessible::Focus);
+    focus.setChild(iface->indexOfChild(cell));
+    QAccessible::updateAccessibility(&focus);
 }
 
 void AnnounceAsDialog(QWidget *window)

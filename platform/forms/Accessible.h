@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 
+class QAbstractItemView;
 class QLabel;
 class QWidget;
 
@@ -25,6 +26,10 @@ void AnnounceAsDialog(QWidget *window);
 // holds the focus, opens on Enter or Space, and is read as a link whose press
 // action opens it. The label's own click handling stays as it is.
 void MakeLink(QLabel *label, std::function<void()> open);
+
+// Tells a screen reader that the focus is on the current cell of the view, as
+// the view itself tells only when the cell changes.
+void TellCurrentCell(QAbstractItemView *view);
 
 // A label heard as a control of `role` that can be pressed: named by its text
 // where it has no accessible name of its own; its press action runs press.

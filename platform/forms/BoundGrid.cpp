@@ -1,4 +1,5 @@
 #include "platform/forms/BoundGrid.h"
+#include "platform/forms/Accessible.h"
 #include "platform/forms/BoundGridPaint.h"
 
 #include "platform/forms/Dialogs.h"
@@ -754,6 +755,15 @@ void BoundGrid::updateGeometries()
                                     horizontalHeader()->height());
     verticalHeader()->setGeometry(vg.left() - verticalHeader()->width(), vg.top(),
                                   verticalHeader()->width(), vg.height());
+}
+
+// A menu that closes gives the focus back with no word to a screen reader,
+// still on the menu that is gone: the current cell is told again.
+void BoundGrid::focusInEvent(QFocusEvent *e)
+{
+    QTableView::focusInEvent(e);
+    if (e->reason() == Qt::PopupFocusReason)
+        TellCurrentCell(this);
 }
 
 } // namespace forms

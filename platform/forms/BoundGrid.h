@@ -157,6 +157,7 @@ protected:
     QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void commitData(QWidget *editor) override;
+    void focusInEvent(QFocusEvent *e) override;
 
 private:
     friend class GridColumn;

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <utility>
+
 namespace forms {
 
 DialogHandler::~DialogHandler() = default;
@@ -61,6 +63,26 @@ DeferState &deferState()
     return s;
 }
 
+// A call may open a modal window (a button pressed by Enter opens a preview)
+// whose own buttons are pressed by Enter too: what it defers is run by the
+// window's loop, as for a call made by a click. What was queued before the
+// call still waits until it returns, in order.
+void callDeferred(DeferState &s, const Deferred &d)
+{
+    struct Resume
+    {
+        DeferState &s;
+        QList<Deferred> before;
+        ~Resume()
+        {
+            s.flushing = true;
+            s.queue = before + s.queue;
+        }
+    } resume{s, std::exchange(s.queue, {})};
+    s.flushing = false;
+    d.fn();
+}
+
 void flushDeferred()
 {
     DeferState &s = deferState();
@@ -77,7 +99,7 @@ void flushDeferred()
                 dialogHandler().msgBox(d.prompt, d.style, d.title);
         }
         else if (!d.hasContext || d.context)
-            d.fn();
+            callDeferred(s, d);
     }
     s.flushing = false;
 }

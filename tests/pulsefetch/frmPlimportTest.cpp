@@ -412,6 +412,61 @@ TEST_F(WizardTest, TheLastPageLinkOpensFromTheKeyboard)
     desktop::setOpener({});
 }
 
+// The logo and the trademark notice of the first page are links as the last
+// page's is: reached by Tab from the buttons, read as links, and opened by
+// Enter or Space. The wizard opens on "Avanti >>".
+TEST_F(WizardTest, TheFirstPageLinksOpenFromTheKeyboard)
+{
+    QList<QUrl> opened;
+    desktop::setOpener([&](const QUrl &u) {
+        opened << u;
+        return true;
+    });
+    QApplication::setActiveWindow(w.get());
+    QAccessible::setActive(true);
+    testenv::ListenAsAScreenReader();
+    ASSERT_EQ(QApplication::focusWidget(), w->cmdStep1Ffw);
+    const struct { QLabel *link; Qt::Key key; } links[] = {{w->Image1, Qt::Key_Return}, {w->Label8, Qt::Key_Space}};
+    for (const auto &l : links) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), l.link) << l.link->objectName().toStdString();
+        QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(l.link);
+        EXPECT_EQ(heard->role(), QAccessible::Link);
+        EXPECT_FALSE(heard->text(QAccessible::Name).trimmed().isEmpty());
+        QTest::keyClick(l.link, l.key);
+        ASSERT_EQ(opened.size(), 1) << l.link->objectName().toStdString();
+        EXPECT_EQ(opened.takeFirst().toString(), w->Label8->toolTip());
+    }
+    desktop::setOpener({});
+    testenv::ListenAsAScreenReader(false);
+}
+
+// The extra page shows with a control of its own focused, not the hidden
+// button that led there: "Avanti >>" coming from step 3, "<< Indietro" coming
+// back from step 4.
+TEST_F(WizardTest, TheExtraPageOpensWithAControlFocused)
+{
+    QApplication::setActiveWindow(w.get());
+    QAccessible::setActive(true);
+    testenv::ListenAsAScreenReader();
+    loadFile(hrmfixture::ride(100, 100, 250));   // a route: no gears asked
+    ASSERT_EQ(pageName(), "Picture1(2)");
+    w->Check1->setChecked(true);
+    ASSERT_EQ(QApplication::focusWidget(), w->cmdStep3Ffw);
+    QTest::keyClick(w->cmdStep3Ffw, Qt::Key_Space);
+    ASSERT_EQ(pageName(), "pctExtraData");
+    EXPECT_EQ(QApplication::focusWidget(), w->cmdExtraFwd);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    ASSERT_EQ(pageName(), "Picture1(3)");
+    w->cmdStep4Rew->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w->cmdStep4Rew, Qt::Key_Space);
+    ASSERT_EQ(pageName(), "pctExtraData");
+    EXPECT_EQ(QApplication::focusWidget(), w->cmdExtraRew);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w->cmdExtraFwd);
+    testenv::ListenAsAScreenReader(false);
+}
+
 TEST_F(WizardTest, RouteTypeOptionsSitInsideTheirFrameUnderItsTitle)
 {
     auto *frame = static_cast<QGroupBox *>(w->Option1[0]->parentWidget());
