@@ -9,13 +9,11 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 #include <QEvent>
 #include <QPointer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
-#include <QWindow>
 
 namespace testenv {
 
@@ -240,11 +238,6 @@ QString ScreenReaderBus::failure() const
 int ScreenReaderBus::held() const
 {
     return d->count.seen - d->count.back;
-}
-
-int ScreenReaderBus::givenBack() const
-{
-    return d->count.back;
 }
 
 bool ScreenReaderBus::waitUntilGivenBack()

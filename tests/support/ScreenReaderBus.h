@@ -24,16 +24,12 @@ public:
 
     // Key events the bridge still holds, not yet given back to their window.
     int held() const;
-    // Waits until the bridge has given back every key it held; false if it
-    // does not within the registry's own answer time and more.
+    // Waits until the bridge has given back every key it held; false when it
+    // has not after a long while.
     bool waitUntilGivenBack();
 
-    // The key events given back so far.
-    int givenBack() const;
-
-    struct Parts;
-
 private:
+    struct Parts;
     std::unique_ptr<Parts> d;
 };
 
