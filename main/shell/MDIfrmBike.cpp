@@ -109,6 +109,7 @@ MDIfrmBike::MDIfrmBike(QWidget *parent) : QMainWindow(parent)
     new ChildKeys(mdiArea);
     new FocusHome(this);
     forms::EnterClicksButtons();
+    forms::KeysActOnce();
 }
 
 MDIfrmBike::~MDIfrmBike()

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QToolButton>
 
 namespace forms {
@@ -233,6 +234,60 @@ void EnterClicksButtons()
     if (qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
         return;
     auto *filter = new ButtonEnter(qApp);
+    filter->setObjectName(name);
+    qApp->installEventFilter(filter);
+}
+
+namespace {
+// The system hands a key to a window as a spontaneous event; a key press that
+// comes to a window otherwise is a copy handed back after the shortcut phase
+// already let it through. Qt sends such a press to the control with a new
+// shortcut override first: that one is answered here, so the press goes on to
+// the control and nothing else sees the key's override twice.
+class HandedBackKeys : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *obj, QEvent *ev) override
+    {
+        if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride)
+            return false;
+        auto *ke = static_cast<QKeyEvent *>(ev);
+        if (ev->type() == QEvent::KeyPress) {
+            if (obj->isWindowType()) {
+                pending_ = !ev->spontaneous();
+                if (pending_) {
+                    key_ = ke->key();
+                    timestamp_ = ke->timestamp();
+                    // Only the delivery of this very copy may carry its override.
+                    QTimer::singleShot(0, this, [this] { pending_ = false; });
+                }
+            } else if (obj->isWidgetType()) {
+                pending_ = false;
+            }
+            return false;
+        }
+        // Not the modifiers: Qt reads those of a modifier key differently on the override.
+        if (!pending_ || ev->spontaneous() || ke->key() != key_ || ke->timestamp() != timestamp_)
+            return false;
+        pending_ = false;
+        ke->accept();
+        return true;
+    }
+
+private:
+    bool pending_ = false;
+    int key_ = 0;
+    quint64 timestamp_ = 0;
+};
+} // namespace
+
+void KeysActOnce()
+{
+    static const QString name = QStringLiteral("HandedBackKeys");
+    if (qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new HandedBackKeys(qApp);
     filter->setObjectName(name);
     qApp->installEventFilter(filter);
 }

@@ -92,6 +92,15 @@ void DeferShortcuts(QAction *action);
 // whole program; the click runs once the key event has returned.
 void EnterClicksButtons();
 
+// A key that an accessibility bridge held while it asked a screen reader
+// about it comes back to the window as a copy, and Qt would then run the
+// shortcut phase a second time for it: a command on the key would act again on
+// whatever window has come to the front meanwhile, and the menu bar would take
+// a handed-back Alt for a new one. That phase already ran for the key as it
+// came in, so the copy goes straight to the control. Installed once for the
+// whole program.
+void KeysActOnce();
+
 // The window's cancel button: Esc anywhere in the window clicks it while it
 // is visible and enabled. With no button, Esc closes the window as its close
 // box does.
