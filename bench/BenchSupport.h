@@ -33,12 +33,19 @@ inline std::unique_ptr<forms::ScriptedDialogs> NoUserDialogs()
     return dialogs;
 }
 
+// Benchmarks draw offscreen unless told otherwise, so they run without a display.
+// Called before the application object is made.
+inline void OffscreenUnlessToldOtherwise()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Runs the registered benchmarks in a headless widget application with the
 // Italian locale; `cleanup` lets go of what they left open before Qt ends.
 inline int RunWidgetBenchmarks(int argc, char **argv, const std::function<void()> &cleanup = {})
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    OffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
     vb::setCurrentLocale(vb::Locale::italian());
     const auto dialogs = NoUserDialogs();

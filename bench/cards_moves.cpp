@@ -51,6 +51,7 @@ void prepare()
     if (bikeroutine::DbBike)
         return;
     scratch = new QTemporaryDir;
+    bikeroutine::IniFile = QDir(scratch->path()).filePath(QStringLiteral("veloxia.ini"));
     const QString path = QDir(scratch->path()).filePath(QStringLiteral("Veloxdb1.mdb"));
     bikeroutine::DbBike = bikeroutine::OpenDbFileData(path);
     fill(*bikeroutine::DbBike, QStringLiteral("Dati Salite"), QStringLiteral("CampioniSalite"), true);

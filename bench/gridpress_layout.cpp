@@ -430,8 +430,7 @@ int Lavoro(const QString &db, const QString &pdf)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::OffscreenUnlessToldOtherwise();
     const bool lavoro = argc == 4 && std::strcmp(argv[1], "--job") == 0;
     // `--table <rows> <folder>`: the benchmark's database of that many rows,
     // left in the folder for profiling the job by hand.

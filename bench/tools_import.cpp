@@ -210,6 +210,7 @@ BENCHMARK(BM_SqliteRowByRow)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
+    bench::OffscreenUnlessToldOtherwise();
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir settings;

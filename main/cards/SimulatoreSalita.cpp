@@ -97,8 +97,7 @@ QString TestoRapporto(double wkg)
 }
 
 SalitaCompleta Completa(float lunghezza, std::int16_t quotaIniziale, std::int16_t quotaFinale,
-                        const SliderPos &vam, const SliderPos &cadenza, const SliderPos &peso,
-                        const BikeModel &bici)
+                        const SliderPos &vam, const SliderPos &peso)
 {
     SalitaCompleta r;
     const std::int16_t gain = Guadagno(quotaIniziale, quotaFinale);
@@ -116,16 +115,19 @@ SalitaCompleta Completa(float lunghezza, std::int16_t quotaIniziale, std::int16_
     r.wkg = Div(r.potenza, peso.quantita());
     const std::int16_t j = Whole16(Div(static_cast<double>((vam.max - vam.value) * 382), vam.max));
     r.coloreVam = ColoreRampa(j);
-    r.rapporti = Scegli(bici, 140 - cadenza.value, VelocitaKmh(lunghezza, r.t));
     return r;
+}
+
+Rapporti Marce(float lunghezza, double t, const SliderPos &cadenza, const BikeModel &bici)
+{
+    return Scegli(bici, 140 - cadenza.value, VelocitaKmh(lunghezza, t));
 }
 
 Rapporti Cadenza(float lunghezza, std::int16_t quotaIniziale, std::int16_t quotaFinale,
                  const SliderPos &vam, const SliderPos &cadenza, const BikeModel &bici)
 {
     const std::int16_t gain = Guadagno(quotaIniziale, quotaFinale);
-    const double t = Tempo(gain, 2100 - vam.value);
-    return Scegli(bici, 140 - cadenza.value, VelocitaKmh(lunghezza, t));
+    return Marce(lunghezza, Tempo(gain, 2100 - vam.value), cadenza, bici);
 }
 
 SalitaPeso Peso(float lunghezza, std::int16_t quotaIniziale, std::int16_t quotaFinale,

@@ -47,7 +47,6 @@ struct SalitaCompleta {
     std::int16_t kcal = 0;
     double wkg = 0;
     std::int32_t coloreVam = 0;
-    Rapporti rapporti;
 };
 
 struct SalitaPeso {
@@ -61,10 +60,12 @@ namespace salita {
 
 Durata Dividi(std::int32_t T);
 
-// Slider1: everything. gain = quotaFinale - quotaIniziale.
+// Slider1: everything but the gears. gain = quotaFinale - quotaIniziale.
 SalitaCompleta Completa(float lunghezza, std::int16_t quotaIniziale, std::int16_t quotaFinale,
-                        const SliderPos &vam, const SliderPos &cadenza, const SliderPos &peso,
-                        const BikeModel &bici);
+                        const SliderPos &vam, const SliderPos &peso);
+
+// Slider1's last step: the gears for the climb ridden in t seconds.
+Rapporti Marce(float lunghezza, double t, const SliderPos &cadenza, const BikeModel &bici);
 
 // Slider2: the gears only.
 Rapporti Cadenza(float lunghezza, std::int16_t quotaIniziale, std::int16_t quotaFinale,

@@ -404,17 +404,20 @@ void frmDatiSal::Slider1_Scroll()
     try {
         if (ShownCount() <= 0 || cmdUpdate->isEnabled())
             return;
-        const auto r = salita::Completa(vb::CSng(QVariant(txtFields(1)->text())), heightOf(txtFields(2)),
-                                        heightOf(txtFields(3)), sliderPos(Slider1), sliderPos(Slider2),
-                                        sliderPos(Slider3), model());
-        CoronaSel = r.rapporti.corona;
-        PignoneSel = r.rapporti.pignone;
+        const float lunghezza = vb::CSng(QVariant(txtFields(1)->text()));
+        const auto r = salita::Completa(lunghezza, heightOf(txtFields(2)), heightOf(txtFields(3)), sliderPos(Slider1),
+                                        sliderPos(Slider3));
         showEstimate({Label5(1), Label5(3), Label5(6), Label5(9), Label5(11)}, r.durata, r.velocitaKmh, r.potenza,
                      r.kcal, r.wkg);
         Label5(5)->setText(QString::number(r.vam));
         setFore(Label5(5), r.coloreVam);
-        Label7(2)->setText(QString::number(r.rapporti.corona));
-        Label7(3)->setText(QString::number(r.rapporti.pignone));
+        // The gears come after the labels: when they fail, the dashes cover
+        // the labels but the VAM keeps the colour just set.
+        const auto g = salita::Marce(lunghezza, r.t, sliderPos(Slider2), model());
+        CoronaSel = g.corona;
+        PignoneSel = g.pignone;
+        Label7(2)->setText(QString::number(g.corona));
+        Label7(3)->setText(QString::number(g.pignone));
     } catch (...) {
         showDashes({{Label5(1), "--.--.--"}, {Label5(3), "--,--"}, {Label5(5), "----"}, {Label5(6), "----"},
                     {Label5(9), "----"}, {Label5(11), "----"}, {Label7(2), "--"}, {Label7(3), "--"}});

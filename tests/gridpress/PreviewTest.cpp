@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -36,8 +37,7 @@ void QuandoPronta(std::function<void(frmPreView &)> azione)
 // Waits for the pending layout pass of the preview to run.
 void Attendi(frmPreView &p)
 {
-    for (int i = 0; i < 200 && p.LayoutPendente(); ++i)
-        QTest::qWait(5);
+    ASSERT_TRUE(QTest::qWaitFor([&p] { return !p.LayoutPendente(); }, 10000));
 }
 
 template <class W> W *Figlio(QWidget &p, const char *nome) { return p.findChild<W *>(QString::fromLatin1(nome)); }
@@ -165,8 +165,10 @@ TEST(Preview, TooSmallAWindowKeepsTheLayoutPending)
     Banco b;
     Anteprima(b, 2, [](frmPreView &p) {
         p.setWindowState(Qt::WindowNoState);
+        QSignalSpy passes(Figlio<QTimer>(p, "TimerResize"), &QTimer::timeout);
         p.resize(400, 10);   // below the tool bar's height
-        QTest::qWait(30);
+        // The pass has run at the small size and is still pending.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return passes.count() >= 2; }, 10000));
         EXPECT_TRUE(p.LayoutPendente());
         p.resize(600, 500);
         Attendi(p);

@@ -90,7 +90,7 @@ TEST(Indicatori, LengthZeroOrHugeGainFails)
 
 TEST(SimulatoreSalita, WorkedExampleRoadAndMountainBike)
 {
-    const auto r = salita::Completa(10.0f, 200, 800, kVam, kCadenza, kPeso, kStrada);
+    const auto r = salita::Completa(10.0f, 200, 800, kVam, kPeso);
     EXPECT_DOUBLE_EQ(r.t, 3600.0);
     EXPECT_EQ(r.durata.ore, 1);
     EXPECT_EQ(r.durata.minuti, 0);
@@ -101,12 +101,13 @@ TEST(SimulatoreSalita, WorkedExampleRoadAndMountainBike)
     EXPECT_EQ(r.potenza, 138);
     EXPECT_EQ(r.kcal, 445);
     EXPECT_NEAR(r.wkg, 138.0 / 70.0, 1e-12);
-    EXPECT_EQ(r.rapporti.corona, 30);
-    EXPECT_EQ(r.rapporti.pignone, 26);
+    const auto s = salita::Marce(10.0f, r.t, kCadenza, kStrada);
+    EXPECT_EQ(s.corona, 30);
+    EXPECT_EQ(s.pignone, 26);
 
-    const auto m = salita::Completa(10.0f, 200, 800, kVam, kCadenza, kPeso, kMountainBike);
-    EXPECT_EQ(m.rapporti.corona, 28);
-    EXPECT_EQ(m.rapporti.pignone, 23);
+    const auto m = salita::Marce(10.0f, r.t, kCadenza, kMountainBike);
+    EXPECT_EQ(m.corona, 28);
+    EXPECT_EQ(m.pignone, 23);
 
     // The cadence handler alone gives the same gears.
     const auto g = salita::Cadenza(10.0f, 200, 800, kVam, kCadenza, kMountainBike);
@@ -127,7 +128,7 @@ TEST(SimulatoreSalita, WeightHandlerAgreesWithTheFullComputation)
         for (int peso = 30; peso <= 130; peso += 10) {
             const SliderPos sv{300, 1800, 2100 - vam};
             const SliderPos sp{30, 130, 160 - peso};
-            const auto full = salita::Completa(7.3f, 412, 1188, sv, kCadenza, sp, kStrada);
+            const auto full = salita::Completa(7.3f, 412, 1188, sv, sp);
             const auto weight = salita::Peso(7.3f, 412, 1188, sv, sp);
             SCOPED_TRACE(testing::Message() << vam << " m/h, " << peso << " kg");
             EXPECT_EQ(full.potenza, weight.potenza);
@@ -141,10 +142,10 @@ TEST(SimulatoreSalita, SliderEndsAndRamp)
     const SliderPos top{300, 1800, 300};
     EXPECT_EQ(bottom.quantita(), 300);
     EXPECT_EQ(top.quantita(), 1800);
-    const auto slow = salita::Completa(10.0f, 200, 800, bottom, kCadenza, kPeso, kStrada);
+    const auto slow = salita::Completa(10.0f, 200, 800, bottom, kPeso);
     EXPECT_EQ(slow.vam, 300);
     EXPECT_EQ(slow.coloreVam, rgb(128, 255, 0));
-    const auto fast = salita::Completa(10.0f, 200, 800, top, kCadenza, kPeso, kStrada);
+    const auto fast = salita::Completa(10.0f, 200, 800, top, kPeso);
     EXPECT_EQ(fast.vam, 1800);
     EXPECT_EQ(fast.coloreVam, rgb(255, 64, 0));
     EXPECT_EQ((SliderPos{50, 90, 90}.quantita()), 50);
@@ -154,13 +155,13 @@ TEST(SimulatoreSalita, SliderEndsAndRamp)
 TEST(SimulatoreSalita, FlatOrDescendingClimbsFail)
 {
     // Equal heights divide by zero; a descent would give negative times.
-    EXPECT_THROW(salita::Completa(10.0f, 500, 500, kVam, kCadenza, kPeso, kStrada), vb::Error);
+    EXPECT_THROW(salita::Completa(10.0f, 500, 500, kVam, kPeso), vb::Error);
     EXPECT_THROW(salita::Cadenza(10.0f, 500, 500, kVam, kCadenza, kStrada), vb::Error);
     EXPECT_THROW(salita::Peso(10.0f, 500, 500, kVam, kPeso), vb::Error);
-    EXPECT_THROW(salita::Completa(10.0f, 800, 200, kVam, kCadenza, kPeso, kStrada), vb::Error);
+    EXPECT_THROW(salita::Completa(10.0f, 800, 200, kVam, kPeso), vb::Error);
     EXPECT_THROW(salita::Cadenza(10.0f, 800, 200, kVam, kCadenza, kStrada), vb::Error);
     EXPECT_THROW(salita::Peso(10.0f, 800, 200, kVam, kPeso), vb::Error);
-    EXPECT_THROW(salita::Completa(0.0f, 200, 800, kVam, kCadenza, kPeso, kStrada), vb::Error);
+    EXPECT_THROW(salita::Completa(0.0f, 200, 800, kVam, kPeso), vb::Error);
 }
 
 TEST(SimulatoreSalita, PowerBeyondSixteenBitsFails)
@@ -168,7 +169,7 @@ TEST(SimulatoreSalita, PowerBeyondSixteenBitsFails)
     // 100 km for one metre of gain at 1800 m/h: a speed, and so a power, no
     // 16-bit label holds.
     const SliderPos top{300, 1800, 300};
-    EXPECT_THROW(salita::Completa(100.0f, 0, 1, top, kCadenza, kPeso, kStrada), vb::Error);
+    EXPECT_THROW(salita::Completa(100.0f, 0, 1, top, kPeso), vb::Error);
     EXPECT_THROW(salita::Peso(100.0f, 0, 1, top, kPeso), vb::Error);
 }
 
@@ -215,7 +216,7 @@ TEST(TestiSimulatori, LabelTextsInTheUsersLocale)
     EXPECT_EQ(salita::TestoTempo({1, 29, 57}), "01:29:57");
     EXPECT_EQ(salita::TestoTempo({0, 5, 3}), "00:05:03");
     EXPECT_EQ(salita::TestoTempo({26, 0, 1}), "26:00:01");
-    const auto climb = salita::Completa(10.0f, 200, 800, kVam, kCadenza, kPeso, kStrada);
+    const auto climb = salita::Completa(10.0f, 200, 800, kVam, kPeso);
     EXPECT_EQ(salita::TestoVelocita(climb.velocitaKmh), "10,00");
     EXPECT_EQ(salita::TestoRapporto(climb.wkg), "1,97");
     const auto flat = piano::Completa(30.0f, kVelocita, kPeso);

@@ -307,6 +307,39 @@ TEST_F(ClimbCard, DescendingOrFlatClimbsShowTheDashes)
     EXPECT_EQ(text(card, "Label5(3)"), "--,--");
 }
 
+// A climb whose sprocket no 16-bit number holds (1 m for 9999 m of gain): the
+// gears fail after the other labels are written, so all show their dashes,
+// and the VAM label keeps the colour of the rate the slider now stands at.
+TEST_F(ClimbCard, AFailedGearStepLeavesTheDashesOverTheChosenVamColour)
+{
+    openClimbs();
+    type(box(card, "txtFields(1)"), "0,001");
+    type(box(card, "txtFields(2)"), "0");
+    type(box(card, "txtFields(3)"), "9999");
+    QTest::mouseClick(ctl(card, "cmdModify"), Qt::LeftButton);
+    ASSERT_EQ(text(card, "txtFields(3)"), "9999");
+    EXPECT_EQ(fore(card, "Label5(5)"), rgb(192, 255, 0));   // 600 m/h
+
+    auto *vam = ctl<forms::Slider>(card, "Slider1");
+    vam->setFocus(Qt::TabFocusReason);
+    const struct
+    {
+        Qt::Key key;
+        int value;
+        QColor colour;
+    } moves[] = {{Qt::Key_PageDown, 1600, rgb(170, 255, 0)},   // 500 m/h
+                 {Qt::Key_End, 1800, rgb(128, 255, 0)},        // 300 m/h
+                 {Qt::Key_Home, 300, rgb(255, 64, 0)}};        // 1800 m/h
+    for (const auto &m : moves) {
+        QTest::keyClick(vam, m.key);
+        ASSERT_EQ(vam->value(), m.value);
+        EXPECT_EQ(fore(card, "Label5(5)").name(), m.colour.name()) << m.value;
+        for (const char *name : {"Label5(1)", "Label5(3)", "Label5(5)", "Label5(6)", "Label5(9)", "Label5(11)",
+                                 "Label7(2)", "Label7(3)"})
+            EXPECT_TRUE(text(card, name).startsWith("--")) << name << " at " << m.value;
+    }
+}
+
 TEST_F(ClimbCard, KeyFiltersRefuseLettersAndLongHeights)
 {
     openClimbs();

@@ -276,8 +276,6 @@ TEST_F(CardTest, ANewClimbAndItsSamplesTypedFromTheKeyboardAlone)
         QWidget *f = QApplication::focusWidget();
         ASSERT_NE(f, nullptr);
         QTest::keyClick(f, Qt::Key(key), mods);
-        if (mods & Qt::AltModifier)
-            QTest::qWait(200);   // a button's access key clicks it after a short press
     };
     auto typeIn = [&](const QString &keys) {
         for (QChar c : keys) {
@@ -287,19 +285,20 @@ TEST_F(CardTest, ANewClimbAndItsSamplesTypedFromTheKeyboardAlone)
         }
     };
 
+    // A button's access key clicks it a moment after the press.
     press(Qt::Key_N, Qt::AltModifier);   // "&Nuova Salita"
-    ASSERT_TRUE(card->AddMode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->AddMode; }, 10000));
     box(card, "txtFields(0)")->setFocus(Qt::TabFocusReason);
     for (const char *field : {"Colle Nuovo", "4,5", "300", "650"}) {
         typeIn(QLatin1String(field));
         press(Qt::Key_Return);
     }
     press(Qt::Key_O, Qt::AltModifier);   // "C&onferma Dati"
-    ASSERT_FALSE(card->AddMode);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !card->AddMode; }, 10000));
     ASSERT_EQ(text(card, "txtFields(0)"), "Colle Nuovo");
 
     press(Qt::Key_T, Qt::AltModifier);   // "Al&timetria"
-    ASSERT_TRUE(card->Picture1->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->Picture1->isVisible(); }, 10000));
     auto *grid = ctl<forms::BoundGrid>(card, "DBGrid1");
     for (int i = 0; i < 10 && QApplication::focusWidget() != grid; ++i)
         press(Qt::Key_Tab);
@@ -345,8 +344,7 @@ TEST_F(SamplesPanel, TheActiveProfileWindowsMenuKeysWin)
 
     dialogs->cancel(forms::ScriptedDialogs::Kind::Printer);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    QTest::qWait(20);
-    ASSERT_EQ(dialogs->remaining(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogs->remaining() == 0; }, 10000));
     EXPECT_EQ(dialogs->shown().last().kind, forms::ScriptedDialogs::Kind::Printer);
     click(card, "cmdpct1Close");
 }

@@ -340,8 +340,7 @@ TEST_F(ProfileKeys, NoKeyReachesTheProfileBehindItsSettings)
         QCoreApplication::processEvents();
         QTest::keyClick(g->focusWidget(), Qt::Key_O, Qt::AltModifier);
         // A button pressed by its key is released a moment later.
-        QTest::qWaitFor([g] { return !g->isVisible(); }, 1000);
-        closedByOk = !g->isVisible();
+        closedByOk = QTest::qWaitFor([g] { return !g->isVisible(); }, 10000);
         if (QMenu *open = qobject_cast<QMenu *>(QApplication::activePopupWidget()))
             open->close();
     });

@@ -176,33 +176,29 @@ TEST_F(AccessKeysTest, MenuLettersOpenTheMenusAndTheCardKeysPressTheirControls)
         EXPECT_FALSE(m.menu->isVisible());
     }
 
-    auto pressFromField = [&](Qt::Key key) {
+    // An access key clicks its button a moment after the press: wait for what the click does.
+    auto pressFromField = [&](Qt::Key key, const std::function<bool()> &done) {
         field->setFocus(Qt::OtherFocusReason);
         QCoreApplication::processEvents();
         QTest::keyClick(QApplication::focusWidget(), key, Qt::AltModifier);
-        QTest::qWait(200);   // an access key clicks its button after a short press
+        return QTest::qWaitFor(done, 10000);
     };
     auto *refresh = card->findChild<QAbstractButton *>(QStringLiteral("cmdRefresh"));
     QSignalSpy refreshed(refresh, &QAbstractButton::clicked);
-    pressFromField(Qt::Key_E);   // "R&efresh"
-    EXPECT_EQ(refreshed.count(), 1);
+    EXPECT_TRUE(pressFromField(Qt::Key_E, [&] { return refreshed.count() == 1; }));   // "R&efresh"
 
     auto *road = card->findChild<QAbstractButton *>(QStringLiteral("Option1(0)"));
     auto *mtb = card->findChild<QAbstractButton *>(QStringLiteral("Option1(1)"));
     ASSERT_TRUE(road && mtb);
-    pressFromField(Qt::Key_B);   // "Mountain-&Bike"
-    EXPECT_TRUE(mtb->isChecked());
-    pressFromField(Qt::Key_D);   // "Stra&da"
-    EXPECT_TRUE(road->isChecked());
+    EXPECT_TRUE(pressFromField(Qt::Key_B, [&] { return mtb->isChecked(); }));   // "Mountain-&Bike"
+    EXPECT_TRUE(pressFromField(Qt::Key_D, [&] { return road->isChecked(); }));   // "Stra&da"
 
     // "C&onferma Dati" on a new, empty climb: the card refuses it with its box.
-    pressFromField(Qt::Key_N);   // "&Nuova Salita"
     auto *confirm = card->findChild<QAbstractButton *>(QStringLiteral("cmdUpdate"));
-    ASSERT_TRUE(confirm->isEnabled());
+    ASSERT_TRUE(pressFromField(Qt::Key_N, [&] { return confirm->isEnabled(); }));   // "&Nuova Salita"
     dialogs->msgBox(forms::vbOK);
     QSignalSpy confirmed(confirm, &QAbstractButton::clicked);
-    pressFromField(Qt::Key_O);
-    EXPECT_EQ(confirmed.count(), 1);
+    EXPECT_TRUE(pressFromField(Qt::Key_O, [&] { return confirmed.count() == 1; }));
     EXPECT_EQ(dialogs->remaining(), 0);
 }
 

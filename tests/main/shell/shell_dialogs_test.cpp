@@ -149,6 +149,5 @@ TEST_F(ShellTest, AboutBoxCannotBeMoved)
     QApplication::processEvents();
     const QPoint at = about.pos();
     about.move(at + QPoint(120, 80));
-    QTest::qWait(20);
-    EXPECT_EQ(about.pos(), at);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return about.pos() == at; }, 10000)) << about.pos().x() << "," << about.pos().y();
 }

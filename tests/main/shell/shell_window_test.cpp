@@ -434,8 +434,8 @@ TEST_F(ShellTest, ImporterStartsWithoutArgumentsAndWithoutWaiting)
     loadWindow();
     action("mnuImport")->trigger();
     EXPECT_TRUE(dialogs->shown().isEmpty());
-    for (int i = 0; i < 100 && !QFileInfo::exists(marker); ++i)
-        QTest::qWait(50);
+    // The importer runs on its own: wait for the line it writes.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return testenv::FileBytes(marker).endsWith('\n'); }, 30000));
     QFile m(marker);
     ASSERT_TRUE(m.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(m.readAll()).trimmed(), "0:" + QDir(folder.path()).canonicalPath());

@@ -270,7 +270,8 @@ TEST_F(KeyFixture, ValidateCanKeepTheFocusAndLostFocusFollowsAnAcceptedLeave)
     });
     QObject::connect(ev, &ControlEvents::LostFocus, [&] { order << "LostFocus"; });
     QTest::keyClick(box, Qt::Key_Tab);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !order.isEmpty(); }, 10000));
+    QTest::qWait(20);   // room for a LostFocus that must not come
     EXPECT_EQ(order, QStringList({"Validate"}));
     EXPECT_TRUE(box->hasFocus());
     refuse = false;
