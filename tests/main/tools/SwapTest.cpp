@@ -151,6 +151,45 @@ TEST_F(SwapTest, EveryFailedSyncFailsTheJobAndLeavesTheOriginalInPlace)
     }
 }
 
+// A disk gone bad fails every sync from some step on: whichever, the original
+// is in place, and the message keeps it under no backup name.
+TEST_F(SwapTest, ADiskThatFailsEverySyncFromAnyStepOnLeavesTheOriginalAndSaysSo)
+{
+    for (Job job : {Job::Compact, Job::Convert}) {
+        SCOPED_TRACE(nameOf(job));
+        int syncs = 0;
+        {
+            testenv::Scratch d;
+            make(job, d.file("Veloxdb1.mdb"));
+            testenv::FailingSync all;
+            dialogs.msgBox(forms::vbNo, "Desideri mantenere");
+            run(job, d.file("Veloxdb1.mdb"));
+            syncs = all.count();
+        }
+        ASSERT_GE(syncs, 5);
+        for (int k = 1; k <= syncs; ++k) {
+            SCOPED_TRACE(k);
+            testenv::Scratch d;
+            const QString path = d.file("Veloxdb1.mdb");
+            make(job, path);
+            const QByteArray before = bytes(path);
+            QString told;
+            dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+                told = b.prompt;
+                return int(forms::vbOK);
+            });
+            {
+                testenv::FailingSync failing(k, true);
+                run(job, path);
+            }
+            EXPECT_TRUE(told.contains("errore di lettura o scrittura del disco")) << told.toStdString();
+            EXPECT_FALSE(told.contains("conservato come")) << told.toStdString();
+            EXPECT_EQ(bytes(path), before);
+            EXPECT_EQ(filesIn(d.path()), QStringList({"Veloxdb1.mdb"}));
+        }
+    }
+}
+
 TEST_F(SwapTest, ABackupLeftAsASecondNameOfTheFileIsNoBackupAndLeavesNothingBehind)
 {
     // What a swap killed between its two renames leaves: X.bak is X.mdb itself.
