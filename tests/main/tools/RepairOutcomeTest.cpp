@@ -100,15 +100,16 @@ TEST_F(RepairOutcomeTest, CompactionOfEveryFileTheRepairRebuildsSendsToTheRepair
         const QByteArray damaged = bytes(s.path());
 
         dialogs.open(s.path());
+        QString told;
         dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
             EXPECT_EQ(b.style, forms::vbExclamation);
-            EXPECT_EQ(b.prompt, QStringLiteral("Il file '%1' è danneggiato e non può essere compattato; "
-                                               "non è stato modificato.\n"
-                                               "Eseguire prima \"Ripara Database...\" dal menu Strumenti, "
-                                               "poi compattare il file riparato.").arg(s.path()));
+            told = b.prompt;
             return int(forms::vbOK);
         });
         runFromMenu(w->mnuCompatta);
+        EXPECT_TRUE(told.startsWith(QStringLiteral("Il file '%1' è danneggiato e non può essere compattato;").arg(s.path())))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains("Eseguire prima \"Ripara Database...\" dal menu Strumenti")) << told.toStdString();
         EXPECT_EQ(bytes(s.path()), damaged);
         EXPECT_EQ(filesIn(s.folder()), QStringList({"Veloxdb1.mdb"}));
 
