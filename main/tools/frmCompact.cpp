@@ -98,11 +98,15 @@ try {
     forms::Screen::setMousePointer(forms::vbDefault);
     // A damaged file is left as it is: the repair, not a copy, is its way back.
     // (A copy that fails its check names the copy, and gets the plain error box.)
-    if (e.Number() == dao::errCorrupt && e.Description() == dao::ErrorText(dao::errCorrupt, tools::ChosenPath()))
+    // A file that the open refuses outright (cut short, or a saved query whose
+    // text no longer reads) is sent there too whenever the repair takes it on.
+    const QString path = tools::ChosenPath();
+    if ((e.Number() == dao::errCorrupt && e.Description() == dao::ErrorText(dao::errCorrupt, path))
+        || (e.Number() == dao::errNotADatabase && dao::DBEngine::Repairable(path)))
         forms::MsgBox(QStringLiteral("Il file '%1' è danneggiato e non può essere compattato; non è stato modificato.\n"
                                      "Eseguire prima \"Ripara Database...\" dal menu Strumenti, "
                                      "poi compattare il file riparato.")
-                          .arg(QDir::toNativeSeparators(tools::ChosenPath())),
+                          .arg(QDir::toNativeSeparators(path)),
                       forms::vbExclamation);
     else
         ShowError(e);

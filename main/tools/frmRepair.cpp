@@ -95,13 +95,28 @@ QString frmRepair::DamagedText(const dao::DBEngine::RepairReport &report)
     return lines.join(QLatin1Char('\n'));
 }
 
+QString frmRepair::UnsyncedText(const dao::DBEngine::RepairReport &report)
+{
+    QStringList lines;
+    lines << (report.damaged ? QStringLiteral("Il file è stato ricostruito e ha già preso il posto di quello danneggiato,")
+                             : QStringLiteral("Il file è stato ricostruito e ha già preso il posto di quello di prima,"))
+          << QStringLiteral("ma non è stato possibile registrare sul disco la cartella che lo contiene:")
+          << report.unsynced;
+    // The rest as after any repair of a damaged file, where it was kept included.
+    if (report.damaged)
+        lines << QString() << DamagedText(report);
+    return lines.join(QLatin1Char('\n'));
+}
+
 void frmRepair::Command1_Click()
 try {
     SetBusy(true);
-    const auto report = dao::DBEngine::RepairDatabase(tools::ChosenPath());
+    const auto report = dao::DBEngine::RepairDatabase(tools::ChosenPath(), QString(), TemplatePath());
     SetBusy(false);
+    if (!report.unsynced.isEmpty())
+        forms::MsgBox(UnsyncedText(report), forms::vbExclamation, QStringLiteral("Riparazione eseguita."));
     // A damaged file came back with what could be read: the box tells how much.
-    if (report.damaged)
+    else if (report.damaged)
         forms::MsgBox(DamagedText(report), forms::vbExclamation, QStringLiteral("Riparazione eseguita."));
     else
         forms::MsgBox(QStringLiteral("Operazione terminata con successo.\n"

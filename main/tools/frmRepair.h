@@ -13,4 +13,7 @@ public:
     // The end box after a damaged file was rebuilt: the rows of each table that
     // came back and the name under which the damaged file was kept.
     static QString DamagedText(const dao::DBEngine::RepairReport &report);
+    // The end box when the rebuilt file took the name but its folder could
+    // not be synced: the file was replaced, and where the damaged one is.
+    static QString UnsyncedText(const dao::DBEngine::RepairReport &report);
 };

@@ -404,6 +404,9 @@ struct RepairReport
     QString damagedCopy;           // where the damaged file was kept (damaged only)
     std::vector<Table> tables;     // the tables of the schema, ours of the layer left out
     std::vector<Orphans> orphans;  // damaged only
+    // Why the folder could not be synced after the rebuilt file took the
+    // name; empty when it was. The file was replaced all the same.
+    QString unsynced;
 };
 
 // Repairs path in place: the file is rebuilt into a new file beside it,
@@ -418,8 +421,15 @@ struct RepairReport
 // the only copy of a file that failed a check. A file whose
 // header or schema cannot be read is left as it is (3049, or 3343 for a file
 // that is not a database of ours). The password is not needed: the repair
-// shows no data.
-RepairReport RepairDatabase(const QString &path, const QString &password = QString());
+// shows no data. layoutFrom names the template of the current layout: a
+// damaged file of that layout gets its indexes and saved queries from it, and
+// a table whose stored definition cannot be read gets its columns.
+RepairReport RepairDatabase(const QString &path, const QString &password = QString(),
+                            const QString &layoutFrom = QString());
+
+// True when RepairDatabase takes path on: a database of ours whose header and
+// table list can be read, damaged or not. Reads the file without writing.
+bool Repairable(const QString &path);
 
 // A free name beside path for the damaged file a repair keeps:
 // "Veloxdb1 (danneggiato).mdb", then "Veloxdb1 (danneggiato 2).mdb", ...

@@ -229,10 +229,15 @@ void SwapIn(Database &held, const QString &newFile, const QString &backup)
         return;
     // The new name may not be on disk: the old file takes its name back from
     // its backup, so that what the user is told matches what the disk holds.
-    if (::rename(b.constData(), t.constData()) == 0 && vb::SyncFolderOf(target))
+    // Once it has, the backup's name is gone, whether or not the folder syncs
+    // again; where it could not, the new file keeps the name.
+    if (::rename(b.constData(), t.constData()) == 0) {
+        vb::SyncFolderOf(target);
         why += QStringLiteral(" Il file originale è stato ripristinato.");
-    else
-        why += QStringLiteral(" Il file originale è conservato come '%1'.").arg(QDir::toNativeSeparators(backup));
+    } else {
+        why += QStringLiteral(" Il nuovo file ha preso il posto del file originale, che è conservato come '%1'.")
+                   .arg(QDir::toNativeSeparators(backup));
+    }
     throw Error(errDiskIo, why, QStringLiteral("DAO"));
 }
 

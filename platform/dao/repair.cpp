@@ -4,8 +4,10 @@
 // and every walk over damaged pages ends.
 #include "platform/dao/maintenance.h"
 #include "platform/dao/leafpages.h"
+#include "platform/dao/repair_layout.h"
 #include "platform/dao/dialect.h"
 #include "platform/dao/values.h"
+#include "platform/vb/Files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +15,6 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
@@ -31,11 +32,14 @@ using namespace maint;
 
 namespace {
 
-// A connection of the rescue copy; the file goes with it unless kept.
+// A connection of the rescue copy; the file goes with it unless kept. Its
+// errors name the file it is made for: the copy's own name means nothing to
+// the user.
 struct Rescue
 {
     sqlite3 *db = nullptr;
     QString path;
+    QString target;
     bool keep = false;
     ~Rescue()
     {
@@ -48,7 +52,7 @@ struct Rescue
     {
         const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
         if (rc != SQLITE_OK)
-            detail::RaiseSqlite(db, rc, path);
+            detail::RaiseSqlite(db, rc, target);
     }
 };
 
@@ -78,7 +82,7 @@ bool salvageTable(DbCore &c, Rescue &out, const QString &table)
     detail::Stmt ins;
     const QString sql = QStringLiteral("INSERT OR IGNORE INTO %1 (%2) VALUES (%3)").arg(q, cols.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
     if (sqlite3_prepare_v2(out.db, sql.toUtf8().constData(), -1, &ins.st, nullptr) != SQLITE_OK)
-        detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
+        detail::RaiseSqlite(out.db, SQLITE_ERROR, out.target);
 
     bool whole = true;
     long long from = std::numeric_limits<long long>::min();   // the first row id not yet tried
@@ -93,7 +97,7 @@ bool salvageTable(DbCore &c, Rescue &out, const QString &table)
             const int irc = sqlite3_step(ins.st);
             sqlite3_reset(ins.st);
             if (irc != SQLITE_DONE)
-                detail::RaiseSqlite(out.db, irc, out.path);
+                detail::RaiseSqlite(out.db, irc, out.target);
             // A row out of order on a damaged page is kept, but never moves the walk back.
             const long long id = sqlite3_column_int64(scan.st, 0);
             if (id >= from) {
@@ -149,7 +153,7 @@ QByteArray affinities(Rescue &out, const QString &table)
     detail::Stmt st;
     if (sqlite3_prepare_v2(out.db, QStringLiteral("PRAGMA table_info(%1)").arg(dialect::QuoteIdent(table)).toUtf8().constData(),
                            -1, &st.st, nullptr) != SQLITE_OK)
-        detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
+        detail::RaiseSqlite(out.db, SQLITE_ERROR, out.target);
     while (sqlite3_step(st.st) == SQLITE_ROW) {
         const QByteArray type = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 2))).toUpper();
         const bool text = !type.contains("INT")
@@ -170,7 +174,7 @@ bool salvagePages(detail::LeafPages &pages, size_t t, Rescue &out, const QString
         detail::Stmt st;
         if (sqlite3_prepare_v2(out.db, QStringLiteral("SELECT * FROM %1").arg(dialect::QuoteIdent(table)).toUtf8().constData(),
                                -1, &st.st, nullptr) != SQLITE_OK)
-            detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
+            detail::RaiseSqlite(out.db, SQLITE_ERROR, out.target);
         for (int i = 0; i < sqlite3_column_count(st.st); ++i)
             cols << dialect::QuoteIdent(QString::fromUtf8(sqlite3_column_name(st.st, i)));
     }
@@ -188,7 +192,7 @@ bool salvagePages(detail::LeafPages &pages, size_t t, Rescue &out, const QString
                                          n ? QStringLiteral(",") + cols.mid(0, n).join(QLatin1Char(',')) : QString(),
                                          QStringLiteral(",?").repeated(n));
             if (sqlite3_prepare_v2(out.db, sql.toUtf8().constData(), -1, &ins->st, nullptr) != SQLITE_OK)
-                detail::RaiseSqlite(out.db, SQLITE_ERROR, out.path);
+                detail::RaiseSqlite(out.db, SQLITE_ERROR, out.target);
         }
         sqlite3_bind_int64(ins->st, 1, rowid);
         for (int i = 0; i < n; ++i) {
@@ -209,41 +213,37 @@ bool salvagePages(detail::LeafPages &pages, size_t t, Rescue &out, const QString
         const int rc = sqlite3_step(ins->st);
         sqlite3_reset(ins->st);
         if (rc != SQLITE_DONE)
-            detail::RaiseSqlite(out.db, rc, out.path);
+            detail::RaiseSqlite(out.db, rc, out.target);
     });
 }
 
 // Rebuilds a damaged database from its schema and the rows that can be read
 // into a new file beside target; whole[table] tells whether every row came.
-QString salvageBeside(DbCore &c, const QString &target, std::map<QString, bool> &whole)
+// A file of the current layout is rebuilt on the layout's schema where its
+// own is damaged (layout: the template's, empty when there is none).
+QString salvageBeside(DbCore &c, const QString &target, std::map<QString, bool> &whole,
+                      const std::vector<detail::SchemaObject> &layout)
 {
-    struct Object { QString type, name, sql; unsigned root; };
-    std::vector<Object> objects;
-    {
-        detail::Stmt st;
-        int rc = sqlite3_prepare_v2(c.db,
-                                    "SELECT type, name, sql, rootpage FROM sqlite_master WHERE sql IS NOT NULL "
-                                    "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-                                    -1, &st.st, nullptr);
-        while (rc == SQLITE_OK && (rc = sqlite3_step(st.st)) == SQLITE_ROW) {
-            objects.push_back({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 0))),
-                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 1))),
-                               QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 2))),
-                               unsigned(std::clamp<long long>(sqlite3_column_int64(st.st, 3), 0, UINT_MAX))});
-            rc = SQLITE_OK;
-        }
-        // Without the whole schema there is nothing to rebuild on.
-        if (rc != SQLITE_DONE)
-            throw Error(errCorrupt, c.path);
-    }
+    std::vector<detail::SchemaObject> own;
+    // Without the whole schema there is nothing to rebuild on.
+    if (!detail::ReadSchema(c.db, own))
+        throw Error(errCorrupt, c.path);
     const int appId = detail::PragmaInt(c, "PRAGMA application_id");
     const int version = detail::PragmaInt(c, "PRAGMA user_version");
+    const std::vector<detail::SchemaObject> objects =
+        detail::RebuildPlan(c.db, own, version == kSchemaVersion ? layout : std::vector<detail::SchemaObject>(), c.path);
 
     Rescue out;
     out.path = TempPathBeside(target);
+    out.target = target;
     if (sqlite3_open_v2(QFile::encodeName(out.path).constData(), &out.db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE, nullptr) != SQLITE_OK)
         throw Error(errReadOnlyFile, target);
+    // A definition that does not build is damage that the stored text carries.
+    const auto create = [&](const detail::SchemaObject &o) {
+        if (sqlite3_exec(out.db, o.sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            throw Error(errCorrupt, c.path);
+    };
     // The copy is a file of its own until the rename: no journal is needed,
     // and it is synced whole before its name changes.
     out.exec(QStringLiteral("PRAGMA journal_mode = OFF"));
@@ -253,7 +253,7 @@ QString salvageBeside(DbCore &c, const QString &target, std::map<QString, bool> 
     out.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
     for (const auto &o : objects)
         if (o.type == QLatin1String("table"))
-            out.exec(o.sql);
+            create(o);
     // The table pages first, each row where its page's place in the tree
     // puts it before any other claim to its row id; then what SQLite's own
     // walk reads and the pages did not give.
@@ -265,13 +265,15 @@ QString salvageBeside(DbCore &c, const QString &target, std::map<QString, bool> 
     pages.map(tables);
     for (size_t t = 0; t < tables.size(); ++t) {
         const bool read = salvagePages(pages, t, out, tables[t].name);
-        whole[tables[t].name] = salvageTable(c, out, tables[t].name) && read;
+        // A table whose definition SQLite could not read has only its pages.
+        const bool walked = !detail::ReadsTable(c.db, tables[t].name) || salvageTable(c, out, tables[t].name);
+        whole[tables[t].name] = walked && read;
     }
     // Indexes, views and triggers after the rows: an index is built from them.
     for (const char *kind : {"index", "view", "trigger"})
         for (const auto &o : objects)
             if (o.type == QLatin1String(kind))
-                out.exec(o.sql);
+                create(o);
     out.exec(QStringLiteral("COMMIT"));
     sqlite3_close_v2(out.db);
     out.db = nullptr;
@@ -423,7 +425,7 @@ std::vector<RepairReport::Orphans> orphansOf(sqlite3 *db, const QString &rebuilt
 
 } // namespace
 
-RepairReport RepairDatabase(const QString &path, const QString &)
+RepairReport RepairDatabase(const QString &path, const QString &, const QString &layoutFrom)
 {
     RemoveStaleTemps(path);
     // The repair rebuilds the file whatever its password (it shows no data),
@@ -434,7 +436,10 @@ RepairReport RepairDatabase(const QString &path, const QString &)
     QString tmp;
     try {
         std::map<QString, bool> whole;
-        if (soundFile(*core)) {
+        // A stored definition that no longer parses is damage that SQLite's
+        // check does not see (it checks only what it could read).
+        std::vector<detail::SchemaObject> own;
+        if (detail::ReadSchema(core->db, own) && detail::SchemaParsed(core->db, own) && soundFile(*core)) {
             try {
                 tmp = vacuumBeside(*core, path);
             } catch (const Error &e) {
@@ -448,7 +453,7 @@ RepairReport RepairDatabase(const QString &path, const QString &)
         }
         report.damaged = misshapen || tmp.isEmpty();
         if (tmp.isEmpty()) {
-            tmp = salvageBeside(*core, path, whole);
+            tmp = salvageBeside(*core, path, whole, detail::TemplateLayout(layoutFrom));
             if (!soundCopy(tmp))
                 throw Error(errCorrupt, path);
         }
@@ -473,7 +478,11 @@ RepairReport RepairDatabase(const QString &path, const QString &)
             throw Error(errReadOnlyFile, path);
         }
         tmp.clear();
-        syncDir(core->path);
+        // The file is replaced from here on: a folder that cannot be synced
+        // is told with that, not as a failed repair.
+        QString why;
+        if (!vb::SyncFolderOf(core->path, &why))
+            report.unsynced = why;
     } catch (...) {
         if (!tmp.isEmpty())
             RemoveTemp(tmp);
@@ -482,6 +491,20 @@ RepairReport RepairDatabase(const QString &path, const QString &)
     }
     core->close();
     return report;
+}
+
+bool Repairable(const QString &path)
+{
+    try {
+        bool misshapen = false;
+        const auto core = openForRepair(path, misshapen);
+        std::vector<detail::SchemaObject> own;
+        const bool listed = detail::ReadSchema(core->db, own);
+        core->close();
+        return listed;
+    } catch (const Error &) {
+        return false;
+    }
 }
 
 QString DamagedCopyPath(const QString &path)

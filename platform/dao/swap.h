@@ -23,7 +23,8 @@ std::shared_ptr<Database> CompactDatabaseHeld(const QString &source, const QStri
 // renamed over the held file's name, the folder synced again. held keeps its
 // lock all the while, so nothing is written into the old file in between;
 // close it after. On a failure the old file has its name, newFile is gone,
-// and the error (3043 for the disk) says why.
+// and the error (3043 for the disk) says why; should the old file fail to
+// take its name back after the last sync failed, the error says where it is.
 void SwapIn(Database &held, const QString &newFile, const QString &backup);
 
 } // namespace DBEngine

@@ -73,6 +73,34 @@ void FlipBytes(const QString &path, int page, int offset, int count)
     WriteFile(path, data);
 }
 
+QString SchemaText(const QString &path, const QString &name)
+{
+    return queryValue(path, QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?1"), name);
+}
+
+void GarbleSchemaText(const QString &path, const QStringList &names)
+{
+    // Every text is read before any is changed: a damaged one stops SQLite
+    // from reading the schema at all.
+    std::vector<QByteArray> heads;
+    for (const QString &name : names) {
+        const QString sql = SchemaText(path, name);
+        const QString quoted = QLatin1Char('"') + name + QLatin1Char('"');
+        const qsizetype end = sql.indexOf(quoted);
+        if (!sql.startsWith(QLatin1String("CREATE")) || end < 0)
+            throw std::runtime_error("no stored text for " + name.toStdString());
+        heads.push_back(sql.left(end + quoted.size()).toUtf8());
+    }
+    QByteArray data = ReadFile(path);
+    for (const QByteArray &head : heads) {
+        const qsizetype at = data.indexOf(head);
+        if (at < 0 || data.indexOf(head, at + 1) >= 0)
+            throw std::runtime_error("a stored text is not in the file once in one piece: " + head.toStdString());
+        data.replace(at + head.size(), 3, "@#!");
+    }
+    WriteFile(path, data);
+}
+
 TreePages TablePages(const QString &path, const QString &table)
 {
     const QByteArray data = ReadFile(path);

@@ -4,6 +4,7 @@
 // a table's root page), the bytes changed in the file itself.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -36,6 +37,14 @@ void FlipBytes(const QString &path, int page, int offset, int count);
 // Swaps the first two cell pointers of a table's leaf page, so its rows read
 // out of row id order ("Rowid ... out of order").
 void SwapFirstCells(const QString &path, int page);
+
+// The stored text that creates the table, index or view `name`.
+QString SchemaText(const QString &path, const QString &name);
+
+// Changes three bytes of the stored text that creates each table, index or
+// view named, right after its name, so that the text no longer parses; the
+// names and root pages that the schema lists stay as they were.
+void GarbleSchemaText(const QString &path, const QStringList &names);
 
 // Cuts the last `bytes` bytes off the file.
 void CutTail(const QString &path, qint64 bytes);

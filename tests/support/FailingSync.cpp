@@ -4,11 +4,11 @@
 
 namespace testenv {
 
-FailingSync::FailingSync(int nth) : nth_(nth)
+FailingSync::FailingSync(int nth, bool onward) : nth_(nth), onward_(onward)
 {
     vb::SetSyncCheck([this](const QString &path) {
         synced_ << path;
-        return count() != nth_;
+        return nth_ == 0 || (onward_ ? count() < nth_ : count() != nth_);
     });
 }
 

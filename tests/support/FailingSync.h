@@ -1,7 +1,8 @@
 #pragma once
 // The disk of the file routines failing at one sync: while it lives, the nth
 // sync from its making fails as a failing disk makes it fail (0: none does),
-// and every sync asked is counted and named.
+// and with onward every sync after it too, as a disk that has gone bad; every
+// sync asked is counted and named.
 #include <QString>
 #include <QStringList>
 
@@ -10,7 +11,7 @@ namespace testenv {
 class FailingSync
 {
 public:
-    explicit FailingSync(int nth = 0);
+    explicit FailingSync(int nth = 0, bool onward = false);
     ~FailingSync();
     FailingSync(const FailingSync &) = delete;
     FailingSync &operator=(const FailingSync &) = delete;
@@ -21,6 +22,7 @@ public:
 
 private:
     int nth_;
+    bool onward_;
     QStringList synced_;
 };
 

@@ -127,8 +127,11 @@ TEST_F(SwapTest, EveryFailedSyncFailsTheJobAndLeavesTheOriginalInPlace)
         // The new file, its folder, the backup's folder, the new file again
         // before its rename and the folder after it, at least.
         ASSERT_GE(syncs, 5);
-        for (int k = 1; k <= syncs; ++k) {
-            SCOPED_TRACE(k);
+        // That sync alone, or every sync from it on as on a disk gone bad; the
+        // original is in place either way, and no message says a backup keeps it.
+        for (int k = 1; k <= 2 * syncs; ++k) {
+            const bool onward = k > syncs;
+            SCOPED_TRACE(onward ? "from sync " + std::to_string(k - syncs) + " on" : "sync " + std::to_string(k));
             testenv::Scratch d;
             const QString path = d.file("Veloxdb1.mdb");
             make(job, path);
@@ -139,11 +142,12 @@ TEST_F(SwapTest, EveryFailedSyncFailsTheJobAndLeavesTheOriginalInPlace)
                 return int(forms::vbOK);
             });
             {
-                testenv::FailingSync failing(k);
+                testenv::FailingSync failing(onward ? k - syncs : k, onward);
                 run(job, path);
             }
             EXPECT_FALSE(told.contains("successo")) << told.toStdString();
             EXPECT_TRUE(told.contains("errore di lettura o scrittura del disco")) << told.toStdString();
+            EXPECT_FALSE(told.contains("conservato come")) << told.toStdString();
             EXPECT_EQ(bytes(path), before);
             EXPECT_EQ(filesIn(d.path()), QStringList({"Veloxdb1.mdb"}));
             EXPECT_EQ(forms::Forms::names(), QStringList());

@@ -178,11 +178,12 @@ TEST(Maintenance, EveryFailedSyncFailsTheJobAndLeavesTheRowsWhereTheyWere)
 {
     for (const bool repair : {false, true}) {
         SCOPED_TRACE(repair ? "repair" : "compaction");
+        // What the repair's report says of its folder after the rename.
         auto run = [&](const SampleDb &s) {
             if (repair)
-                DBEngine::RepairDatabase(s.path());
-            else
-                DBEngine::CompactDatabase(s.path(), s.file("Compattato.mdb"), {}, 0, SampleDb::connect());
+                return DBEngine::RepairDatabase(s.path()).unsynced;
+            DBEngine::CompactDatabase(s.path(), s.file("Compattato.mdb"), {}, 0, SampleDb::connect());
+            return QString();
         };
         int syncs = 0;
         {
@@ -203,8 +204,14 @@ TEST(Maintenance, EveryFailedSyncFailsTheJobAndLeavesTheRowsWhereTheyWere)
             {
                 testenv::FailingSync failing(k);
                 try {
-                    run(s);
-                    ADD_FAILURE() << "a failed sync was reported as success";
+                    const QString unsynced = run(s);
+                    // The repair's last sync comes after its rename: the file
+                    // is replaced, and the report says why its folder is not
+                    // on disk.
+                    if (repair && k == syncs)
+                        EXPECT_TRUE(unsynced.contains("errore di lettura o scrittura del disco")) << unsynced.toStdString();
+                    else
+                        ADD_FAILURE() << "a failed sync was reported as success";
                 } catch (const Error &e) {
                     EXPECT_EQ(e.Number(), errDiskIo);
                     EXPECT_TRUE(e.Description().contains("errore di lettura o scrittura del disco"))

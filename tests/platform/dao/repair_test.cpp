@@ -4,6 +4,7 @@
 // same rebuilt file, and the damaged file is kept exactly as it was.
 #include "support/DamagedDb.h"
 #include "support/SampleDb.h"
+#include "support/testenv.h"
 #include "platform/dao/dao.h"
 #include "platform/dao/native.h"
 
@@ -14,6 +15,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <map>
 
 using namespace dao;
 using testenv::SampleDb;
@@ -198,4 +200,103 @@ TEST(Repair, EndsOnPagesOfRandomBytes)
         }
     }
     EXPECT_GE(repaired, 3);
+}
+
+namespace {
+
+// Every row of a table with its row id, as SQLite reads the file; empty when
+// it cannot read the table.
+QByteArray tableText(const QString &path, const QString &table)
+{
+    sqlite3 *db = nullptr;
+    QByteArray out;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT rowid, * FROM \"%1\" ORDER BY rowid").arg(table).toUtf8();
+        if (sqlite3_prepare_v2(db, sql.constData(), -1, &st, nullptr) == SQLITE_OK)
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                for (int i = 0; i < sqlite3_column_count(st); ++i)
+                    out += QByteArray::number(sqlite3_column_type(st, i)) + ':'
+                           + reinterpret_cast<const char *>(sqlite3_column_text(st, i) ? sqlite3_column_text(st, i) : (const uchar *)"") + '|';
+                out += '\n';
+            }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return out;
+}
+
+const QStringList kTables = {"Dati Personali", "Dati Salite", "Dati Percorsi", "CampioniSalite",
+                             "CampioniPercorsi", "Tempi Salita", "Tempi Allenamento"};
+const QStringList kQueries = {"Riepilogo Salite", "Riepilogo Tempi Allenamento", "Riepilogo per Atleta"};
+
+} // namespace
+
+// A few bytes of a stored definition stop the file from opening; the repair
+// rebuilds it on the program's own layout with every row.
+TEST(Repair, RebuildsOnTheTemplateWhereTheStoredTextOfAQueryIndexOrTableIsDamaged)
+{
+    const std::vector<QStringList> cases = {
+        {"Riepilogo Salite"},
+        {"Riepilogo Tempi Allenamento", "Riepilogo per Atleta", "CampioniSalite_Percorso"},
+        {"CampioniSalite", "Riepilogo per Atleta"},
+        {"Dati Personali", "Tempi Salita"},
+    };
+    SampleDb base;
+    base.close();
+    fill(base.path());
+    const QByteArray sound = ReadFile(base.path());
+    std::map<QString, QByteArray> rows;
+    for (const QString &t : kTables)
+        rows[t] = tableText(base.path(), t);
+    std::map<QString, int> queried;
+    {
+        auto db = OpenDatabase(base.path(), true, false, SampleDb::connect());
+        for (const QString &q : kQueries)
+            queried[q] = db->OpenRecordset(QStringLiteral("SELECT count(*) FROM [%1]").arg(q), dbOpenSnapshot)->Fields(0).Value().toInt();
+        db->Close();
+    }
+    ASSERT_GT(queried["Riepilogo Salite"], 0);
+
+    for (const QStringList &garbled : cases) {
+        SCOPED_TRACE(garbled.join(", ").toStdString());
+        SampleDb s;
+        s.close();
+        WriteFile(s.path(), sound);
+        testenv::GarbleSchemaText(s.path(), garbled);
+        const QByteArray damaged = ReadFile(s.path());
+        EXPECT_EQ(testenv::errorOf([&] { OpenDatabase(s.path(), true, false, SampleDb::connect()); }), errNotADatabase);
+
+        // Without the template the stored text is all there is: the file is
+        // refused as it is, and the error names it, not a copy of it.
+        try {
+            DBEngine::RepairDatabase(s.path());
+            ADD_FAILURE() << "repaired without the layout";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.Number(), errCorrupt);
+            EXPECT_FALSE(e.Description().contains(".vxtmp")) << e.Description().toStdString();
+        }
+        EXPECT_TRUE(ReadFile(s.path()) == damaged);
+        EXPECT_TRUE(DBEngine::Repairable(s.path()));
+
+        const auto report = DBEngine::RepairDatabase(s.path(), QString(), SampleDb::templatePath());
+        EXPECT_TRUE(report.damaged);
+        EXPECT_TRUE(ReadFile(report.damagedCopy) == damaged);
+        EXPECT_EQ(testenv::IntegrityCheck(s.path()), "ok");
+        for (const QString &t : kTables) {
+            EXPECT_TRUE(tableText(s.path(), t) == rows[t]) << t.toStdString();
+            EXPECT_EQ(rowsOf(report, t), rows[t].count('\n')) << t.toStdString();
+        }
+        for (const auto &t : report.tables)
+            EXPECT_TRUE(t.whole) << t.name.toStdString();
+        // The saved queries are the template's, and they read what they read before.
+        for (const QString &q : kQueries)
+            EXPECT_EQ(testenv::SchemaText(s.path(), q), testenv::SchemaText(SampleDb::templatePath(), q)) << q.toStdString();
+        auto db = OpenDatabase(s.path(), true, false, SampleDb::connect());
+        for (const QString &q : kQueries) {
+            EXPECT_EQ(db->OpenRecordset(QStringLiteral("SELECT count(*) FROM [%1]").arg(q), dbOpenSnapshot)->Fields(0).Value().toInt(),
+                      queried[q]) << q.toStdString();
+        }
+        db->Close();
+    }
 }
