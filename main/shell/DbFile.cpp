@@ -5,6 +5,7 @@
 #include "main/shell/bikeroutine_files.h"
 #include "main/shell/bikeroutine_routines.h"
 #include "main/shell/bikeroutine_state.h"
+#include "main/tools/Maintenance.h"
 #include "platform/dao/password.h"
 #include "platform/dao/swap.h"
 #include "platform/vb/Files.h"
@@ -108,6 +109,8 @@ std::shared_ptr<dao::Database> OpenDbFileData(const QString &path)
     std::shared_ptr<dao::Database> db;
     try {
         db = dao::DBEngine::Workspaces(0).OpenDatabase(path, true, false, DatabaseConnect());
+        // Held now, the file is in no other job's hands: what killed jobs left beside it goes.
+        tools::ClearLeftovers(path);
         if (!create) {
             // The format probe: a database of the previous version has no such table.
             auto probe = db->OpenRecordset(QStringLiteral("CampioniSalite"), dao::dbOpenTable);

@@ -32,9 +32,12 @@ void CopyTemplate(const QString &path);
 
 // Opens the file at path exclusively and read-write with DatabasePassword and
 // probes it (table "CampioniSalite"); when no file exists there, copies the
-// template to path first and opens the copy without the probe. On any failure
-// the database is closed again, nothing made by this call is left behind
-// (a copy that failed to open is removed), and the dao::Error is thrown.
+// template to path first and opens the copy without the probe. What jobs
+// killed on their way left beside the file goes: the file a "Nuova" set aside
+// is put back before the open, the temporaries of processes no longer running
+// and a backup that is only a second name of the file go after it. On any
+// failure the database is closed again, nothing made by this call is left
+// behind (a copy that failed to open is removed), and the dao::Error is thrown.
 std::shared_ptr<dao::Database> OpenDbFileData(const QString &path);
 
 // How OpenDbFile reports an error number: a message box of its own (the three

@@ -56,25 +56,40 @@ void CheckDistinctPaths(const QStringList &paths)
 void ClearLeftovers(const QString &target)
 {
     dao::RemoveStaleTemps(target);
+    // A job on a linked file writes beside the file that the link names.
+    if (const QString real = identity(target); real != QFileInfo(target).absoluteFilePath())
+        dao::RemoveStaleTemps(real);
     const QString backup = BackupPath(target);
     if (identity(target) != identity(backup) && vb::SameFile(target, backup))
         QFile::remove(backup);
 }
 
-void SwapInNew(dao::Database &held, const QString &newFile)
+quint32 SwapInNew(dao::Database &held, const QString &newFile)
 {
     const QString target = held.Name();
     CheckDistinctPaths({target, newFile, BackupPath(target)});
+    // Nothing writes into the held file: its counter now is the backup's.
+    const quint32 copied = dao::DBEngine::ChangeCounter(held);
     dao::DBEngine::SwapIn(held, newFile, BackupPath(target));
+    return copied;
 }
 
-void AskKeepBackup(const QString &target)
+void AskKeepBackup(const QString &target, quint32 copied)
 {
     const int answer = forms::MsgBox(QStringLiteral("Operazione terminata con successo.\n"
                                                     "Desideri mantenere una copia di backup del file?"),
                                      forms::vbYesNo + forms::vbInformation, QStringLiteral("Compattazione eseguita."));
-    if (answer == forms::vbNo)
-        QFile::remove(BackupPath(target));
+    if (answer != forms::vbNo)
+        return;
+    const QString backup = BackupPath(target);
+    // A program that had the file open before the swap may have saved into the
+    // old file since: that is the only place its save is.
+    if (!dao::DBEngine::RemoveUnchangedBackup(backup, copied))
+        forms::MsgBox(QStringLiteral("Il file di backup '%1' non è stato eliminato: un altro programma lo ha "
+                                     "modificato dopo la copia, o lo sta usando, e può contenere dati che non "
+                                     "sono in '%2'.")
+                          .arg(QDir::toNativeSeparators(backup), QDir::toNativeSeparators(target)),
+                      forms::vbExclamation);
 }
 
 } // namespace tools

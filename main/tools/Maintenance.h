@@ -30,11 +30,13 @@ void ClearLeftovers(const QString &target);
 // swap, so nothing is written into it that the swap would then put aside;
 // the caller closes it after. The new file goes in with one rename, so the
 // name is at every moment either the whole old file or the whole new one; on
-// a failure the old file is in its place and newFile is gone.
-void SwapInNew(dao::Database &held, const QString &newFile);
+// a failure the old file is in its place and newFile is gone. Returns the
+// backup's change counter as the swap made it, for AskKeepBackup.
+quint32 SwapInNew(dao::Database &held, const QString &newFile);
 
 // The end of a swap: "Compattazione eseguita." with its Yes/No question; No
-// deletes the backup of target.
-void AskKeepBackup(const QString &target);
+// deletes the backup of target, unless it is no longer the copy the swap made
+// (copied, from SwapInNew): then it stays and the user is told why.
+void AskKeepBackup(const QString &target, quint32 copied);
 
 } // namespace tools

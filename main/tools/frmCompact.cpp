@@ -83,8 +83,9 @@ try {
             }
         }
     }
+    quint32 copied = 0;
     try {
-        tools::SwapInNew(*source, compacted);
+        copied = tools::SwapInNew(*source, compacted);
     } catch (...) {
         source->Close();
         dao::RemoveTemp(compacted);
@@ -92,7 +93,7 @@ try {
     }
     source->Close();
     SetBusy(false);
-    tools::AskKeepBackup(path);
+    tools::AskKeepBackup(path, copied);
     Unload();
 } catch (const dao::Error &e) {
     forms::Screen::setMousePointer(forms::vbDefault);

@@ -380,8 +380,9 @@ void frmConvert::cmd2Converti_Click()
         try {
             // The old file stays locked until the new one has taken its place.
             NewDb->Close();
+            quint32 copied = 0;
             try {
-                tools::SwapInNew(*OldDb, TmpDbPath);
+                copied = tools::SwapInNew(*OldDb, TmpDbPath);
                 CloseDatabases();
             } catch (...) {
                 CloseDatabases();
@@ -396,7 +397,7 @@ void frmConvert::cmd2Converti_Click()
             // the old file, which still holds them.
             TellLeftOut();
             // The backup question is the message of success.
-            tools::AskKeepBackup(OldDbPath);
+            tools::AskKeepBackup(OldDbPath, copied);
             ShowPage(2);
             cmd3Exit->setFocus();
         } catch (...) {

@@ -27,6 +27,18 @@ std::shared_ptr<Database> CompactDatabaseHeld(const QString &source, const QStri
 // take its name back after the last sync failed, the error says where it is.
 void SwapIn(Database &held, const QString &newFile, const QString &backup);
 
+// SQLite's change counter (header bytes 24 to 27) of the file that held has
+// open, read through its connection: what a swap's backup holds as it is made.
+quint32 ChangeCounter(Database &held);
+
+// Deletes backup, the old file of a swap, only while its change counter is
+// still copied. A program that had the file open before the swap writes into
+// it still, as into its own file, and whatever it saves there is in no other
+// file. The check and the deletion happen under SQLite's exclusive lock on it,
+// so no save comes in between. False when the file stays: it has changed, is
+// in use, or cannot be checked. True when it is gone (or was not there).
+bool RemoveUnchangedBackup(const QString &backup, quint32 copied);
+
 } // namespace DBEngine
 
 } // namespace dao

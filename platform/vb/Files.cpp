@@ -278,6 +278,8 @@ QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
     QString file = target;
     for (int hops = 0; hops < 40 && QFileInfo(file).isSymLink(); ++hops)
         file = QFileInfo(file).symLinkTarget();
+    // What an earlier write killed on its way left goes with this one.
+    RemoveStaleTemps(file);
     const QString temp = TempPathBeside(file);
     QFile out(temp);
     // NewOnly: a name that appeared since it was chosen is never written through.

@@ -45,6 +45,7 @@ void SetOpenDatabaseCheck(bool (*check)(const QString &path));
 // Writes bytes to a new file beside target and commits it over target
 // (CommitBeside). A target that is a link is followed, so the link stays and
 // the file it names is replaced, and a replaced file keeps its permissions.
+// Temporaries that writes killed on their way left beside it go first.
 // prepare, when given, runs on the complete new file before it takes target's
 // place. Returns an empty text on success; otherwise why (for the user), with
 // nothing left beside target and target as it was unless the failure came

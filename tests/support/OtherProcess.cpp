@@ -65,6 +65,28 @@ int tryFile(char op, const char *path)
     return rc & 0xff;
 }
 
+sqlite3 *held = nullptr;
+
+// Opens "<journal mode>|<path>" and keeps it open.
+int holdFile(const QByteArray &modeAndPath)
+{
+    const qsizetype bar = modeAndPath.indexOf('|');
+    sqlite3_close_v2(held);
+    held = nullptr;
+    int rc = sqlite3_open_v2(modeAndPath.mid(bar + 1).constData(), &held, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(held, ("PRAGMA journal_mode = " + modeAndPath.left(bar)).constData(), nullptr, nullptr, nullptr);
+    return rc & 0xff;
+}
+
+int insertHeld()
+{
+    static int n = 0;
+    sqlite3_busy_timeout(held, 60000);
+    const QByteArray sql = "INSERT INTO \"Dati Personali\" (\"IDPersonale\") VALUES ('TENUTO" + QByteArray::number(++n) + "')";
+    return sqlite3_exec(held, sql.constData(), nullptr, nullptr, nullptr) & 0xff;
+}
+
 [[noreturn]] void serve(int in, int out)
 {
     for (;;) {
@@ -75,7 +97,7 @@ int tryFile(char op, const char *path)
         QByteArray path(static_cast<qsizetype>(n), '\0');
         if (!readAll(in, path.data(), n))
             _exit(1);
-        const int rc = tryFile(op, path.constData());
+        const int rc = op == 'h' ? holdFile(path) : op == 'j' ? insertHeld() : tryFile(op, path.constData());
         if (!writeAll(out, &rc, sizeof rc))
             _exit(1);
     }
@@ -121,15 +143,36 @@ OtherProcess::~OtherProcess()
     ::waitpid(pid_, nullptr, 0);
 }
 
+bool OtherProcess::send(char op, const QByteArray &payload)
+{
+    const uint32_t n = static_cast<uint32_t>(payload.size());
+    return pid_ > 0 && writeAll(to_, &op, 1) && writeAll(to_, &n, sizeof n) && writeAll(to_, payload.constData(), n);
+}
+
+int OtherProcess::receive()
+{
+    int rc = -1;
+    return pid_ > 0 && readAll(from_, &rc, sizeof rc) ? rc : -1;
+}
+
 int OtherProcess::ask(char op, const QString &path)
 {
-    const QByteArray p = QFile::encodeName(path);
-    const uint32_t n = static_cast<uint32_t>(p.size());
-    int rc = -1;
-    if (pid_ <= 0 || !writeAll(to_, &op, 1) || !writeAll(to_, &n, sizeof n) || !writeAll(to_, p.constData(), n)
-        || !readAll(from_, &rc, sizeof rc))
-        return -1;
-    return rc;
+    return send(op, QFile::encodeName(path)) ? receive() : -1;
+}
+
+int OtherProcess::hold(const QString &path, const QString &journalMode)
+{
+    return send('h', journalMode.toLatin1() + '|' + QFile::encodeName(path)) ? receive() : -1;
+}
+
+void OtherProcess::startInsert()
+{
+    send('j', QByteArray());
+}
+
+int OtherProcess::insertResult()
+{
+    return receive();
 }
 
 int OtherProcess::read(const QString &path)

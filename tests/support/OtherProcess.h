@@ -27,8 +27,21 @@ public:
     // as another program saving a record would: SQLITE_OK when it is saved.
     int insert(const QString &path);
 
+    // Opens path and keeps it open, with SQLite's journal_mode set to
+    // journalMode, as a program that keeps its file open between saves does:
+    // SQLITE_OK when it is open. Its file stays the one it opened, whatever
+    // takes the name later.
+    int hold(const QString &path, const QString &journalMode);
+    // Starts adding an athlete through that connection, waiting as long as a
+    // minute for the file's lock, without waiting for the answer;
+    // insertResult() gives SQLite's result once the insert was committed or refused.
+    void startInsert();
+    int insertResult();
+
 private:
     int ask(char op, const QString &path);
+    bool send(char op, const QByteArray &payload);
+    int receive();
     pid_t pid_ = -1;
     int to_ = -1, from_ = -1;
 };

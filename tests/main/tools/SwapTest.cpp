@@ -172,3 +172,57 @@ TEST_F(SwapTest, ABackupLeftAsASecondNameOfTheFileIsNoBackupAndLeavesNothingBehi
         EXPECT_FALSE(vb::SameFile(path, backup));
     }
 }
+
+TEST_F(SwapTest, ABackupThatAnotherProgramWroteIntoAfterTheCopyIsKeptOnNoAndTheUserIsTold)
+{
+    // A program that had the file open before the job goes on writing into the
+    // file it opened, which is the backup once the new file has the name. With
+    // a journal on disk SQLite sees that the file has moved and refuses the
+    // save; without one the save lands in the backup.
+    const struct { const char *mode; bool lands; } cases[] = {{"MEMORY", true}, {"OFF", true}, {"DELETE", false}};
+    testenv::OtherProcess other;   // before this process opens anything
+    for (Job job : {Job::Compact, Job::Convert}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(nameOf(job)) + " " + c.mode);
+            testenv::Scratch d;
+            const QString path = d.file("Veloxdb1.mdb"), backup = d.file("Veloxdb1.bak");
+            make(job, path);
+            const int before = athletes(path);
+            ASSERT_EQ(other.hold(path, QString::fromLatin1(c.mode)), SQLITE_OK);
+            // Its save starts while the job holds the file, and waits for the lock.
+            bool started = false;
+            vb::SetSyncCheck([&](const QString &) {
+                if (!started)
+                    other.startInsert();
+                started = true;
+                return true;
+            });
+            int saved = -1;
+            dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+                EXPECT_TRUE(b.prompt.contains("Desideri mantenere")) << b.prompt.toStdString();
+                // The job has let the old file go: the save is through by now.
+                saved = other.insertResult();
+                return int(forms::vbNo);
+            });
+            QString told;
+            if (c.lands)
+                dialogs.msgBox([&](const ScriptedDialogs::Shown &b) {
+                    told = b.prompt;
+                    return int(forms::vbOK);
+                });
+            run(job, path);
+            vb::SetSyncCheck({});
+
+            EXPECT_EQ(athletes(path), before);
+            if (!c.lands) {
+                EXPECT_EQ(saved, SQLITE_READONLY);
+                EXPECT_FALSE(QFileInfo::exists(backup));
+                continue;
+            }
+            ASSERT_EQ(saved, SQLITE_OK) << "the other program was told its record is saved";
+            EXPECT_EQ(athletes(backup), before + 1);
+            EXPECT_TRUE(told.contains(QDir::toNativeSeparators(backup))) << told.toStdString();
+            EXPECT_TRUE(told.contains("modificato")) << told.toStdString();
+        }
+    }
+}

@@ -10,6 +10,10 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 TEST(Files, AFailedSyncOfAWriteLeavesTheOldFileAndNothingBesideIt)
 {
     testenv::Scratch d;
@@ -78,4 +82,31 @@ TEST(Files, AFileSetAsideIsLeftOnlyByProcessesThatAreGone)
     // A file set aside is no temporary.
     vb::RemoveStaleTemps(path);
     EXPECT_TRUE(QFileInfo::exists(dead));
+}
+
+TEST(Files, WhatAWriteKilledOnItsWayLeftGoesWithTheNextWriteOfTheFile)
+{
+    testenv::Scratch d;
+    const QString path = d.file("Stelvio.txt");
+    testenv::PutFile(path, "old");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        vb::SetSyncCheck([](const QString &) {
+            ::raise(SIGKILL);
+            return true;
+        });
+        vb::ReplaceFileWith(path, "half");
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(testenv::FilesIn(d.path()).size(), 2);
+    // A running process's temporary is not ours to remove.
+    const QString live = QStringLiteral(".Stelvio.txt.1.89abcdef.vxtmp");
+    testenv::PutFile(d.file(live), "writing");
+
+    EXPECT_EQ(vb::ReplaceFileWith(path, "new"), QString());
+    EXPECT_EQ(testenv::FileBytes(path), "new");
+    EXPECT_EQ(testenv::FilesIn(d.path()), QStringList({live, "Stelvio.txt"}));
 }
