@@ -24,7 +24,7 @@ QString ChosenPath()
 
 QString BackupPath(const QString &path)
 {
-    const QFileInfo fi(path);
+    const QFileInfo fi(vb::FollowLinks(path));
     const QString name = fi.fileName();
     return fi.absoluteDir().filePath(name.left(std::max<qsizetype>(0, name.size() - 4)) + QStringLiteral(".bak"));
 }
@@ -55,7 +55,7 @@ void CheckDistinctPaths(const QStringList &paths)
 
 void ClearLeftovers(const QString &target)
 {
-    dao::RemoveStaleTemps(target);
+    dao::RemoveStaleTemps(vb::FollowLinks(target));
     const QString backup = BackupPath(target);
     if (identity(target) != identity(backup) && vb::SameFile(target, backup))
         QFile::remove(backup);

@@ -267,6 +267,14 @@ QString DatabaseTargetRefusal(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString FollowLinks(const QString &path)
+{
+    QString file = path;
+    for (int hops = 0; hops < 40 && QFileInfo(file).isSymLink(); ++hops)
+        file = QFileInfo(file).symLinkTarget();
+    return file;
+}
+
 QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
                         const std::function<void(const QString &temp)> &prepare)
 {
@@ -275,9 +283,7 @@ QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
             .arg(QDir::toNativeSeparators(target), why);
     };
     // A link stays a link: the file it names is the one replaced.
-    QString file = target;
-    for (int hops = 0; hops < 40 && QFileInfo(file).isSymLink(); ++hops)
-        file = QFileInfo(file).symLinkTarget();
+    const QString file = FollowLinks(target);
     const QString temp = TempPathBeside(file);
     QFile out(temp);
     // NewOnly: a name that appeared since it was chosen is never written through.
