@@ -95,8 +95,7 @@ void takeInLog(DbCore &c)
     // The index of the log: under the exclusive lock no other connection has
     // it open, and this one (in exclusive locking mode) never opened it.
     const char *file = sqlite3_db_filename(c.db, "main");
-    const QString shm = QString::fromUtf8(file && *file ? file : QFile::encodeName(c.path).constData())
-                        + QStringLiteral("-shm");
+    const QString shm = (file && *file ? QString::fromUtf8(file) : vb::FollowLinks(c.path)) + QStringLiteral("-shm");
     if (QFileInfo(shm).isFile() && !QFileInfo(shm).isSymLink())
         QFile::remove(shm);
 }

@@ -50,7 +50,8 @@ QString FollowLinks(const QString &path);
 
 // Writes bytes to a new file beside target and commits it over target
 // (CommitBeside). A target that is a link is followed (FollowLinks), so the
-// link stays and the file it names is replaced, and a replaced file keeps its permissions.
+// link stays and the file it names is replaced, and a replaced file keeps its
+// permissions.
 // prepare, when given, runs on the complete new file before it takes target's
 // place. Returns an empty text on success; otherwise why (for the user), with
 // nothing left beside target and target as it was unless the failure came

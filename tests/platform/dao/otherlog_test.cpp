@@ -8,7 +8,6 @@
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 #include "platform/dao/dao.h"
-#include "platform/dao/native.h"
 #include "platform/dao/swap.h"
 
 #include <QCryptographicHash>
@@ -76,19 +75,17 @@ std::map<QString, std::map<long long, QByteArray>> committed(const QString &path
 // The damage comes before the log, or after it (afterLog).
 void leaveLog(const QString &path, const std::function<void(const QString &)> &damage, bool afterLog)
 {
-    {
-        auto db = OpenDatabase(path, true, false, SampleDb::connect());
-        native::ExecuteScript(*db, QStringLiteral(
-            "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
-            "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
-            "SELECT 'Salita Test', 100 + x * 0.001, x % 3000, printf('N%05d', x) FROM c"));
-        db->Close();
-    }
+    testenv::AddSamples(path, 3000);
     if (damage && !afterLog)
         damage(path);
     ASSERT_TRUE(testenv::LeaveInLog(path, kLogged));
-    if (damage && afterLog)
+    if (damage && afterLog) {
         damage(path);
+        // Damaged in the file alone, whole with its log.
+        testenv::Scratch alone;
+        ASSERT_TRUE(QFile::copy(path, alone.file("x.mdb")));
+        ASSERT_NE(testenv::IntegrityCheck(alone.file("x.mdb")), "ok");
+    }
 }
 
 } // namespace
