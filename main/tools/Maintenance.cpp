@@ -24,7 +24,7 @@ QString ChosenPath()
 
 QString BackupPath(const QString &path)
 {
-    const QFileInfo fi(path);
+    const QFileInfo fi(vb::FollowLinks(path));
     const QString name = fi.fileName();
     return fi.absoluteDir().filePath(name.left(std::max<qsizetype>(0, name.size() - 4)) + QStringLiteral(".bak"));
 }
@@ -57,7 +57,8 @@ void ClearLeftovers(const QString &target)
 {
     dao::RemoveStaleTemps(target);
     // A job on a linked file writes beside the file that the link names.
-    if (const QString real = identity(target); real != QFileInfo(target).absoluteFilePath())
+    if (const QString real = vb::FollowLinks(target);
+        QFileInfo(real).absoluteFilePath() != QFileInfo(target).absoluteFilePath())
         dao::RemoveStaleTemps(real);
     const QString backup = BackupPath(target);
     if (identity(target) != identity(backup) && vb::SameFile(target, backup))

@@ -12,7 +12,8 @@ namespace tools {
 // FileName of the main window's common dialog (empty with no main window).
 QString ChosenPath();
 
-// The backup of path: its last 4 characters replaced by ".bak", in its folder.
+// The backup of path: its last 4 characters replaced by ".bak", in its folder
+// (of the file it names, when path is a link: the file the job replaces).
 QString BackupPath(const QString &path);
 
 // Raises an engine error with an Italian text when two of the paths name the

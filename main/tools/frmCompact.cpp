@@ -11,6 +11,7 @@
 #include "platform/dao/swap.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/vb/Files.h"
 
 #include <QDir>
 #include <QLabel>
@@ -59,7 +60,7 @@ try {
     // The compacted copy is written under a name of its own beside the file,
     // never over a file the user might own; what a killed run left goes first.
     tools::ClearLeftovers(path);
-    const QString compacted = dao::TempPathBeside(path);
+    const QString compacted = dao::TempPathBeside(vb::FollowLinks(path));
     tools::CheckDistinctPaths({path, compacted, tools::BackupPath(path)});
     QString password;
     int failures = 0;

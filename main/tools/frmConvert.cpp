@@ -10,6 +10,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Dialogs.h"
 #include "platform/forms/Forms.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <QFileInfo>
@@ -218,7 +219,7 @@ try {
     // a fixed place where a file of the user's could be; copies that a killed
     // run left there go first.
     tools::ClearLeftovers(OldDbPath);
-    const QString tmp = dao::TempPathBeside(OldDbPath);
+    const QString tmp = dao::TempPathBeside(vb::FollowLinks(OldDbPath));
     tools::CheckDistinctPaths({OldDbPath, tmp, tools::BackupPath(OldDbPath), TemplatePath()});
     // The old file is checked before anything is written: a file that is not
     // a database of ours leaves no trace.

@@ -47,7 +47,8 @@ void syncDir(const QString &path)
 // connection's own handle.
 void keepCopy(DbCore &c, const QString &copy)
 {
-    if (::link(QFile::encodeName(c.path).constData(), QFile::encodeName(copy).constData()) == 0)
+    // link() makes a second name of a symbolic link itself, not of its file.
+    if (::link(QFile::encodeName(vb::FollowLinks(c.path)).constData(), QFile::encodeName(copy).constData()) == 0)
         return;
     if (QFileInfo::exists(copy) || QFileInfo(copy).isSymLink())
         throw Error(errDatabaseExists, copy);
@@ -75,6 +76,28 @@ void keepCopy(DbCore &c, const QString &copy)
         RemoveTemp(copy);
         throw;
     }
+}
+
+void takeInLog(DbCore &c)
+{
+    c.requireOpen();
+    const auto mode = [&](const char *sql) {
+        detail::Stmt st;
+        int rc = sqlite3_prepare_v2(c.db, sql, -1, &st.st, nullptr);
+        if (rc == SQLITE_OK && (rc = sqlite3_step(st.st)) == SQLITE_ROW)
+            return QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st.st, 0)));
+        c.fail(rc, c.path);
+        return QByteArray();
+    };
+    // SQLite reads a log beside the file whatever the file's header says.
+    if (mode("PRAGMA journal_mode") == "wal" && mode("PRAGMA journal_mode = DELETE") != "delete")
+        throw Error(errFileInUse, c.path);
+    // The index of the log: under the exclusive lock no other connection has
+    // it open, and this one (in exclusive locking mode) never opened it.
+    const char *file = sqlite3_db_filename(c.db, "main");
+    const QString shm = (file && *file ? QString::fromUtf8(file) : vb::FollowLinks(c.path)) + QStringLiteral("-shm");
+    if (QFileInfo(shm).isFile() && !QFileInfo(shm).isSymLink())
+        QFile::remove(shm);
 }
 
 QString vacuumBeside(detail::DbCore &c, const QString &target)
@@ -159,6 +182,7 @@ std::shared_ptr<Database> CompactDatabaseHeld(const QString &source, const QStri
     static Workspace ws(QStringLiteral("#Compact#"));
     auto db = ws.OpenDatabase(source, true, false, password);
     try {
+        takeInLog(*db->core_());
         // A copy would carry the damage of a damaged file on, and then take its place.
         if (!soundFile(*db->core_()))
             throw Error(errCorrupt, source);
@@ -186,7 +210,8 @@ void SwapIn(Database &held, const QString &newFile, const QString &backup)
 {
     DbCore &c = *held.core_();
     c.requireOpen();
-    const QString target = c.path;
+    // A link keeps naming the file it names; that file is the one replaced.
+    const QString target = vb::FollowLinks(c.path);
     const QByteArray t = QFile::encodeName(target), b = QFile::encodeName(backup);
     // A backup that is a second name of the file itself is what a swap killed
     // before the new file went in leaves: no backup, and a name the rename
@@ -201,6 +226,7 @@ void SwapIn(Database &held, const QString &newFile, const QString &backup)
     };
     const QString second = TempPathBeside(target);
     try {
+        takeInLog(c);
         keepCopy(c, second);
     } catch (...) {
         undo(false);

@@ -23,6 +23,14 @@ QString vacuumBeside(detail::DbCore &c, const QString &target);
 // copy through SQLite, synced, which takes damaged pages as they are.
 void keepCopy(detail::DbCore &c, const QString &copy);
 
+// Takes in what another program left in a write-ahead log beside the file of
+// a job's connection, held under the job's exclusive lock: the log's commits
+// go into the file itself, the file goes back to a rollback journal, and the
+// log and its index beside it are gone. A job runs it before anything reads
+// the file's own bytes or keeps a copy of them, and before a new file takes
+// the name (the next open would replay an old log into it).
+void takeInLog(detail::DbCore &c);
+
 // True when SQLite's integrity check finds nothing wrong on a connection.
 bool soundConnection(sqlite3 *db);
 bool soundFile(detail::DbCore &c);

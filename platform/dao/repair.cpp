@@ -334,12 +334,14 @@ std::shared_ptr<DbCore> openForRepair(const QString &path, bool &misshapen)
                       nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         fail(rc);
-
-    const detail::FileBytes file(core->db);
-    uchar h[100];
-    if (!file.ok() || file.size() < 512 || !file.read(h, sizeof h, 0) || std::memcmp(h, "SQLite format 3", 16) != 0) {
-        core->close();
-        throw Error(errNotADatabase, path);
+    {
+        const detail::FileBytes file(core->db);
+        uchar magic[16];
+        if (!file.ok() || file.size() < 512 || !file.read(magic, sizeof magic, 0)
+            || std::memcmp(magic, "SQLite format 3", 16) != 0) {
+            core->close();
+            throw Error(errNotADatabase, path);
+        }
     }
     try {
         if (detail::PragmaInt(*core, "PRAGMA application_id") != detail::kApplicationId) {
@@ -349,6 +351,15 @@ std::shared_ptr<DbCore> openForRepair(const QString &path, bool &misshapen)
         if (detail::PragmaInt(*core, "PRAGMA user_version") > kSchemaVersion) {
             core->close();
             throw Error(errNewerFormat, path);
+        }
+        // The pages are read from the file itself below, and the copy kept is
+        // of the file: the commits of a log another program left go into it first.
+        takeInLog(*core);
+        const detail::FileBytes file(core->db);
+        uchar h[100];
+        if (!file.ok() || !file.read(h, sizeof h, 0)) {
+            core->close();
+            throw Error(errNotADatabase, path);
         }
         const long long pageSize = ((h[16] << 8) | h[17]) == 1 ? 65536 : ((h[16] << 8) | h[17]);
         const auto be32 = [&](int at) { return (quint32(h[at]) << 24) | (quint32(h[at + 1]) << 16) | (quint32(h[at + 2]) << 8) | h[at + 3]; };
@@ -425,8 +436,10 @@ std::vector<RepairReport::Orphans> orphansOf(sqlite3 *db, const QString &rebuilt
 
 } // namespace
 
-RepairReport RepairDatabase(const QString &path, const QString &, const QString &layoutFrom)
+RepairReport RepairDatabase(const QString &chosen, const QString &, const QString &layoutFrom)
 {
+    // Through a link, the file it names is rebuilt and its copy kept beside it.
+    const QString path = vb::FollowLinks(chosen);
     RemoveStaleTemps(path);
     // The repair rebuilds the file whatever its password (it shows no data),
     // under the same lock as an open.

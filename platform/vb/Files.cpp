@@ -267,6 +267,14 @@ QString DatabaseTargetRefusal(const QString &path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+QString FollowLinks(const QString &path)
+{
+    QString file = path;
+    for (int hops = 0; hops < 40 && QFileInfo(file).isSymLink(); ++hops)
+        file = QFileInfo(file).symLinkTarget();
+    return file;
+}
+
 QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
                         const std::function<void(const QString &temp)> &prepare)
 {
@@ -275,9 +283,7 @@ QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
             .arg(QDir::toNativeSeparators(target), why);
     };
     // A link stays a link: the file it names is the one replaced.
-    QString file = target;
-    for (int hops = 0; hops < 40 && QFileInfo(file).isSymLink(); ++hops)
-        file = QFileInfo(file).symLinkTarget();
+    const QString file = FollowLinks(target);
     // What an earlier write killed on its way left goes with this one.
     RemoveStaleTemps(file);
     const QString temp = TempPathBeside(file);

@@ -42,10 +42,17 @@ QString DatabaseTargetRefusal(const QString &path);
 // Set once by the database layer: whether this process holds path open.
 void SetOpenDatabaseCheck(bool (*check)(const QString &path));
 
+// The file that path names, every symbolic link on the way followed (a link
+// relative to its own folder, a link to a link); path itself when it is no
+// link. A job that replaces a user's file replaces this one and writes its
+// temporaries and copies beside it, so a link stays a link.
+QString FollowLinks(const QString &path);
+
 // Writes bytes to a new file beside target and commits it over target
-// (CommitBeside). A target that is a link is followed, so the link stays and
-// the file it names is replaced, and a replaced file keeps its permissions.
-// Temporaries that writes killed on their way left beside it go first.
+// (CommitBeside). A target that is a link is followed (FollowLinks), so the
+// link stays and the file it names is replaced, and a replaced file keeps its
+// permissions. Temporaries that writes killed on their way left beside it go
+// first.
 // prepare, when given, runs on the complete new file before it takes target's
 // place. Returns an empty text on success; otherwise why (for the user), with
 // nothing left beside target and target as it was unless the failure came

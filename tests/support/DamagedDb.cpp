@@ -1,4 +1,6 @@
 #include "support/DamagedDb.h"
+#include "support/SampleDb.h"
+#include "platform/dao/native.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -36,6 +38,17 @@ QString queryValue(const QString &path, const QString &sql, const QString &bind 
 }
 
 } // namespace
+
+void AddSamples(const QString &path, int n, int width)
+{
+    auto db = dao::OpenDatabase(path, true, false, SampleDb::connect());
+    dao::native::ExecuteScript(*db, QStringLiteral(
+        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+        "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
+        "SELECT 'Salita Test', 100 + x * 0.001, x % 3000, printf('N%05d', x) %2 FROM c")
+        .arg(n).arg(width > 0 ? QStringLiteral("|| hex(randomblob(%1))").arg(width) : QString()));
+    db->Close();
+}
 
 QByteArray ReadFile(const QString &path)
 {

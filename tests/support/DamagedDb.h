@@ -10,6 +10,11 @@
 
 namespace testenv {
 
+// Adds n samples to the climb "Salita Test" of a sample database (closed), so
+// that the samples table spans many pages under an interior root page: notes
+// "N00001", "N00002"..., each followed by about `width` more bytes.
+void AddSamples(const QString &path, int n, int width = 0);
+
 // A file's bytes, read or written whole.
 QByteArray ReadFile(const QString &path);
 void WriteFile(const QString &path, const QByteArray &data);

@@ -5,6 +5,7 @@
 #include "platform/dao/native.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <sqlite3.h>
 
 #include <csignal>
@@ -218,6 +219,24 @@ bool CrashDuringCommit(const QString &path, int rows, int nthWrite)
     if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
         return false;
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
+}
+
+bool LeaveInLog(const QString &path, const QString &sql)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        sqlite3 *db = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0", nullptr, nullptr, nullptr)
+                   != SQLITE_OK
+            || sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            _exit(1);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid)
+        return false;
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL && QFileInfo(path + QStringLiteral("-wal")).size() > 0;
 }
 
 } // namespace testenv

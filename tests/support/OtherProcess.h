@@ -53,4 +53,11 @@ private:
 // (the journal is whole on disk by then). True when the child died that way.
 bool CrashDuringCommit(const QString &path, int rows, int nthWrite);
 
+// Leaves a database as another SQLite program leaves it that switched it to
+// write-ahead logging and ended without a checkpoint: a child opens `path`
+// with SQLite itself, sets journal_mode WAL, runs `sql` (committed, so only
+// the "-wal" file beside `path` holds it) and is killed with SIGKILL. True
+// when the child died that way and the log is there.
+bool LeaveInLog(const QString &path, const QString &sql);
+
 } // namespace testenv

@@ -2,6 +2,8 @@
 
 #include "main/tools/frmConvert.h"
 #include "platform/forms/Controls.h"
+#include "support/DamagedDb.h"
+#include "support/OtherProcess.h"
 #include "support/V10Db.h"
 
 #include <QLabel>
@@ -103,6 +105,28 @@ TEST_F(ConvertTest, AthletesOnlyConvertAndNoKeepsNoBackup)
     auto db = dao::OpenDatabase(path, true, false, SampleDb::connect());
     EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Personali]"), 1);
     EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Percorsi]"), 0);
+}
+
+TEST_F(ConvertTest, AnotherProgramsLogIsConvertedAndKeptInTheBackupAndNotLeftBesideTheNewFile)
+{
+    testenv::Scratch d;
+    const QString path = d.file("Atleti.mdb");
+    testenv::MakeV10Database(path, "INSERT INTO \"Dati Personali\" (IDPersonale, Cognome) VALUES ('ROSSI', 'Rossi');");
+    ASSERT_TRUE(testenv::LeaveInLog(path, "INSERT INTO \"Dati Personali\" (IDPersonale, Cognome) VALUES ('VERDI', 'Verdi');"
+                                          "UPDATE \"Dati Personali\" SET Cognome = 'Rossini' WHERE IDPersonale = 'ROSSI';"));
+    auto *f = ready(path);
+    dialogs.msgBox(forms::vbYes, "Desideri mantenere una copia di backup del file?");
+    f->cmd2Converti->click();
+    f->cmd3Exit->click();
+    EXPECT_EQ(filesIn(d.path()), QStringList({"Atleti.bak", "Atleti.mdb"}));
+    EXPECT_EQ(testenv::IntegrityCheck(path), "ok");
+    for (const QString &file : {path, d.file("Atleti.bak")}) {
+        SCOPED_TRACE(file.toStdString());
+        auto db = dao::OpenDatabase(file, true, false, SampleDb::connect());
+        EXPECT_EQ(count(*db, "SELECT count(*) FROM [Dati Personali]"), 2);
+        EXPECT_EQ(value(*db, "SELECT [Cognome] FROM [Dati Personali] WHERE [IDPersonale] = \"ROSSI\"").toString(), "Rossini");
+        db->Close();
+    }
 }
 
 TEST_F(ConvertTest, ADatabaseAlreadyConvertedIsLeftAsItWas)

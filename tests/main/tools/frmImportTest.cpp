@@ -7,6 +7,7 @@
 #include "platform/dao/native.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
+#include "support/OtherProcess.h"
 
 #include <QAction>
 #include <QApplication>
@@ -539,6 +540,23 @@ TEST_F(ImportTest, EveryOpeningStartsFromBothTablesAndAskConfirmation)
     EXPECT_TRUE(w->Check1[0]->isChecked());
     EXPECT_TRUE(w->Check1[1]->isChecked());
     EXPECT_TRUE(w->Option1[0]->isChecked());
+}
+
+TEST_F(ImportTest, AnOriginLeftWithAnotherProgramsLogComesInWithWhatTheLogCommitted)
+{
+    const QString from = makeDb("origine.mdb", [](dao::Database &db) { addClimb(db, "Prima", 2); });
+    ASSERT_TRUE(testenv::LeaveInLog(from,
+        "INSERT INTO \"Dati Salite\" (IDPercorso, Lunghezza, Quotainiziale, Quotafinale) VALUES ('Dal registro', 5, 100, 500);"
+        "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza) VALUES ('Dal registro', 0, 100), ('Dal registro', 5, 500);"
+        "UPDATE CampioniSalite SET Altezza = 111 WHERE IDPercorso = 'Prima' AND DistParz = 0;"));
+    const QString to = makeDb("destinazione.mdb");
+    ready(from, to);
+    dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
+    w->cmdStep2Import->click();
+    EXPECT_EQ(w->Label2->text(), "Salite importate: 2");
+    EXPECT_EQ(samplesOf(to, "CampioniSalite", "Dal registro"), 2);
+    const QStringList rows = dump(to);
+    EXPECT_TRUE(rows.contains("CampioniSalite|Prima|0|111|")) << rows.join('\n').toStdString();
 }
 
 TEST_F(ImportTest, TheStrumentiMenuShowsTheWizardModally)

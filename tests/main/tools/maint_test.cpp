@@ -28,19 +28,6 @@ using testenv::SampleDb;
 
 namespace {
 
-// Adds n samples of about `width` bytes each to "Salita Test", with the notes
-// "N00001", "N00002"... at their start.
-void addSamples(const QString &path, int n, int width = 0)
-{
-    auto db = dao::OpenDatabase(path, true, false, SampleDb::connect());
-    dao::native::ExecuteScript(*db, QStringLiteral(
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
-        "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
-        "SELECT 'Salita Test', 100 + x * 0.001, x % 3000, printf('N%05d', x) %2 FROM c")
-        .arg(n).arg(width > 0 ? QStringLiteral("|| hex(randomblob(%1))").arg(width) : QString()));
-    db->Close();
-}
-
 QString sqliteShell(const QString &path, const QString &sql)
 {
     QProcess p;
@@ -228,7 +215,7 @@ TEST_F(MaintTest, RepairBringsBackEveryRowOutsideADamagedPage)
 {
     SampleDb s;
     s.close();
-    addSamples(s.path(), 3000);
+    testenv::AddSamples(s.path(), 3000);
     QByteArray file = bytes(s.path());
     const int pageSize = (uchar(file[16]) << 8) | uchar(file[17]);
     const qsizetype at = file.indexOf("N01500");
@@ -296,7 +283,7 @@ TEST_F(MaintTest, RepairOfATableWhoseRootPageIsUnreadableBringsBackTheRowsBelowI
 {
     SampleDb s;
     s.close();
-    addSamples(s.path(), 3000);
+    testenv::AddSamples(s.path(), 3000);
     const auto counts = tableCounts(s.path());
     testenv::FlipBytes(s.path(), testenv::RootPage(s.path(), "CampioniSalite"), 0, 64);
     const QByteArray damaged = bytes(s.path());
@@ -613,7 +600,7 @@ TEST_F(MaintTest, AKilledJobLeavesTheDatabaseAsItWasAndTheNextRunClearsWhatItLef
 {
     SampleDb s;
     s.close();
-    addSamples(s.path(), 200000, 60);
+    testenv::AddSamples(s.path(), 200000, 60);
     const auto counts = tableCounts(s.path());
     for (const char *job : {"compact", "repair"}) {
         SCOPED_TRACE(job);

@@ -41,18 +41,6 @@ std::map<QString, int> rowCounts(const QString &path)
     return out;
 }
 
-// The sample database with 3000 more samples, so the samples table spans many
-// pages under an interior root page.
-void addSamples(const QString &path)
-{
-    auto db = OpenDatabase(path, true, false, SampleDb::connect());
-    native::ExecuteScript(*db, QStringLiteral(
-        "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
-        "INSERT INTO CampioniSalite (IDPercorso, DistParz, Altezza, Note) "
-        "SELECT 'Salita Test', 100 + x * 0.001, x % 3000, printf('N%05d', x) FROM c"));
-    db->Close();
-}
-
 // Runs a job that must end; a job still running after two minutes fails the
 // whole program at once rather than leave it spinning.
 template <typename F>
@@ -99,7 +87,7 @@ TEST(Maintenance, RepairEndsOnAnyDamageAndKeepsTheDamagedFileBesideTheRebuiltOne
         SCOPED_TRACE(c.what);
         SampleDb s;
         s.close();
-        addSamples(s.path());
+        testenv::AddSamples(s.path(), 3000);
         const auto before = rowCounts(s.path());
         c.damage(s.path());
         ASSERT_TRUE(testenv::IntegrityCheck(s.path()) != "ok" || QFileInfo(s.path()).size() % 4096 != 0);
