@@ -1,4 +1,5 @@
 #include "support/DamagedDb.h"
+#include "support/SampleDb.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -109,6 +110,15 @@ void FillBytes(const QString &path, int page, int offset, int count, char value)
     for (qsizetype i = at; i < at + count; ++i)
         data[i] = value;
     WriteFile(path, data);
+}
+
+QByteArray HeaderDamagedDb(const QString &path)
+{
+    QFile::remove(path);
+    if (!QFile::copy(SampleDb::templatePath(), path) || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        throw std::runtime_error("template not copied");
+    FlipBytes(path, 1, 0, 16);
+    return ReadFile(path);
 }
 
 void SwapFirstCells(const QString &path, int page)

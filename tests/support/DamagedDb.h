@@ -37,6 +37,11 @@ void FlipBytes(const QString &path, int page, int offset, int count);
 // out of row id order ("Rowid ... out of order").
 void SwapFirstCells(const QString &path, int page);
 
+// A copy of the template at path whose first 16 bytes (SQLite's mark) are
+// inverted: its rows are still there, but nothing takes it for a database.
+// Returns its bytes.
+QByteArray HeaderDamagedDb(const QString &path);
+
 // Cuts the last `bytes` bytes off the file.
 void CutTail(const QString &path, qint64 bytes);
 

@@ -8,6 +8,7 @@
 #include "platform/profile/profile.h"
 #include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
+#include "support/DamagedDb.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 
@@ -304,4 +305,46 @@ TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefused)
     rs->Close();
     EXPECT_EQ(QFileInfo(sample.path()).size(), before.size());
     EXPECT_EQ(QDir(sample.folder()).entryList(QDir::Files | QDir::Hidden), files);
+}
+
+// A table printed to a file that is not a PDF, here a database whose header
+// was damaged: the question names the file, No prints nothing and leaves it
+// byte for byte, Yes prints over it.
+TEST(FrmPrint, PrintingOverAFileThatIsNoPdfAsksFirst)
+{
+    Ambiente a;
+    testenv::SampleDb sample;
+    DbBike = sample.shared();
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    if (!printer.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    const QString damaged = a.scratch.file(QStringLiteral("Bici.mdb"));
+    const QByteArray before = testenv::HeaderDamagedDb(damaged);
+    const QStringList files = QDir(a.scratch.path()).entryList(QDir::Files | QDir::Hidden);
+    printer.SetOutputFileName(damaged);
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
+    f->Titolo = QStringLiteral("Dati Personali");
+    for (const int answer : {forms::vbNo, forms::vbYes}) {
+        a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
+            .msgBox(answer, vb::ReplaceQuestion(damaged, vb::FileKind::Pdf));
+        if (answer == forms::vbNo)
+            a.dialogs.msgBox(forms::vbOK, QStringLiteral("Stampa non eseguita"));
+        else
+            a.dialogs.msgBox(forms::vbYes, QStringLiteral("Uscire dall'anteprima?"));
+        QuandoAnteprima([answer](QWidget &p) {
+            Button(&p, "cmdStampa")->click();
+            if (answer == forms::vbNo)
+                Button(&p, "cmdChiudi")->click();
+        });
+        Button(f, "cmdPrint")->click();
+        EXPECT_EQ(0, a.dialogs.remaining());
+        EXPECT_FALSE(printer.HasDocument());
+        if (answer == forms::vbNo) {
+            EXPECT_EQ(testenv::FileBytes(damaged), before);
+            EXPECT_EQ(QDir(a.scratch.path()).entryList(QDir::Files | QDir::Hidden), files);
+        }
+    }
+    printer.SetOutputFileName(QString());
+    EXPECT_TRUE(testenv::FileBytes(damaged).startsWith("%PDF-"));
 }

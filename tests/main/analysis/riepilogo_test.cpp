@@ -6,6 +6,8 @@
 #include "platform/forms/DataControl.h"
 #include "platform/gdi/Printer.h"
 #include "platform/gdi/RecordingSurface.h"
+#include "platform/vb/Files.h"
+#include "support/DamagedDb.h"
 
 #include <QFile>
 #include <QLabel>
@@ -135,4 +137,28 @@ TEST(Riepilogo, PrintsOnePageAndLeavesThePrinterFontAsItWas)
         EXPECT_FALSE(p.HasDocument());
     }
     p.SetOutputFileName(QString());
+}
+
+// The summary printed to a file that is not a PDF (a database whose header
+// was damaged): No to the question that names it prints nothing and leaves
+// the file byte for byte.
+TEST(Riepilogo, PrintingOverAFileThatIsNoPdfAsksFirst)
+{
+    analysis_test::Ground g;
+    gdi::Printer &p = gdi::CurrentPrinter();
+    if (!p.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    datawindows::OpenDataWindow(QStringLiteral("frmRiepilogo"));
+    auto *f = forms::Forms::find<frmRiepilogo>();
+    ASSERT_NE(nullptr, f);
+    const QString damaged = g.scratch.file(QStringLiteral("Bici.mdb"));
+    const QByteArray before = testenv::HeaderDamagedDb(damaged);
+    p.SetOutputFileName(damaged);
+    g.dialogs.msgBox(forms::vbNo, vb::ReplaceQuestion(damaged, vb::FileKind::Pdf))
+        .msgBox(forms::vbOK, QStringLiteral("Stampa non eseguita"));
+    f->MyPrint();
+    p.SetOutputFileName(QString());
+    EXPECT_EQ(0, g.dialogs.remaining());
+    EXPECT_EQ(testenv::FileBytes(damaged), before);
+    EXPECT_FALSE(p.HasDocument());
 }

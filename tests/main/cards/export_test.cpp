@@ -6,6 +6,7 @@
 #include "main/cards/AltimetryTxtFile.h"
 #include "platform/profile/profile.h"
 #include "platform/vb/Files.h"
+#include "support/DamagedDb.h"
 
 #include <QDir>
 #include <QFile>
@@ -226,6 +227,32 @@ TEST_F(Export, NeverWritesOverADatabase)
     EXPECT_EQ(readAll(closed), closedBefore);
     EXPECT_TRUE(QFileInfo(open).isSymLink());
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"aperta.txt", "chiusa.txt"}));
+}
+
+// A file that is not text (a database whose header was damaged, a picture)
+// is replaced only on a Yes to the question that names it; No leaves it
+// byte for byte, with nothing beside it.
+TEST_F(Export, AFileThatIsNoTextIsReplacedOnlyWhenTheUserSaysSo)
+{
+    openClimbs();
+    const QString damaged = out + "/Bici.txt", picture = out + "/foto.txt";
+    testenv::HeaderDamagedDb(damaged);
+    writeAll(picture, QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
+    for (const QString &target : {damaged, picture}) {
+        SCOPED_TRACE(target.toStdString());
+        const QByteArray before = readAll(target);
+        dialogs->save(target).msgBox(forms::vbNo, vb::ReplaceQuestion(target, vb::FileKind::Text));
+        w->mnuExportTxt->trigger();
+        EXPECT_EQ(dialogs->shown().last().style, forms::vbYesNo | forms::vbExclamation | forms::vbDefaultButton2);
+        EXPECT_EQ(readAll(target), before);
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"Bici.txt", "foto.txt"}));
+    dialogs->save(damaged).msgBox(forms::vbYes, vb::ReplaceQuestion(damaged, vb::FileKind::Text));
+    w->mnuExportTxt->trigger();
+    EXPECT_EQ(read1252(damaged, "Prog", "Name"), "Veloxia");
+    // Text now: the next export replaces it unasked.
+    exportTo(damaged);
+    EXPECT_EQ(dialogs->remaining(), 0);
 }
 
 TEST_F(Export, AnExportKeepsTheLinkAndThePermissionsOfTheFileItReplaces)
