@@ -283,3 +283,41 @@ TEST(AltimetryTxtFile, SampleLinesKeepTheSingleAndThePoint)
     for (const auto &c : cases)
         EXPECT_EQ(cards::AltimetrySampleLine(c.dist, c.height, c.note), QString::fromLatin1(c.line)) << c.line;
 }
+
+// A name or place typed with quotes around it comes back from the file with
+// its quotes, whatever quotes it holds; every other value is written as it
+// always was, so files already read the same stay byte for byte the same.
+TEST_F(Export, AwkwardNamesAndPlacesComeBackFromTheFileAsTyped)
+{
+    auto *card = openClimbs();
+    const struct { const char *typed; const char *line; const char *read; } cases[] = {
+        {"\"Quotata\"", "\"\"Quotata\"\"", "\"Quotata\""},
+        {"'Apici'", "\"'Apici'\"", "'Apici'"},
+        {"\"\"", "\"\"\"\"", "\"\""},
+        {"\"a\" e \"b\"", "\"\"a\" e \"b\"\"", "\"a\" e \"b\""},
+        {"  \"Tra blank\"  ", "\"  \"Tra blank\"  \"", "  \"Tra blank\"  "},
+        {"\"Solo inizio", "\"Solo inizio", "\"Solo inizio"},
+        {"Solo fine\"", "Solo fine\"", "Solo fine\""},
+        {"\"", "\"", "\""},
+        {"'Misti\"", "'Misti\"", "'Misti\""},
+        {"Cima \"Coppi\" alta", "Cima \"Coppi\" alta", "Cima \"Coppi\" alta"},
+        {"Con  blank  dentro", "Con  blank  dentro", "Con  blank  dentro"},
+        // The reader trims a value: blanks around it are not kept, as ever.
+        {" Bormio ", " Bormio ", "Bormio"},
+        {"", "", ""},
+    };
+    const QString file = out + "/strana.txt";
+    const QString place = QString::fromUtf8("Località");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        box(card, "txtFields(0)")->setText(typed.isEmpty() ? QStringLiteral("Nome") : typed);
+        box(card, "Text2(2)")->setText(typed);
+        exportTo(file);
+        const QString bytes = vb::FromWindows1252(readAll(file));
+        EXPECT_TRUE(bytes.contains(place + "=" + QString::fromUtf8(c.line) + "\r\n")) << bytes.toStdString();
+        EXPECT_EQ(read1252(file, "Data", place), QString::fromUtf8(c.read));
+        if (!typed.isEmpty())
+            EXPECT_EQ(read1252(file, "Data", "IDPercorso"), QString::fromUtf8(c.read));
+    }
+}
