@@ -49,6 +49,15 @@ QLineEdit *Box(frmPrint *f, int i) { return f->findChild<QLineEdit *>(QStringLit
 QScrollBar *Bar(frmPrint *f, int i) { return f->findChild<QScrollBar *>(QStringLiteral("VScroll1(%1)").arg(i)); }
 QPushButton *Button(QWidget *f, const char *n) { return f->findChild<QPushButton *>(QString::fromLatin1(n)); }
 
+// The print dialog set up for the athletes' table.
+frmPrint *TabellaAtleti()
+{
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
+    f->Titolo = QStringLiteral("Dati Personali");
+    return f;
+}
+
 // Runs `azione` on the preview window once it is on screen and laid out.
 void QuandoAnteprima(std::function<void(QWidget &)> azione)
 {
@@ -200,9 +209,7 @@ TEST(FrmPrint, PrintingAndLeavingThePreviewFollowTheAnswers)
         GTEST_SKIP() << "a real printer is installed";
     const QString pdf = a.scratch.file(QStringLiteral("atleti.pdf"));
     printer.SetOutputFileName(pdf);
-    frmPrint *f = forms::Forms::get<frmPrint>();
-    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
-    f->Titolo = QStringLiteral("Dati Personali");
+    frmPrint *f = TabellaAtleti();
     a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
         .msgBox(forms::vbNo, QStringLiteral("Uscire dall'anteprima?"))
         .msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
@@ -274,8 +281,8 @@ TEST(FrmPrint, EscClosesTheDialog)
 
 // A print aimed at the database the program has open is refused with a
 // message when the document would start: the database stays whole and open,
-// and nothing is left beside it.
-TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefused)
+// and nothing is left beside it. Over a file of another kind it asks first.
+TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefusedAndOverAnotherFileAsksFirst)
 {
     Ambiente a;
     testenv::SampleDb sample;
@@ -286,9 +293,7 @@ TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefused)
     const QFileInfo before(sample.path());
     const QStringList files = QDir(sample.folder()).entryList(QDir::Files | QDir::Hidden);
     printer.SetOutputFileName(sample.path());
-    frmPrint *f = forms::Forms::get<frmPrint>();
-    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
-    f->Titolo = QStringLiteral("Dati Personali");
+    frmPrint *f = TabellaAtleti();
     a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
         .msgBox(forms::vbOK, vb::DatabaseTargetRefusal(sample.path()));
     QuandoAnteprima([&](QWidget &p) {
@@ -305,26 +310,14 @@ TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefused)
     rs->Close();
     EXPECT_EQ(QFileInfo(sample.path()).size(), before.size());
     EXPECT_EQ(QDir(sample.folder()).entryList(QDir::Files | QDir::Hidden), files);
-}
 
-// A table printed to a file that is not a PDF, here a database whose header
-// was damaged: the question names the file, No prints nothing and leaves it
-// byte for byte, Yes prints over it.
-TEST(FrmPrint, PrintingOverAFileThatIsNoPdfAsksFirst)
-{
-    Ambiente a;
-    testenv::SampleDb sample;
-    DbBike = sample.shared();
-    gdi::Printer &printer = gdi::CurrentPrinter();
-    if (!printer.IsPdf())
-        GTEST_SKIP() << "a real printer is installed";
+    // A file that is not a PDF, here a database whose header was damaged: the
+    // question names the file, No prints nothing and leaves it byte for byte,
+    // Yes prints over it.
     const QString damaged = a.scratch.file(QStringLiteral("Bici.mdb"));
-    const QByteArray before = testenv::HeaderDamagedDb(damaged);
-    const QStringList files = QDir(a.scratch.path()).entryList(QDir::Files | QDir::Hidden);
+    const QByteArray damagedBefore = testenv::HeaderDamagedDb(damaged);
+    const QStringList scratchFiles = QDir(a.scratch.path()).entryList(QDir::Files | QDir::Hidden);
     printer.SetOutputFileName(damaged);
-    frmPrint *f = forms::Forms::get<frmPrint>();
-    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
-    f->Titolo = QStringLiteral("Dati Personali");
     for (const int answer : {forms::vbNo, forms::vbYes}) {
         a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
             .msgBox(answer, vb::ReplaceQuestion(damaged, vb::FileKind::Pdf));
@@ -341,8 +334,8 @@ TEST(FrmPrint, PrintingOverAFileThatIsNoPdfAsksFirst)
         EXPECT_EQ(0, a.dialogs.remaining());
         EXPECT_FALSE(printer.HasDocument());
         if (answer == forms::vbNo) {
-            EXPECT_EQ(testenv::FileBytes(damaged), before);
-            EXPECT_EQ(QDir(a.scratch.path()).entryList(QDir::Files | QDir::Hidden), files);
+            EXPECT_EQ(testenv::FileBytes(damaged), damagedBefore);
+            EXPECT_EQ(QDir(a.scratch.path()).entryList(QDir::Files | QDir::Hidden), scratchFiles);
         }
     }
     printer.SetOutputFileName(QString());

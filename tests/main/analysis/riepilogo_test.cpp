@@ -113,7 +113,7 @@ TEST(Riepilogo, PageLayoutFromTheFontHeights)
     }
 }
 
-TEST(Riepilogo, PrintsOnePageAndLeavesThePrinterFontAsItWas)
+TEST(Riepilogo, PrintsOnePageLeavesThePrinterFontAndAsksBeforeReplacingAnotherFile)
 {
     analysis_test::Ground g;
     gdi::Printer &p = gdi::CurrentPrinter();
@@ -136,21 +136,9 @@ TEST(Riepilogo, PrintsOnePageAndLeavesThePrinterFontAsItWas)
         EXPECT_DOUBLE_EQ(size, p.FontSize());
         EXPECT_FALSE(p.HasDocument());
     }
-    p.SetOutputFileName(QString());
-}
 
-// The summary printed to a file that is not a PDF (a database whose header
-// was damaged): No to the question that names it prints nothing and leaves
-// the file byte for byte.
-TEST(Riepilogo, PrintingOverAFileThatIsNoPdfAsksFirst)
-{
-    analysis_test::Ground g;
-    gdi::Printer &p = gdi::CurrentPrinter();
-    if (!p.IsPdf())
-        GTEST_SKIP() << "a real printer is installed";
-    datawindows::OpenDataWindow(QStringLiteral("frmRiepilogo"));
-    auto *f = forms::Forms::find<frmRiepilogo>();
-    ASSERT_NE(nullptr, f);
+    // A file that is not a PDF (a database whose header was damaged): No to
+    // the question that names it prints nothing and leaves it byte for byte.
     const QString damaged = g.scratch.file(QStringLiteral("Bici.mdb"));
     const QByteArray before = testenv::HeaderDamagedDb(damaged);
     p.SetOutputFileName(damaged);
