@@ -447,13 +447,13 @@ TEST_F(TxtImportTest, ASettingsWriteThatFailsAfterTheCommitLeavesTheResultsAsCom
               to);
         w->Check1->setChecked(true);
         dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
-        w->cmd3Import->click();
+        QTest::mouseClick(w->cmd3Import, Qt::LeftButton);
         ASSERT_EQ(page(), 3);
         EXPECT_EQ(w->Label2->text(), "Salite importate: 1");
         EXPECT_EQ(w->Label3->text(), "Percorsi importati: 1");
         testenv::FailingSync sync(failing);
         dialogs.msgBox(forms::vbOK, QDir::toNativeSeparators(bikeroutine::IniFile));
-        w->cmd4Exit->click();
+        QTest::mouseClick(w->cmd4Exit, Qt::LeftButton);
         EXPECT_EQ(sync.count(), failing);
         EXPECT_FALSE(forms::Forms::isLoaded<frmTxtImport>());
         EXPECT_EQ(samplesOf(to, "CampioniSalite", "Mortirolo"), 3);
