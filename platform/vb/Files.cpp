@@ -282,9 +282,12 @@ bool IsFileOfKind(const QString &path, FileKind kind)
         return true;
     if (IsDatabaseFile(path))
         return false;
+    if (!fi.isFile())
+        return true;   // a folder or a device is never replaced: the write itself says why
     QFile f(path);
-    if (!fi.isFile() || !f.open(QIODevice::ReadOnly))
-        return true;   // nothing is replaced there: the write itself says why
+    // A file that cannot be read cannot be told apart: it is asked about.
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
     if (f.size() == 0)
         return true;
     switch (kind) {
