@@ -26,6 +26,18 @@ QString distanceText(float km)
     return QString::fromLatin1(buf.data(), int(r.ptr - buf.data()));
 }
 
+// A value as its entry holds it. The settings reader trims a value and takes
+// off one pair of quotes around it ("..." or '...'): a value that has such a
+// pair of its own gets one more, so that it comes back with its quotes.
+QString entryValue(const QString &value)
+{
+    const QString line = SingleLine(value);
+    const QString seen = line.trimmed();
+    const bool quoted = seen.size() >= 2 && (seen.front() == QLatin1Char('"') || seen.front() == QLatin1Char('\''))
+                        && seen.back() == seen.front();
+    return quoted ? QLatin1Char('"') + line + QLatin1Char('"') : line;
+}
+
 void section(QString &out, const QString &name, const QList<std::pair<QString, QString>> &entries)
 {
     // A blank line before each section, as the settings-file writer leaves one.
@@ -33,7 +45,7 @@ void section(QString &out, const QString &name, const QList<std::pair<QString, Q
         out += kEol;
     out += QLatin1Char('[') + name + QLatin1Char(']') + kEol;
     for (const auto &[key, value] : entries)
-        out += key + QLatin1Char('=') + SingleLine(value) + kEol;
+        out += key + QLatin1Char('=') + entryValue(value) + kEol;
 }
 
 } // namespace

@@ -90,6 +90,8 @@ void SchedaPercorso::Export()
             forms::MsgBox(vb::DatabaseTargetRefusal(path), forms::vbExclamation);
             return;
         }
+        if (!vb::MayReplaceWith(path, vb::FileKind::Text))
+            return;
 
         cards::AltimetryTxtFile file;
         file.Tab = isClimb() ? QStringLiteral("Dati Salite") : QStringLiteral("Dati Percorsi");

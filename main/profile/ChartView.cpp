@@ -133,6 +133,8 @@ void SaveChartPicture(const QImage &picture, const QString &path, int kind)
         forms::MsgBox(vb::DatabaseTargetRefusal(path), forms::vbExclamation);
         return;
     }
+    if (!vb::MayReplaceWith(path, kind == 1 ? vb::FileKind::Bmp : vb::FileKind::Jpeg))
+        return;
     try {
         if (kind == 1) {
             gdi::SavePicture(picture, path);

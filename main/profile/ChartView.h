@@ -50,8 +50,10 @@ void PrintPicture(const QImage &picture, double widthTwips, double heightTwips);
 // Saves the picture to path (its final name) as a BMP (kind 1) or a JPEG of
 // quality 90 (kind 2), written beside any old file and put in its place only
 // when whole; other kinds save nothing. A database is never written over: the
-// user is told so. A failure shows "Failed to save the picture to the file:
-// '<path>'" with its reason, and leaves the old file.
+// user is told so; a file that is not a picture of that format is replaced
+// only when the user says Yes to the question that names it. A failure shows
+// "Failed to save the picture to the file: '<path>'" with its reason, and
+// leaves the old file.
 void SaveChartPicture(const QImage &picture, const QString &path, int kind);
 
 // The bar takes the focus by Tab and moves by the arrow keys too (Qt's own

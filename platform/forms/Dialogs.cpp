@@ -1,6 +1,7 @@
 #include "platform/forms/Dialogs.h"
 
 #include "platform/forms/QtDialogs.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 
 #include <QCoreApplication>
@@ -181,6 +182,13 @@ int MsgBoxEscapeResult(int style)
         return vbOK;
     return 0;
 }
+
+namespace {
+// A print or export about to replace a file of another kind asks the user.
+[[maybe_unused]] const bool g_replaceAskerSet = (vb::SetReplaceAsker([](const QString &question) {
+    return MsgBox(question, vbYesNo | vbExclamation | vbDefaultButton2) == vbYes;
+}), true);
+} // namespace
 
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {

@@ -255,6 +255,14 @@ void Printer::prepareDocument()
         target_.clear();
         throw vb::Error(vb::errPathFileAccess, vb::DatabaseTargetRefusal(refused));
     }
+    // A file that is not a PDF (a damaged database, say) is replaced only when the user says so.
+    if (!claimed_ && !vb::MayReplaceWith(target_, vb::FileKind::Pdf)) {
+        const QString kept = target_;
+        target_.clear();
+        throw vb::Error(vb::errPathFileAccess,
+                        QStringLiteral("Stampa non eseguita: il file '%1' non è stato sostituito.")
+                            .arg(QDir::toNativeSeparators(kept)));
+    }
     vb::RemoveStaleTemps(target_);
     temp_ = vb::TempPathBeside(target_);
     printer_->setOutputFileName(temp_);

@@ -14,7 +14,9 @@
 // it but goes to the next free name beside it (mio-2.pdf, mio-3.pdf...).
 // A document is written beside its file and renamed over it only when it is
 // complete, so a failed or dropped document leaves the old file as it was;
-// a file that is a database is never a document's file.
+// a file that is a database is never a document's file, and a named file
+// that is not a PDF is replaced only when the user answers Yes to the
+// question that names it (vb::MayReplaceWith).
 #include "platform/gdi/Surface.h"
 
 #include <QPainter>

@@ -275,6 +275,73 @@ QString FollowLinks(const QString &path)
     return file;
 }
 
+namespace {
+std::function<bool(const QString &)> &replaceAsker()
+{
+    static std::function<bool(const QString &)> ask;
+    return ask;
+}
+} // namespace
+
+bool IsFileOfKind(const QString &path, FileKind kind)
+{
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        return true;
+    if (IsDatabaseFile(path))
+        return false;
+    if (!fi.isFile())
+        return true;   // a folder or a device is never replaced: the write itself says why
+    QFile f(path);
+    // A file that cannot be read cannot be told apart: it is asked about.
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (f.size() == 0)
+        return true;
+    switch (kind) {
+    case FileKind::Pdf: return f.read(5) == "%PDF-";
+    case FileKind::Bmp: return f.read(2) == "BM";
+    case FileKind::Jpeg: return f.read(3) == QByteArray("\xFF\xD8\xFF", 3);
+    case FileKind::Text:
+        while (!f.atEnd()) {
+            const QByteArray chunk = f.read(1 << 16);
+            if (chunk.isEmpty() || chunk.contains('\0'))
+                return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+QString ReplaceQuestion(const QString &path, FileKind kind)
+{
+    QString what;
+    switch (kind) {
+    case FileKind::Pdf: what = QStringLiteral("un documento PDF"); break;
+    case FileKind::Bmp: what = QStringLiteral("un'immagine BMP"); break;
+    case FileKind::Jpeg: what = QStringLiteral("un'immagine JPEG"); break;
+    case FileKind::Text: what = QStringLiteral("un file di testo"); break;
+    }
+    return QStringLiteral("Il file '%1' esiste già e non è %2: sostituendolo, il suo contenuto andrà perso.\n"
+                          "Sostituire il file?")
+        .arg(QDir::toNativeSeparators(path), what);
+}
+
+bool MayReplaceWith(const QString &path, FileKind kind)
+{
+    if (IsFileOfKind(path, kind))
+        return true;
+    const auto &ask = replaceAsker();
+    return ask && ask(ReplaceQuestion(path, kind));
+}
+
+std::function<bool(const QString &)> SetReplaceAsker(std::function<bool(const QString &)> ask)
+{
+    std::function<bool(const QString &)> before = std::move(replaceAsker());
+    replaceAsker() = std::move(ask);
+    return before;
+}
+
 QString ReplaceFileWith(const QString &target, const QByteArray &bytes,
                         const std::function<void(const QString &temp)> &prepare)
 {

@@ -48,6 +48,22 @@ void SetOpenDatabaseCheck(bool (*check)(const QString &path));
 // temporaries and copies beside it, so a link stays a link.
 QString FollowLinks(const QString &path);
 
+// The kinds of file a print or an export writes.
+enum class FileKind { Pdf, Bmp, Jpeg, Text };
+// True when path holds nothing, an empty file, or a file of that kind by its
+// first bytes ("%PDF-"; "BM"; FF D8 FF; for text, no NUL byte anywhere).
+// A database is of no kind, and is never read here.
+bool IsFileOfKind(const QString &path, FileKind kind);
+// Whether a print or export of that kind may replace what path holds: yes
+// when it is of that kind; otherwise the user is asked (ReplaceQuestion),
+// and only Yes lets it. No when nobody can be asked.
+bool MayReplaceWith(const QString &path, FileKind kind);
+// The question that names a file of another kind before it is replaced.
+QString ReplaceQuestion(const QString &path, FileKind kind);
+// Set once by the form runtime: asks a Yes/No question, true for Yes.
+// Returns the one set before, so a scope can put it back.
+std::function<bool(const QString &question)> SetReplaceAsker(std::function<bool(const QString &question)> ask);
+
 // Writes bytes to a new file beside target and commits it over target
 // (CommitBeside). A target that is a link is followed (FollowLinks), so the
 // link stays and the file it names is replaced, and a replaced file keeps its

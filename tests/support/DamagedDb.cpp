@@ -152,6 +152,15 @@ void FillBytes(const QString &path, int page, int offset, int count, char value)
     WriteFile(path, data);
 }
 
+QByteArray HeaderDamagedDb(const QString &path)
+{
+    QFile::remove(path);
+    if (!QFile::copy(SampleDb::templatePath(), path) || !QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner))
+        throw std::runtime_error("template not copied");
+    FlipBytes(path, 1, 0, 16);
+    return ReadFile(path);
+}
+
 void SwapFirstCells(const QString &path, int page)
 {
     QByteArray data = ReadFile(path);

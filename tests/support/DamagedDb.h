@@ -51,6 +51,11 @@ QString SchemaText(const QString &path, const QString &name);
 // names and root pages that the schema lists stay as they were.
 void GarbleSchemaText(const QString &path, const QStringList &names);
 
+// A copy of the template at path whose first 16 bytes (SQLite's mark) are
+// inverted: its rows are still there, but nothing takes it for a database.
+// Returns its bytes.
+QByteArray HeaderDamagedDb(const QString &path);
+
 // Cuts the last `bytes` bytes off the file.
 void CutTail(const QString &path, qint64 bytes);
 

@@ -3,7 +3,9 @@
 #include "analysis_fixture.h"
 #include "main/analysis/frmGrafico.h"
 #include "platform/profile/profile.h"
+#include "platform/gdi/Printer.h"
 #include "platform/vb/Files.h"
+#include "support/DamagedDb.h"
 
 #include <QApplication>
 #include <QFile>
@@ -228,6 +230,54 @@ TEST(GraficoFinestra, NeverSavesAPictureOverADatabase)
     EXPECT_EQ(openBefore, stamp(g.db.path()));
     EXPECT_EQ(closedBefore, bytes(closed));
     EXPECT_TRUE(QFileInfo(open).isSymLink());
+}
+
+// A picture saved, or the chart printed, over a file that is not a picture
+// of that format (or not a PDF): a database whose header was damaged, a text.
+// No to the question that names it leaves the file byte for byte; Yes
+// writes the picture; a picture of the same format is replaced unasked.
+TEST(GraficoFinestra, AFileOfAnotherKindIsReplacedOnlyWhenTheUserSaysSo)
+{
+    analysis_test::Ground g(false);
+    Window w;
+    const QString damaged = g.scratch.file(QStringLiteral("Bici.bmp"));
+    testenv::HeaderDamagedDb(damaged);
+    const QString text = g.scratch.file(QStringLiteral("note.bmp"));
+    testenv::PutFile(text, "appunti, non un'immagine\n");
+    const QString jpg = g.scratch.file(QStringLiteral("grafico.jpg"));
+    testenv::PutFile(jpg, "BM, una bitmap e non un JPEG");
+    const struct { QString typed; int filter; QString target; vb::FileKind kind; } cases[] = {
+        {damaged, 1, damaged, vb::FileKind::Bmp},
+        {text, 1, text, vb::FileKind::Bmp},
+        {g.scratch.file(QStringLiteral("grafico")), 2, jpg, vb::FileKind::Jpeg},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        const QByteArray before = testenv::FileBytes(c.target);
+        g.dialogs.save(c.typed, c.filter).msgBox(forms::vbNo, vb::ReplaceQuestion(c.target, c.kind));
+        w.f->mnuSaveBmp_Click();
+        EXPECT_EQ(before, testenv::FileBytes(c.target));
+        g.dialogs.save(c.typed, c.filter).msgBox(forms::vbYes, vb::ReplaceQuestion(c.target, c.kind));
+        w.f->mnuSaveBmp_Click();
+        EXPECT_FALSE(QImage(c.target).isNull());
+        // Now a picture of its format: replaced without a question.
+        g.dialogs.save(c.typed, c.filter);
+        w.f->mnuSaveBmp_Click();
+    }
+
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    if (printer.IsPdf()) {
+        const QString again = g.scratch.file(QStringLiteral("Corsa.mdb"));
+        const QByteArray bytes = testenv::HeaderDamagedDb(again);
+        printer.SetOutputFileName(again);
+        g.dialogs.msgBox(forms::vbNo, vb::ReplaceQuestion(again, vb::FileKind::Pdf))
+            .msgBox(forms::vbOK, QStringLiteral("Stampa non eseguita"));
+        w.f->MyPrint();
+        printer.SetOutputFileName(QString());
+        EXPECT_EQ(bytes, testenv::FileBytes(again));
+        EXPECT_FALSE(printer.HasDocument());
+    }
+    EXPECT_EQ(0, g.dialogs.remaining());
 }
 
 // From the keyboard: each measure button, the zoom and the axis font are Tab

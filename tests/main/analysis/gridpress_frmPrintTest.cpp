@@ -8,6 +8,7 @@
 #include "platform/profile/profile.h"
 #include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
+#include "support/DamagedDb.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
 
@@ -47,6 +48,15 @@ struct Ambiente
 QLineEdit *Box(frmPrint *f, int i) { return f->findChild<QLineEdit *>(QStringLiteral("Text1(%1)").arg(i)); }
 QScrollBar *Bar(frmPrint *f, int i) { return f->findChild<QScrollBar *>(QStringLiteral("VScroll1(%1)").arg(i)); }
 QPushButton *Button(QWidget *f, const char *n) { return f->findChild<QPushButton *>(QString::fromLatin1(n)); }
+
+// The print dialog set up for the athletes' table.
+frmPrint *TabellaAtleti()
+{
+    frmPrint *f = forms::Forms::get<frmPrint>();
+    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
+    f->Titolo = QStringLiteral("Dati Personali");
+    return f;
+}
 
 // Runs `azione` on the preview window once it is on screen and laid out.
 void QuandoAnteprima(std::function<void(QWidget &)> azione)
@@ -199,9 +209,7 @@ TEST(FrmPrint, PrintingAndLeavingThePreviewFollowTheAnswers)
         GTEST_SKIP() << "a real printer is installed";
     const QString pdf = a.scratch.file(QStringLiteral("atleti.pdf"));
     printer.SetOutputFileName(pdf);
-    frmPrint *f = forms::Forms::get<frmPrint>();
-    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
-    f->Titolo = QStringLiteral("Dati Personali");
+    frmPrint *f = TabellaAtleti();
     a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
         .msgBox(forms::vbNo, QStringLiteral("Uscire dall'anteprima?"))
         .msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
@@ -273,8 +281,8 @@ TEST(FrmPrint, EscClosesTheDialog)
 
 // A print aimed at the database the program has open is refused with a
 // message when the document would start: the database stays whole and open,
-// and nothing is left beside it.
-TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefused)
+// and nothing is left beside it. Over a file of another kind it asks first.
+TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefusedAndOverAnotherFileAsksFirst)
 {
     Ambiente a;
     testenv::SampleDb sample;
@@ -285,9 +293,7 @@ TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefused)
     const QFileInfo before(sample.path());
     const QStringList files = QDir(sample.folder()).entryList(QDir::Files | QDir::Hidden);
     printer.SetOutputFileName(sample.path());
-    frmPrint *f = forms::Forms::get<frmPrint>();
-    f->PrintSQL = QStringLiteral("SELECT [IDPersonale] AS [Codice],[Cognome],[Nome] FROM [Dati Personali]");
-    f->Titolo = QStringLiteral("Dati Personali");
+    frmPrint *f = TabellaAtleti();
     a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
         .msgBox(forms::vbOK, vb::DatabaseTargetRefusal(sample.path()));
     QuandoAnteprima([&](QWidget &p) {
@@ -304,4 +310,34 @@ TEST(FrmPrint, PrintingToTheOpenDatabaseIsRefused)
     rs->Close();
     EXPECT_EQ(QFileInfo(sample.path()).size(), before.size());
     EXPECT_EQ(QDir(sample.folder()).entryList(QDir::Files | QDir::Hidden), files);
+
+    // A file that is not a PDF, here a database whose header was damaged: the
+    // question names the file, No prints nothing and leaves it byte for byte,
+    // Yes prints over it.
+    const QString damaged = a.scratch.file(QStringLiteral("Bici.mdb"));
+    const QByteArray damagedBefore = testenv::HeaderDamagedDb(damaged);
+    const QStringList scratchFiles = QDir(a.scratch.path()).entryList(QDir::Files | QDir::Hidden);
+    printer.SetOutputFileName(damaged);
+    for (const int answer : {forms::vbNo, forms::vbYes}) {
+        a.dialogs.msgBox(forms::vbYes, QStringLiteral("Desideri Stampare?"))
+            .msgBox(answer, vb::ReplaceQuestion(damaged, vb::FileKind::Pdf));
+        if (answer == forms::vbNo)
+            a.dialogs.msgBox(forms::vbOK, QStringLiteral("Stampa non eseguita"));
+        else
+            a.dialogs.msgBox(forms::vbYes, QStringLiteral("Uscire dall'anteprima?"));
+        QuandoAnteprima([answer](QWidget &p) {
+            Button(&p, "cmdStampa")->click();
+            if (answer == forms::vbNo)
+                Button(&p, "cmdChiudi")->click();
+        });
+        Button(f, "cmdPrint")->click();
+        EXPECT_EQ(0, a.dialogs.remaining());
+        EXPECT_FALSE(printer.HasDocument());
+        if (answer == forms::vbNo) {
+            EXPECT_EQ(testenv::FileBytes(damaged), damagedBefore);
+            EXPECT_EQ(QDir(a.scratch.path()).entryList(QDir::Files | QDir::Hidden), scratchFiles);
+        }
+    }
+    printer.SetOutputFileName(QString());
+    EXPECT_TRUE(testenv::FileBytes(damaged).startsWith("%PDF-"));
 }

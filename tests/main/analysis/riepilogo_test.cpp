@@ -6,6 +6,8 @@
 #include "platform/forms/DataControl.h"
 #include "platform/gdi/Printer.h"
 #include "platform/gdi/RecordingSurface.h"
+#include "platform/vb/Files.h"
+#include "support/DamagedDb.h"
 
 #include <QFile>
 #include <QLabel>
@@ -111,7 +113,7 @@ TEST(Riepilogo, PageLayoutFromTheFontHeights)
     }
 }
 
-TEST(Riepilogo, PrintsOnePageAndLeavesThePrinterFontAsItWas)
+TEST(Riepilogo, PrintsOnePageLeavesThePrinterFontAndAsksBeforeReplacingAnotherFile)
 {
     analysis_test::Ground g;
     gdi::Printer &p = gdi::CurrentPrinter();
@@ -134,5 +136,17 @@ TEST(Riepilogo, PrintsOnePageAndLeavesThePrinterFontAsItWas)
         EXPECT_DOUBLE_EQ(size, p.FontSize());
         EXPECT_FALSE(p.HasDocument());
     }
+
+    // A file that is not a PDF (a database whose header was damaged): No to
+    // the question that names it prints nothing and leaves it byte for byte.
+    const QString damaged = g.scratch.file(QStringLiteral("Bici.mdb"));
+    const QByteArray before = testenv::HeaderDamagedDb(damaged);
+    p.SetOutputFileName(damaged);
+    g.dialogs.msgBox(forms::vbNo, vb::ReplaceQuestion(damaged, vb::FileKind::Pdf))
+        .msgBox(forms::vbOK, QStringLiteral("Stampa non eseguita"));
+    f->MyPrint();
     p.SetOutputFileName(QString());
+    EXPECT_EQ(0, g.dialogs.remaining());
+    EXPECT_EQ(testenv::FileBytes(damaged), before);
+    EXPECT_FALSE(p.HasDocument());
 }

@@ -8,6 +8,8 @@
 #include "platform/gdi/PdfPrint.h"
 #include "platform/gdi/Printer.h"
 #include "platform/gdi/RecordingSurface.h"
+#include "platform/vb/Files.h"
+#include "support/DamagedDb.h"
 #include "support/PdfReadBack.h"
 
 #include <QFile>
@@ -366,4 +368,30 @@ TEST(Tokens, NextTokenAndNextLineToken)
     QString big = QString(40000, QLatin1Char('x')) + QStringLiteral(" y");
     EXPECT_EQ(NextToken(big, " ").size(), 40000);
     EXPECT_EQ(big, "y");
+}
+
+// A card printed to a file that is not a PDF, a database whose header was
+// damaged: No to the question that names it leaves it byte for byte, Yes
+// prints over it.
+TEST_F(CardPrint, PrintingOverAFileThatIsNoPdfAsksFirst)
+{
+    gdi::Printer &printer = gdi::CurrentPrinter();
+    if (!printer.IsPdf())
+        GTEST_SKIP() << "a real printer is installed";
+    openClimbs();
+    const QString damaged = folder.file(QStringLiteral("Bici.mdb"));
+    const QByteArray before = testenv::HeaderDamagedDb(damaged);
+    printer.SetOutputFileName(damaged);
+    dialogs->msgBox(forms::vbNo, QStringLiteral("Desideri la stampa di tutte le Salite?"))
+        .msgBox(forms::vbNo, vb::ReplaceQuestion(damaged, vb::FileKind::Pdf))
+        .msgBox(forms::vbOK, QStringLiteral("Stampa non eseguita"));
+    datawindows::mnuPrint_Click();
+    EXPECT_EQ(testenv::FileBytes(damaged), before);
+    EXPECT_FALSE(printer.HasDocument());
+    dialogs->msgBox(forms::vbNo, QStringLiteral("Desideri la stampa di tutte le Salite?"))
+        .msgBox(forms::vbYes, vb::ReplaceQuestion(damaged, vb::FileKind::Pdf));
+    datawindows::mnuPrint_Click();
+    printer.SetOutputFileName(QString());
+    EXPECT_TRUE(testenv::FileBytes(damaged).startsWith("%PDF-"));
+    EXPECT_EQ(dialogs->remaining(), 0);
 }

@@ -6,6 +6,7 @@
 #include "main/cards/AltimetryTxtFile.h"
 #include "platform/profile/profile.h"
 #include "platform/vb/Files.h"
+#include "support/DamagedDb.h"
 
 #include <QDir>
 #include <QFile>
@@ -228,6 +229,32 @@ TEST_F(Export, NeverWritesOverADatabase)
     EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"aperta.txt", "chiusa.txt"}));
 }
 
+// A file that is not text (a database whose header was damaged, a picture)
+// is replaced only on a Yes to the question that names it; No leaves it
+// byte for byte, with nothing beside it.
+TEST_F(Export, AFileThatIsNoTextIsReplacedOnlyWhenTheUserSaysSo)
+{
+    openClimbs();
+    const QString damaged = out + "/Bici.txt", picture = out + "/foto.txt";
+    testenv::HeaderDamagedDb(damaged);
+    writeAll(picture, QByteArray("\xFF\xD8\xFF\xE0\0\x10JFIF", 10));
+    for (const QString &target : {damaged, picture}) {
+        SCOPED_TRACE(target.toStdString());
+        const QByteArray before = readAll(target);
+        dialogs->save(target).msgBox(forms::vbNo, vb::ReplaceQuestion(target, vb::FileKind::Text));
+        w->mnuExportTxt->trigger();
+        EXPECT_EQ(dialogs->shown().last().style, forms::vbYesNo | forms::vbExclamation | forms::vbDefaultButton2);
+        EXPECT_EQ(readAll(target), before);
+    }
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::System), (QStringList{"Bici.txt", "foto.txt"}));
+    dialogs->save(damaged).msgBox(forms::vbYes, vb::ReplaceQuestion(damaged, vb::FileKind::Text));
+    w->mnuExportTxt->trigger();
+    EXPECT_EQ(read1252(damaged, "Prog", "Name"), "Veloxia");
+    // Text now: the next export replaces it unasked.
+    exportTo(damaged);
+    EXPECT_EQ(dialogs->remaining(), 0);
+}
+
 TEST_F(Export, AnExportKeepsTheLinkAndThePermissionsOfTheFileItReplaces)
 {
     openClimbs();
@@ -255,4 +282,42 @@ TEST(AltimetryTxtFile, SampleLinesKeepTheSingleAndThePoint)
     };
     for (const auto &c : cases)
         EXPECT_EQ(cards::AltimetrySampleLine(c.dist, c.height, c.note), QString::fromLatin1(c.line)) << c.line;
+}
+
+// A name or place typed with quotes around it comes back from the file with
+// its quotes, whatever quotes it holds; every other value is written as it
+// always was, so files already read the same stay byte for byte the same.
+TEST_F(Export, AwkwardNamesAndPlacesComeBackFromTheFileAsTyped)
+{
+    auto *card = openClimbs();
+    const struct { const char *typed; const char *line; const char *read; } cases[] = {
+        {"\"Quotata\"", "\"\"Quotata\"\"", "\"Quotata\""},
+        {"'Apici'", "\"'Apici'\"", "'Apici'"},
+        {"\"\"", "\"\"\"\"", "\"\""},
+        {"\"a\" e \"b\"", "\"\"a\" e \"b\"\"", "\"a\" e \"b\""},
+        {"  \"Tra blank\"  ", "\"  \"Tra blank\"  \"", "  \"Tra blank\"  "},
+        {"\"Solo inizio", "\"Solo inizio", "\"Solo inizio"},
+        {"Solo fine\"", "Solo fine\"", "Solo fine\""},
+        {"\"", "\"", "\""},
+        {"'Misti\"", "'Misti\"", "'Misti\""},
+        {"Cima \"Coppi\" alta", "Cima \"Coppi\" alta", "Cima \"Coppi\" alta"},
+        {"Con  blank  dentro", "Con  blank  dentro", "Con  blank  dentro"},
+        // The reader trims a value: blanks around it are not kept, as ever.
+        {" Bormio ", " Bormio ", "Bormio"},
+        {"", "", ""},
+    };
+    const QString file = out + "/strana.txt";
+    const QString place = QString::fromUtf8("Località");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const QString typed = QString::fromUtf8(c.typed);
+        box(card, "txtFields(0)")->setText(typed.isEmpty() ? QStringLiteral("Nome") : typed);
+        box(card, "Text2(2)")->setText(typed);
+        exportTo(file);
+        const QString bytes = vb::FromWindows1252(readAll(file));
+        EXPECT_TRUE(bytes.contains(place + "=" + QString::fromUtf8(c.line) + "\r\n")) << bytes.toStdString();
+        EXPECT_EQ(read1252(file, "Data", place), QString::fromUtf8(c.read));
+        if (!typed.isEmpty())
+            EXPECT_EQ(read1252(file, "Data", "IDPercorso"), QString::fromUtf8(c.read));
+    }
 }

@@ -5,8 +5,10 @@
 #include "platform/forms/ScriptedDialogs.h"
 #include "platform/gdi/Printer.h"
 #include "platform/profile/profile.h"
+#include "platform/vb/Files.h"
 #include "platform/vb/vb.h"
 #include "tests/main/profile/profile_fixture.h"
+#include "tests/support/DamagedDb.h"
 #include "tests/support/testenv.h"
 
 #include <QCheckBox>
@@ -316,11 +318,12 @@ TEST_F(ProfileWindow, SaveAsBmpOrJpegBesideTheOldFile)
         ASSERT_TRUE(old.open(QIODevice::WriteOnly));
         old.write("old");
     }
-    dialogs.save(bmp, 1);
+    // The old file is no picture: replaced on the user's Yes.
+    dialogs.save(bmp, 1).msgBox(forms::vbYes, vb::ReplaceQuestion(bmp, vb::FileKind::Bmp));
     f->mnuSaveBmp_Click();
-    ASSERT_FALSE(dialogs.shown().isEmpty());
-    EXPECT_EQ(dialogs.shown().last().fileName, "Val_Passo");   // never a path from the name
-    EXPECT_EQ(dialogs.shown().last().filter, "Immagini (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg");
+    ASSERT_EQ(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown().first().fileName, "Val_Passo");   // never a path from the name
+    EXPECT_EQ(dialogs.shown().first().filter, "Immagini (*.bmp)|*.bmp|Jpeg (*.jpg)|*.jpg");
     EXPECT_FALSE(QFile::exists(bmp + ".bmp"));
     EXPECT_EQ(QImage(bmp, "BMP").size(), f->Picture1->size());
 
@@ -356,6 +359,30 @@ TEST_F(ProfileWindow, PrintingStretchesTheDrawingOverOnePage)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().startsWith("%PDF"));
     EXPECT_FALSE(p.HasDocument());
+}
+
+// The profile saved as a JPEG, or printed, over a database whose header was
+// damaged: No to the question that names it leaves the file byte for byte.
+TEST_F(ProfileWindow, APictureOrPrintOverAFileOfAnotherKindAsksFirst)
+{
+    frmAltimetria *f = open();
+    const QString damaged = dir.file("Colle.jpg");
+    const QByteArray before = testenv::HeaderDamagedDb(damaged);
+    dialogs.save(dir.file("Colle"), 2).msgBox(forms::vbNo, vb::ReplaceQuestion(damaged, vb::FileKind::Jpeg));
+    f->mnuSaveBmp_Click();
+    EXPECT_EQ(testenv::FileBytes(damaged), before);
+    gdi::Printer &p = gdi::CurrentPrinter();
+    if (p.IsPdf()) {
+        p.SetOutputFileName(damaged);
+        dialogs.msgBox(forms::vbNo, vb::ReplaceQuestion(damaged, vb::FileKind::Pdf))
+            .msgBox(forms::vbOK, "Stampa non eseguita");
+        f->MyPrint();
+        p.SetOutputFileName(QString());
+        EXPECT_EQ(testenv::FileBytes(damaged), before);
+        EXPECT_FALSE(p.HasDocument());
+    }
+    EXPECT_EQ(dialogs.remaining(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("Colle"), QStringList{"Colle.jpg"});
 }
 
 TEST_F(ProfileWindow, GraphSettingsLoadAndApply)

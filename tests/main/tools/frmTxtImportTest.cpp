@@ -8,6 +8,7 @@
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
 #include "support/DamagedDb.h"
+#include "support/FailingSync.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -430,3 +431,34 @@ TEST_F(TxtImportTest, ADamagedDestinationOfEitherWizardIsRefusedWithTheRepairAdv
 }
 
 } // namespace
+
+// The settings write that follows a committed import fails (the disk fails
+// the new settings file's sync, or the folder's after the rename): the
+// results still say what was committed, the climbs are in the database, and
+// the user is told which settings file could not be written.
+TEST_F(TxtImportTest, ASettingsWriteThatFailsAfterTheCommitLeavesTheResultsAsCommitted)
+{
+    for (const int failing : {1, 2}) {
+        SCOPED_TRACE(failing);
+        bikeroutine::IniFile = folder.file(QString("veloxia-%1.ini").arg(failing));
+        const QString to = makeDb(QString("destinazione-%1.mdb").arg(failing));
+        ready({write("salita.txt", Txt::climb("Mortirolo")),
+               write("giro.txt", Txt::climb("Giro").set("Tab", "Name", "Dati Percorsi"))},
+              to);
+        w->Check1->setChecked(true);
+        dialogs.msgBox(forms::vbOK, "Operazione terminata con successo.");
+        QTest::mouseClick(w->cmd3Import, Qt::LeftButton);
+        ASSERT_EQ(page(), 3);
+        EXPECT_EQ(w->Label2->text(), "Salite importate: 1");
+        EXPECT_EQ(w->Label3->text(), "Percorsi importati: 1");
+        testenv::FailingSync sync(failing);
+        dialogs.msgBox(forms::vbOK, QDir::toNativeSeparators(bikeroutine::IniFile));
+        QTest::mouseClick(w->cmd4Exit, Qt::LeftButton);
+        EXPECT_EQ(sync.count(), failing);
+        EXPECT_FALSE(forms::Forms::isLoaded<frmTxtImport>());
+        EXPECT_EQ(samplesOf(to, "CampioniSalite", "Mortirolo"), 3);
+        EXPECT_EQ(samplesOf(to, "CampioniPercorsi", "Giro"), 3);
+        w = forms::Forms::get<frmTxtImport>();
+        w->show();
+    }
+}

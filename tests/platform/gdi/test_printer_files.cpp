@@ -5,7 +5,9 @@
 #include "platform/gdi/PdfPrint.h"
 #include "platform/gdi/Printer.h"
 #include "platform/vb/Files.h"
+#include "platform/forms/ScriptedDialogs.h"
 #include "platform/vb/vb.h"
+#include "tests/support/DamagedDb.h"
 #include "tests/support/testenv.h"
 
 #ifdef EOF
@@ -177,6 +179,56 @@ TEST_P(PrinterFiles, AFailedOrDroppedDocumentLeavesTheOldFile)
     EXPECT_EQ(p.LastOutputFile(), old);
     EXPECT_TRUE(testenv::FileBytes(old).endsWith("%%EOF\n"));
     EXPECT_EQ(names(dir.path()), before);
+}
+
+// A named file that is not a PDF (a database whose header was damaged, a
+// picture, a text) is replaced only after a Yes to the question that names
+// it; No leaves it byte for byte with nothing beside it. A PDF, an empty
+// file and a new name are written without a question.
+TEST_P(PrinterFiles, AFileThatIsNoPdfIsReplacedOnlyWhenTheUserSaysSo)
+{
+    Printer &p = CurrentPrinter();
+    forms::ScriptedDialogs dialogs;
+    dialogs.setOnUnexpected([](const QString &what) { ADD_FAILURE() << what.toStdString(); });
+    const QString damaged = dir.file(QStringLiteral("Bici.mdb"));
+    testenv::HeaderDamagedDb(damaged);
+    ASSERT_FALSE(vb::IsDatabaseFile(damaged));
+    const QString picture = dir.file(QStringLiteral("foto.pdf"));
+    testenv::PutFile(picture, QByteArray("\xFF\xD8\xFF\xE0 JFIF", 9));
+    const QString text = dir.file(QStringLiteral("note.txt"));
+    testenv::PutFile(text, "appunti\r\n");
+    PdfPrint print(p);
+    for (const QString &target : {damaged, picture, text}) {
+        SCOPED_TRACE(target.toStdString());
+        const QByteArray before = testenv::FileBytes(target);
+        const QStringList files = names(dir.path());
+        p.SetOutputFileName(target);
+        dialogs.msgBox(forms::vbNo, vb::ReplaceQuestion(target, vb::FileKind::Pdf));
+        const auto [number, why] = failure([&] { draw(print); });
+        EXPECT_EQ(number, vb::errPathFileAccess);
+        EXPECT_TRUE(why.contains(QDir::toNativeSeparators(target))) << why.toStdString();
+        EXPECT_EQ(dialogs.shown().last().style, forms::vbYesNo | forms::vbExclamation | forms::vbDefaultButton2);
+        EXPECT_FALSE(p.HasDocument());
+        EXPECT_EQ(testenv::FileBytes(target), before);
+        EXPECT_EQ(names(dir.path()), files);
+    }
+    // Yes: the document takes the damaged file's place.
+    p.SetOutputFileName(damaged);
+    dialogs.msgBox(forms::vbYes, QDir::toNativeSeparators(damaged));
+    draw(print);
+    print.EndDoc();
+    EXPECT_TRUE(testenv::FileBytes(damaged).startsWith("%PDF-"));
+    // No question for a PDF or an empty file.
+    const QString empty = dir.file(QStringLiteral("vuoto.pdf"));
+    testenv::PutFile(empty, QByteArray());
+    for (const QString &target : {damaged, empty}) {
+        p.SetOutputFileName(target);
+        draw(print);
+        print.EndDoc();
+        EXPECT_TRUE(testenv::FileBytes(target).startsWith("%PDF-"));
+    }
+    EXPECT_EQ(dialogs.remaining(), 0);
+    EXPECT_EQ(dialogs.shown().size(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(PainterAndOwnWriter, PrinterFiles, ::testing::Values(false, true),
