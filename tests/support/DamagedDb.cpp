@@ -189,4 +189,19 @@ QString IntegrityCheck(const QString &path)
     return queryValue(path, QStringLiteral("PRAGMA integrity_check(1)"));
 }
 
+int CountRows(const QString &path, const char *table)
+{
+    sqlite3 *db = nullptr;
+    int n = -1;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt *st = nullptr;
+        if (sqlite3_prepare_v2(db, QByteArray("SELECT count(*) FROM \"") + table + "\"", -1, &st, nullptr) == SQLITE_OK
+            && sqlite3_step(st) == SQLITE_ROW)
+            n = sqlite3_column_int(st, 0);
+        sqlite3_finalize(st);
+    }
+    sqlite3_close_v2(db);
+    return n;
+}
+
 } // namespace testenv

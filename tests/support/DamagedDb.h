@@ -15,6 +15,10 @@ namespace testenv {
 // "N00001", "N00002"..., each followed by about `width` more bytes.
 void AddSamples(const QString &path, int n, int width = 0);
 
+// The rows of a table, read as any SQLite program reads the file (read-only,
+// without the program's layer); -1 when the file or the table cannot be read.
+int CountRows(const QString &path, const char *table);
+
 // A file's bytes, read or written whole.
 QByteArray ReadFile(const QString &path);
 void WriteFile(const QString &path, const QByteArray &data);

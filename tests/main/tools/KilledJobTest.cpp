@@ -9,36 +9,15 @@
 #include "main/tools/frmConvert.h"
 #include "main/tools/frmRepair.h"
 #include "platform/vb/Files.h"
+#include "support/DamagedDb.h"
 #include "support/V10Db.h"
 
 #include <QProcess>
 #include <QPushButton>
-#include <sqlite3.h>
 
 #include <csignal>
 
 using testenv::SampleDb;
-
-namespace {
-
-// Rows of a table of a file of either layout (-1 when the table is not there),
-// read as any SQLite program reads them.
-int rows(const QString &path, const char *table)
-{
-    sqlite3 *db = nullptr;
-    int n = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, QByteArray("SELECT count(*) FROM \"") + table + "\"", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return n;
-}
-
-} // namespace
 
 // Run only as the child of the next test: runs the job VX_CHILD_JOB on the
 // file VX_CHILD_FILE as the user does, and dies by SIGKILL just before the
@@ -94,7 +73,7 @@ TEST_F(MaintTest, WhatAJobKilledAtAnyStepLeftIsClearedWhenTheFileIsNextOpened)
                 ASSERT_TRUE(QFile::copy(s.path(), path));
             }
             const QByteArray before = bytes(path);
-            const int athletes = rows(path, "Dati Personali");
+            const int athletes = testenv::CountRows(path, "Dati Personali");
             const QList<int> counts = convert ? QList<int>() : tableCounts(path);
 
             QProcess child;
@@ -115,7 +94,7 @@ TEST_F(MaintTest, WhatAJobKilledAtAnyStepLeftIsClearedWhenTheFileIsNextOpened)
                 ++leftSomething;
 
             // A conversion killed before its swap leaves the old format, which the open refuses.
-            const bool oldFormat = convert && rows(path, "CampioniSalite") < 0;
+            const bool oldFormat = convert && testenv::CountRows(path, "CampioniSalite") < 0;
             if (oldFormat)
                 dialogs.msgBox(forms::vbOK, "non supportato");
             EXPECT_EQ(bikeroutine::OpenDbFile(path), oldFormat ? 0 : 1);
@@ -130,7 +109,7 @@ TEST_F(MaintTest, WhatAJobKilledAtAnyStepLeftIsClearedWhenTheFileIsNextOpened)
                 expected.prepend("Veloxdb1.bak");
             }
             EXPECT_EQ(filesIn(d.path()).join(' ').toStdString(), expected.join(' ').toStdString());
-            EXPECT_EQ(rows(path, "Dati Personali"), athletes);
+            EXPECT_EQ(testenv::CountRows(path, "Dati Personali"), athletes);
             if (oldFormat)
                 EXPECT_EQ(bytes(path), before);
             else if (!convert)

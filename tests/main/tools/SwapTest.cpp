@@ -11,6 +11,7 @@
 #include "platform/vb/Files.h"
 #include "support/FailingSync.h"
 #include "support/OtherProcess.h"
+#include "support/DamagedDb.h"
 #include "support/V10Db.h"
 
 #include <QProcess>
@@ -40,20 +41,7 @@ void make(Job job, const QString &path)
 }
 
 // The athletes of a file of either layout, read as any SQLite program reads them.
-int athletes(const QString &path)
-{
-    sqlite3 *db = nullptr;
-    int n = -1;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT count(*) FROM \"Dati Personali\"", -1, &st, nullptr) == SQLITE_OK
-            && sqlite3_step(st) == SQLITE_ROW)
-            n = sqlite3_column_int(st, 0);
-        sqlite3_finalize(st);
-    }
-    sqlite3_close_v2(db);
-    return n;
-}
+int athletes(const QString &path) { return testenv::CountRows(path, "Dati Personali"); }
 
 } // namespace
 
