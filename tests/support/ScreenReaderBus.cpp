@@ -220,6 +220,12 @@ ScreenReaderBus::~ScreenReaderBus()
 {
     QCoreApplication::instance()->removeEventFilter(&d->count);
     QDBusConnection::disconnectFromBus(kReader);
+    // The reader gone, the registry tells the bridge, after the answers about
+    // every key it asked of it: once it stops holding keys it holds none, and
+    // deleting it loses no key it still had to give back.
+    if (d->keyAdaptor)
+        waitFor([this] { return !appFiltersHold(d->keyAdaptor); });
+    QCoreApplication::processEvents();
     delete d->bridge;
     QDBusConnection::disconnectFromBus(kBridgeConnection);
     if (d->hadAddress)

@@ -85,10 +85,10 @@ TEST_F(ScreenReaderKeysTest, CtrlF4ClosesOnlyTheProfile)
     ASSERT_NE(card, nullptr);
     card->findChild<QPushButton *>(QStringLiteral("cmdAltim"))->click();
     card->findChild<QPushButton *>(QStringLiteral("cmdShowAlti"))->click();
-    QTRY_VERIFY(forms::Forms::find<frmAltimetria>() && forms::Forms::find<frmAltimetria>()->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forms::Forms::find<frmAltimetria>() && forms::Forms::find<frmAltimetria>()->isAncestorOf(QApplication::focusWidget()); }, 10000));
 
     press(Qt::Key_F4, Qt::ControlModifier);
-    QTRY_COMPARE(forms::Forms::find<frmAltimetria>(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forms::Forms::find<frmAltimetria>() == nullptr; }, 10000));
     ASSERT_NE(forms::Forms::find<frmDatiSal>(), nullptr) << "the card behind the profile closed too";
     EXPECT_TRUE(focusShown() && card->isAncestorOf(QApplication::focusWidget())) << focusName().toStdString();
 }
@@ -99,10 +99,10 @@ TEST_F(ScreenReaderKeysTest, CtrlF4ClosesOnlyTheChart)
     ASSERT_NE(analysis, nullptr);
     chartsample::HandOverTwoClimbs();
     forms::Show(forms::Forms::get<frmGrafico>());
-    QTRY_VERIFY(forms::Forms::find<frmGrafico>() && forms::Forms::find<frmGrafico>()->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forms::Forms::find<frmGrafico>() && forms::Forms::find<frmGrafico>()->isAncestorOf(QApplication::focusWidget()); }, 10000));
 
     press(Qt::Key_F4, Qt::ControlModifier);
-    QTRY_COMPARE(forms::Forms::find<frmGrafico>(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forms::Forms::find<frmGrafico>() == nullptr; }, 10000));
     ASSERT_NE(forms::Forms::find<frmPrestAll>(), nullptr) << "the analysis behind the chart closed too";
     EXPECT_TRUE(focusShown() && analysis->isAncestorOf(QApplication::focusWidget())) << focusName().toStdString();
 }
@@ -111,7 +111,7 @@ TEST_F(ScreenReaderKeysTest, AltCClosesTheCardAndLeavesTheFocusInSight)
 {
     QWidget *card = openData(QStringLiteral("frmDatiSal"));
     ASSERT_NE(card, nullptr);
-    QTRY_VERIFY(card->isAncestorOf(QApplication::focusWidget()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card->isAncestorOf(QApplication::focusWidget()); }, 10000));
 
     // Alt and C go down before the reader has answered about Alt; Alt comes up first.
     send(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
@@ -120,7 +120,7 @@ TEST_F(ScreenReaderKeysTest, AltCClosesTheCardAndLeavesTheFocusInSight)
     send(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
     send(QEvent::KeyRelease, Qt::Key_C, Qt::NoModifier);
     ASSERT_TRUE(reader->waitUntilGivenBack());
-    QTRY_COMPARE(forms::Forms::find<frmDatiSal>(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return forms::Forms::find<frmDatiSal>() == nullptr; }, 10000));
     for (int i = 0; i < 5; ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(focusShown()) << focusName().toStdString();
