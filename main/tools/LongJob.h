@@ -106,7 +106,8 @@ public:
     void EndPhase();
 
     // ---- After the run -------------------------------------------------------------
-    // What made the last run fail (null after a success or cancel).
+    // What made the last run fail (null after a success or cancel), or the
+    // disk error of a commit that reached the file all the same.
     std::exception_ptr Error() const { return error_; }
     // The engine or run-time error number of Error(), 0 when it has none.
     int ErrorNumber() const;
