@@ -141,6 +141,21 @@ QStringList HrmWriter::AthleteCodes()
     return codes;
 }
 
+QVariant HrmWriter::WrittenState()
+{
+    QVariantList state;
+    for (const auto &[table, sums] : {std::pair{HeaderTable, QString()}, std::pair{TimesTable, QString()},
+                                      std::pair{SamplesTable, QStringLiteral(", Sum([DistParz]), Sum([Altezza])")}}) {
+        auto rs = DestDb->OpenRecordset(
+            QStringLiteral("SELECT Count(*), Sum(rowid)") + sums + QStringLiteral(" FROM [") + table + QStringLiteral("]"),
+            dao::dbOpenSnapshot);
+        for (int i = 0; i < rs->FieldCount(); ++i)
+            state << rs->Fields(i).Value();
+        rs->Close();
+    }
+    return state;
+}
+
 HrmWriter::ImportResult HrmWriter::Import(const HrmReader &reader, const ImportInput &in,
                                           const std::function<void(qint32)> &progress)
 {
@@ -155,6 +170,7 @@ HrmWriter::ImportResult HrmWriter::Import(const HrmReader &reader, const ImportI
         auto header = DestDb->OpenRecordset(HeaderTable, dao::dbOpenDynaset);
         DestSpace->BeginTrans();
         inTransaction = true;
+        const QVariant began = WrittenState();
         if (OverwriteData)
             DestDb->Execute("DELETE FROM [" + SamplesTable + "] WHERE [IDPercorso] = ?", {in.TripName},
                             dao::dbFailOnError);
@@ -238,7 +254,26 @@ HrmWriter::ImportResult HrmWriter::Import(const HrmReader &reader, const ImportI
             DestSpace->Rollback();
             return ImportResult::Cancelled;
         }
-        DestSpace->CommitTrans();
+        const QVariant reached = WrittenState();
+        try {
+            DestSpace->CommitTrans();
+        } catch (...) {
+            // A disk error after SQLite's commit point: the rows are in the file
+            // when, out of any transaction, the tables hold what the import left.
+            const std::exception_ptr failure = std::current_exception();
+            inTransaction = false;
+            bool inFile = false;
+            try {
+                DestSpace->Rollback();
+                inFile = reached != began && DestSpace->TransactionLevel() == 0 && WrittenState() == reached;
+            } catch (...) {
+                // Nothing can be read back: the import stays failed.
+            }
+            if (!inFile)
+                std::rethrow_exception(failure);
+            CloseWorkspace();
+            return ImportResult::CommittedDespiteDiskError;
+        }
         inTransaction = false;
         CloseWorkspace();
         return ImportResult::Committed;

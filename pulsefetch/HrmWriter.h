@@ -42,7 +42,9 @@ public:
         qint16 RearGear = 0;
     };
 
-    enum class ImportResult { Committed, Cancelled };
+    // CommittedDespiteDiskError: the commit reported a disk error after
+    // SQLite's commit point; the rows are in the file.
+    enum class ImportResult { Committed, Cancelled, CommittedDespiteDiskError };
 
     ~HrmWriter();
 
@@ -56,13 +58,19 @@ public:
     QStringList AthleteCodes();
 
     // The import. progress(i) runs after each sample (it may run the event loop
-    // and set CancelImport). A failure rolls back and is rethrown.
+    // and set CancelImport). A failure rolls back and is rethrown, unless the
+    // commit's failure came after the rows reached the file (read back through
+    // the same connection: the tables hold what the import left in them).
     ImportResult Import(const HrmReader &reader, const ImportInput &in,
                         const std::function<void(qint32)> &progress = {});
 
     void CloseDatabase();    // DestDb only: the workspace stays until the next open
     void CloseWorkspace();   // DestSpace, and with it DestDb
     bool IsOpen() const { return DestDb && DestDb->IsOpen(); }
+
+    // The rows of the tables an import writes, the sums of their row ids and
+    // of the samples' distances and heights: another value after any import.
+    QVariant WrittenState();
 
     static float FilterStep(int index);
     // A sample's distance as stored: the number the "0.##0" picture shows for it.

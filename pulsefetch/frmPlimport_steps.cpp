@@ -410,6 +410,11 @@ void frmPlimport::cmdStep5Import_Click()
             forms::MsgBox(QStringLiteral("Operazione annullata dall'utente."), forms::vbExclamation);
             return;
         }
+        if (result == HrmWriter::ImportResult::CommittedDespiteDiskError)
+            forms::MsgBox(QStringLiteral("Il disco ha segnalato un errore alla fine della scrittura del file '%1'.\n"
+                                         "I dati risultano comunque salvati nel file: è bene controllarlo.")
+                              .arg(QDir::toNativeSeparators(QFileInfo(writer_.DestDbFile).absoluteFilePath())),
+                          forms::vbExclamation);
         Picture1[4]->hide();
         Label5->setText(App::LegalCopyright());
         Picture1[5]->show();

@@ -171,6 +171,23 @@ int16_t SampleCount(dao::Database &db, const QString &sampleTable, const QString
     return n;
 }
 
+QVariant ImportedState(dao::Database &db)
+{
+    QVariantList state;
+    for (const ImportKind *kind : {&ImportKind::Climbs(), &ImportKind::Routes()})
+        for (const auto &[table, sums] :
+             {std::pair{kind->header, QString()},
+              std::pair{kind->samples, QStringLiteral(", Sum([DistParz]), Sum([Altezza])")}}) {
+            auto rs = db.OpenRecordset(QStringLiteral("SELECT Count(*), Sum(rowid)") + sums + QStringLiteral(" FROM [")
+                                           + table + QStringLiteral("]"),
+                                       dao::dbOpenSnapshot);
+            for (int i = 0; i < rs->Fields().Count(); ++i)
+                state << rs->Fields(i).Value();
+            rs->Close();
+        }
+    return state;
+}
+
 void RethrowAt(const QString &place)
 {
     try {

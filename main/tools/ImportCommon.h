@@ -5,6 +5,7 @@
 #include "platform/dao/dao.h"
 
 #include <QString>
+#include <QVariant>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -46,6 +47,12 @@ bool StepCheck(const QString &path, const std::function<bool(const QString &)> &
 // Number of samples of a climb or route in a sample table, as a 16-bit count
 // (more than 32,767 is an overflow error).
 int16_t SampleCount(dao::Database &db, const QString &sampleTable, const QString &name);
+
+// What an import changes in its destination, read through the destination's
+// own connection: for each table of climbs and routes, its rows, the sum of
+// their row ids and, for samples, the sums of distances and heights. An
+// import that added, removed or replaced rows leaves another value.
+QVariant ImportedState(dao::Database &db);
 
 // Rethrows the error being handled with the place it came from added to its
 // text on a line of its own ("File: ..., riga 3"), so that the user of a job

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -72,9 +73,12 @@ void LongJob::clearResults()
             l->clear();
 }
 
-LongJob::Outcome LongJob::Run(const std::function<void(LongJob &)> &body)
+LongJob::Outcome LongJob::Run(const std::function<void(LongJob &)> &body, const CommitCheck &check)
 {
     error_ = nullptr;
+    committedDespiteError_ = false;
+    file_ = check.file;
+    QVariant began, reached;
     setControls(true);
     if (page_.options)
         page_.options->setEnabled(false);
@@ -88,6 +92,8 @@ LongJob::Outcome LongJob::Run(const std::function<void(LongJob &)> &body)
         page_.bar->setMinimum(0);
         page_.bar->setValue(page_.bar->minimum());
         page_.bar->show();
+        if (check.state)
+            began = check.state();
         body(*this);
         endBar();
         if (userCancel_) {
@@ -101,7 +107,8 @@ LongJob::Outcome LongJob::Run(const std::function<void(LongJob &)> &body)
             forms::MsgBox(kCancelled, forms::vbExclamation);
             return Outcome::Cancelled;
         }
-        // A commit that fails is a failed job like any other: nothing of it stays.
+        if (check.state)
+            reached = check.state();
         ws_.CommitTrans();
         inTransaction = false;
         running_ = false;
@@ -110,11 +117,28 @@ LongJob::Outcome LongJob::Run(const std::function<void(LongJob &)> &body)
     } catch (...) {
         error_ = std::current_exception();
     }
+    bool rolledBack = !inTransaction;
     if (inTransaction) {
         try {
             ws_.Rollback();
+            rolledBack = true;
         } catch (...) {
             // The failure told to the user is the one that stopped the job.
+        }
+    }
+    // A commit whose disk error came after SQLite's commit point: the rows are
+    // in the file. Only a state read back out of any transaction, equal to
+    // the one the job reached and unlike the one it began from, says so.
+    if (rolledBack && reached.isValid() && reached != began && ws_.TransactionLevel() == 0) {
+        try {
+            if (check.state() == reached) {
+                committedDespiteError_ = true;
+                running_ = false;
+                setControls(false);
+                return Outcome::Committed;
+            }
+        } catch (...) {
+            // Nothing can be read back: the job stays failed.
         }
     }
     running_ = false;
@@ -191,6 +215,18 @@ void LongJob::ShowFailure() const
 void LongJob::ShowSuccess()
 {
     forms::MsgBox(kSucceeded, forms::vbInformation);
+}
+
+void LongJob::ShowCommitted() const
+{
+    if (!committedDespiteError_) {
+        ShowSuccess();
+        return;
+    }
+    forms::MsgBox(QStringLiteral("Il disco ha segnalato un errore alla fine della scrittura del file '%1'.\n"
+                                 "I dati risultano comunque salvati nel file: è bene controllarlo.")
+                      .arg(QDir::toNativeSeparators(file_)),
+                  forms::vbExclamation);
 }
 
 } // namespace tools

@@ -13,7 +13,7 @@
 //       for (int i = 1; i <= n && !j.Cancelled(); ++i) { ...; j.Done(i); }
 //       j.EndPhase();
 //   })) {
-//   case LongJob::Outcome::Committed: /* close the databases */ LongJob::ShowSuccess(); break;
+//   case LongJob::Outcome::Committed: /* close the databases */ job.ShowCommitted(); break;
 //   case LongJob::Outcome::Cancelled: break;        // already told
 //   case LongJob::Outcome::Failed: job.ShowFailure(); break;
 //   }
@@ -22,6 +22,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 #include <exception>
 #include <functional>
 
@@ -56,6 +57,17 @@ public:
 
     enum class Outcome { Committed, Cancelled, Failed };
 
+    // How a job tells, when the commit reports a disk error, whether its rows
+    // reached the file all the same (the disk may fail after SQLite's commit
+    // point). state reads, through the job's own connection, something every
+    // run of the job changes (the rows of the tables it writes); file is the
+    // database it writes, named to the user.
+    struct CommitCheck
+    {
+        std::function<QVariant()> state;
+        QString file;
+    };
+
     LongJob(dao::Workspace &workspace, const Page &page, QObject *parent = nullptr);
     ~LongJob() override;
 
@@ -69,9 +81,13 @@ public:
     //     fallita!!!", results emptied -> Failed; the error box is the caller's
     //     (ShowFailure), so a job may look at Error() first;
     //   - otherwise: CommitTrans -> Committed; closing the databases and the
-    //     message (ShowSuccess) are the caller's.
+    //     message (ShowCommitted) are the caller's.
+    //   - a commit that fails is a failed job, unless check finds after it
+    //     the state the job reached and not the one it began from: then the
+    //     rows are in the file -> Committed, and ShowCommitted names the
+    //     disk error. When check cannot tell, the job stays failed.
     // Never throws.
-    Outcome Run(const std::function<void(LongJob &)> &body);
+    Outcome Run(const std::function<void(LongJob &)> &body, const CommitCheck &check = {});
 
     // ---- For the body --------------------------------------------------------------
     // The user's cancel request ("&Annulla"); tested by the body after each row.
@@ -90,7 +106,8 @@ public:
     void EndPhase();
 
     // ---- After the run -------------------------------------------------------------
-    // What made the last run fail (null after a success or cancel).
+    // What made the last run fail (null after a success or cancel), or the
+    // disk error of a commit that reached the file all the same.
     std::exception_ptr Error() const { return error_; }
     // The engine or run-time error number of Error(), 0 when it has none.
     int ErrorNumber() const;
@@ -98,6 +115,11 @@ public:
     void ShowFailure() const;
     // "Operazione terminata con successo." (information icon).
     static void ShowSuccess();
+    // After a Committed run: ShowSuccess, or, when the disk reported an error
+    // at the end of the commit though the rows are in the file, a warning
+    // that says so and names the file.
+    void ShowCommitted() const;
+    bool CommittedDespiteError() const { return committedDespiteError_; }
 
     static const QString kCancelled;    // "Operazione annullata dall'utente."
     static const QString kSucceeded;    // "Operazione terminata con successo."
@@ -118,6 +140,8 @@ private:
     bool userCancel_ = false;
     bool running_ = false;
     std::exception_ptr error_;
+    bool committedDespiteError_ = false;
+    QString file_;
     QElapsedTimer pumpTimer_;
 };
 

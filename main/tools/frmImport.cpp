@@ -364,7 +364,7 @@ void frmImport::cmdStep2Import_Click()
             routes = importKind(job, ImportKind::Routes(), QStringLiteral("Dati Percorsi"),
                                 QStringLiteral("Sono già presenti dei dati altimetrici relativi al Percorso:"),
                                 List1[1]);
-    });
+    }, {[this] { return tools::ImportedState(*DestDb); }, DestDb ? DestDb->Name() : QString()});
     switch (outcome) {
     case LongJob::Outcome::Committed:
         for (auto *db : {&OriginDb, &DestDb}) {
@@ -375,7 +375,7 @@ void frmImport::cmdStep2Import_Click()
             }
             db->reset();
         }
-        LongJob::ShowSuccess();
+        job_->ShowCommitted();
         tools::ShowResults(Label2, Label3, climbs, routes);
         showPage(2, 3);
         cmdStep3Exit->setFocus();

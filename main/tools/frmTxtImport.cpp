@@ -318,7 +318,7 @@ void frmTxtImport::cmd3Import_Click()
             rs->Close();
         samples_.clear();
         job.EndPhase();
-    });
+    }, {[this] { return tools::ImportedState(*DestDb); }, DestDb ? DestDb->Name() : QString()});
     samples_.clear();
     switch (outcome) {
     case LongJob::Outcome::Committed:
@@ -328,7 +328,7 @@ void frmTxtImport::cmd3Import_Click()
         } catch (...) {
         }
         DestDb.reset();
-        LongJob::ShowSuccess();
+        job_->ShowCommitted();
         tools::ShowResults(Label2, Label3, climbs, routes);
         Picture1[2]->hide();
         Picture1[3]->show();

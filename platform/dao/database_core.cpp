@@ -466,9 +466,20 @@ void DbCore::commit(int level)
     if (transLevel != level)
         return;
     settlePending();
-    if (level == 1)
-        exec("COMMIT");
-    else
+    if (level == 1) {
+        try {
+            exec("COMMIT");
+        } catch (...) {
+            // SQLite may have ended the transaction itself (a disk error while
+            // committing): there is nothing left here to roll back, whether the
+            // rows reached the file or not.
+            if (sqlite3_get_autocommit(db)) {
+                transLevel = 0;
+                wrote();
+            }
+            throw;
+        }
+    } else
         exec(QStringLiteral("RELEASE vx_t%1").arg(level - 1).toUtf8().constData());
     transLevel = level - 1;
     wrote();

@@ -1,6 +1,7 @@
 #include "HrmFixture.h"
 #include "pulsefetch/HrmWriter.h"
 #include "support/DamagedDb.h"
+#include "support/FailingSync.h"
 #include "support/testenv.h"
 
 #include "platform/dao/password.h"
@@ -8,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using hrmfixture::Hrm;
@@ -379,4 +381,44 @@ TEST_F(WriterTest, LongRidesStoreTheDistancesThePictureShows)
     for (const auto &r : rows("SELECT [DistParz] FROM [CampioniPercorsi] ORDER BY [DistParz]"))
         stored << r[0].toFloat();
     EXPECT_EQ(stored, (QList<float>{1165.563f, 1166.563f, 1167.563f}));
+}
+
+// The disk fails one of SQLite's syncs while the import commits: before
+// SQLite's commit point (the journal's first sync, the database file's) the
+// import fails and nothing stays; after it (the journal's sync once the
+// database file is synced) the rows are in the file and the import says so.
+TEST_F(WriterTest, ADiskErrorWhileCommittingTellsWhetherTheRowsReachedTheFile)
+{
+    using Rule = testenv::FailingSqliteSync::Rule;
+    const QString file = QFileInfo(db).canonicalFilePath();
+    const struct
+    {
+        const char *name;
+        Rule rule;
+        bool committed;
+    } cases[] = {
+        {"giornale", [](const QString &p, const QStringList &) { return p.endsWith("-journal"); }, false},
+        {"database", [file](const QString &p, const QStringList &) { return p == file; }, false},
+        {"dopo", [file](const QString &p, const QStringList &before) {
+             return p.endsWith("-journal") && before.contains(file); }, true},
+    };
+    int imported = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        testenv::FailingSqliteSync disk;
+        prepare(hrmfixture::climb(20));
+        in.TripName = QString("Salita %1").arg(c.name);
+        disk.failWhen(c.rule);
+        if (c.committed) {
+            EXPECT_EQ(writer.Import(reader, in), HrmWriter::ImportResult::CommittedDespiteDiskError);
+            EXPECT_FALSE(writer.IsOpen());
+            ++imported;
+        } else {
+            EXPECT_THROW(writer.Import(reader, in), vb::Error);
+            writer.CloseWorkspace();
+        }
+        EXPECT_EQ(disk.failed(), 1);
+        EXPECT_EQ(count("Dati Salite"), imported);
+        EXPECT_EQ(samples().size(), c.committed ? 20 : 0);
+    }
 }

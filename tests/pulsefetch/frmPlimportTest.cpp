@@ -2,6 +2,7 @@
 #include "pulsefetch/frmPlimport.h"
 #include "support/AccessibleWalk.h"
 #include "support/DamagedDb.h"
+#include "support/FailingSync.h"
 #include "support/testenv.h"
 
 #include "platform/dao/password.h"
@@ -11,7 +12,9 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGroupBox>
@@ -334,6 +337,41 @@ TEST_F(WizardTest, AthleteListAndAFailedCountStopOnStep4)
     w->lblAdj->setText("100");
     w->cmdStep5Import->click();
     EXPECT_EQ(pageName(), "Picture1(5)");
+}
+
+// The disk fails the journal's sync once the database file is synced: past
+// SQLite's commit point the ride is in the file, so the wizard ends on its last
+// page and tells of the disk error, with the file named.
+TEST_F(WizardTest, ADiskErrorAfterTheCommitPointEndsOnTheLastPageWithAWarning)
+{
+    const QString db = scratch.file("dest.mdb");
+    ASSERT_TRUE(hrmfixture::copyTemplate(testenv::binDir(), db));
+    testenv::FailingSqliteSync disk;
+    loadFile(hrmfixture::ride(100, 100, 350));
+    w->cmdStep3Ffw->click();
+    ASSERT_EQ(pageName(), "Picture1(3)");
+    w->txtStep4FileName->setText(db);
+    QTest::mouseClick(w->cmdStep4Ffw, Qt::LeftButton);
+    ASSERT_EQ(pageName(), "Picture1(4)");
+    const QString file = QFileInfo(db).canonicalFilePath();
+    disk.failWhen([file](const QString &p, const QStringList &synced) {
+        return p == file + "-journal" && synced.contains(file);
+    });
+    dialogs.msgBox(forms::vbOK, "Il disco ha segnalato un errore alla fine della scrittura del file '"
+                                    + QDir::toNativeSeparators(QFileInfo(db).absoluteFilePath())
+                                    + "'.\nI dati risultano comunque salvati nel file: è bene controllarlo.");
+    QTest::mouseClick(w->cmdStep5Import, Qt::LeftButton);
+    EXPECT_EQ(disk.failed(), 1);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().last().style & 0x70, forms::vbExclamation);
+    EXPECT_EQ(pageName(), "Picture1(5)");
+    EXPECT_FALSE(w->writer().IsOpen());
+    dao::Workspace ws("check");
+    auto d = ws.OpenDatabase(db, true, false, dao::PasswordConnect(dao::DefaultDatabasePassword()));
+    auto rs = d->OpenRecordset("SELECT Count(*) AS n FROM [CampioniSalite]", dao::dbOpenSnapshot);
+    EXPECT_GT(rs->Fields("n").Value().toInt(), 15);
+    rs->Close();
+    d->Close();
 }
 
 TEST_F(WizardTest, FileDialogRemembersItsFolderAndAnUnreadableDurationIsNotImported)

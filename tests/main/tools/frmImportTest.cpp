@@ -7,11 +7,13 @@
 #include "platform/dao/native.h"
 #include "platform/forms/Controls.h"
 #include "platform/forms/Forms.h"
+#include "support/FailingSync.h"
 #include "support/OtherProcess.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -300,6 +302,43 @@ TEST_F(ImportTest, AFailureInTheMiddleOfTheJobLeavesTheDestinationAsItWas)
     w->cmdStep2Exit->click();
     EXPECT_FALSE(forms::Forms::isLoaded<frmImport>());
     EXPECT_EQ(dump(to), before);
+}
+
+// The disk fails the destination's journal sync once the destination file is
+// synced: past SQLite's commit point, the rows are in the file. The results
+// say what was committed and the user is told of the disk error, with the
+// file named.
+TEST_F(ImportTest, ADiskErrorAfterTheCommitPointReportsWhatTheDestinationHolds)
+{
+    const QString from = makeDb("origine.mdb", [](dao::Database &db) {
+        addClimb(db, "Prima", 3);
+        addRoute(db, "Giro", 2);
+    });
+    const QString to = makeDb("destinazione.mdb");
+    const QStringList before = dump(to);
+    testenv::FailingSqliteSync disk;
+    ready(from, to);
+    const QString file = QFileInfo(to).canonicalFilePath();
+    disk.failWhen([file](const QString &p, const QStringList &synced) {
+        return p == file + "-journal" && synced.contains(file);
+    });
+    dialogs.msgBox(forms::vbOK);
+    QTest::mouseClick(w->cmdStep2Import, Qt::LeftButton);
+    EXPECT_EQ(disk.failed(), 1);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown().last().style & 0x70, forms::vbExclamation);
+    EXPECT_EQ(dialogs.shown().last().prompt,
+              "Il disco ha segnalato un errore alla fine della scrittura del file '"
+                  + QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath())
+                  + "'.\nI dati risultano comunque salvati nel file: è bene controllarlo.");
+    ASSERT_EQ(page(), 3);
+    EXPECT_EQ(w->Label2->text(), "Salite importate: 1");
+    EXPECT_EQ(w->Label3->text(), "Percorsi importati: 1");
+    QTest::mouseClick(w->cmdStep3Exit, Qt::LeftButton);
+    EXPECT_FALSE(forms::Forms::isLoaded<frmImport>());
+    EXPECT_EQ(dump(to).size(), before.size() + 2 + 3 + 2);
+    EXPECT_EQ(samplesOf(to, "CampioniSalite", "Prima"), 3);
+    EXPECT_EQ(samplesOf(to, "CampioniPercorsi", "Giro"), 2);
 }
 
 TEST_F(ImportTest, ANameHoldingANulComesInOnceAndTheSameOriginCanBeImportedAgain)

@@ -462,3 +462,70 @@ TEST_F(TxtImportTest, ASettingsWriteThatFailsAfterTheCommitLeavesTheResultsAsCom
         w->show();
     }
 }
+
+// The disk fails one of SQLite's syncs while the import commits. Before
+// SQLite's commit point (the journal's first sync, the database file's) the
+// job fails and the file holds nothing of it. After it (the journal's sync
+// once the database file is synced, when the kept journal's header has been
+// zeroed) the rows are in the file: the results say what was committed, and
+// the user is told of the disk error, with the file named.
+TEST_F(TxtImportTest, ADiskErrorWhileCommittingReportsWhatTheFileHolds)
+{
+    using Rule = testenv::FailingSqliteSync::Rule;
+    struct Case
+    {
+        const char *name;
+        bool committed;
+        std::function<Rule(const QString &db)> rule;
+    };
+    const Case cases[] = {
+        {"giornale", false, [](const QString &) { return Rule([](const QString &p, const QStringList &) {
+             return p.endsWith("-journal"); }); }},
+        {"database", false, [](const QString &db) { return Rule([db](const QString &p, const QStringList &) {
+             return p == db; }); }},
+        {"dopo", true, [](const QString &db) { return Rule([db](const QString &p, const QStringList &before) {
+             return p.endsWith("-journal") && before.contains(db); }); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!forms::Forms::isLoaded<frmTxtImport>()) {
+            QApplication::processEvents();
+            w = forms::Forms::get<frmTxtImport>();
+            w->show();
+        }
+        const QString to = makeDb(QString("destinazione-%1.mdb").arg(c.name));
+        const QStringList before = dump(to);
+        testenv::FailingSqliteSync disk;
+        ready({write("salita.txt", Txt::climb("Mortirolo")),
+               write("giro.txt", Txt::climb("Giro").set("Tab", "Name", "Dati Percorsi"))},
+              to);
+        disk.failWhen(c.rule(QFileInfo(to).canonicalFilePath()));
+        dialogs.msgBox(forms::vbOK);
+        QTest::mouseClick(w->cmd3Import, Qt::LeftButton);
+        EXPECT_EQ(disk.failed(), 1) << disk.synced().join(", ").toStdString();
+        ASSERT_FALSE(dialogs.shown().isEmpty());
+        const auto &told = dialogs.shown().last();
+        EXPECT_EQ(told.style & 0x70, forms::vbExclamation);
+        if (c.committed) {
+            EXPECT_EQ(told.prompt, "Il disco ha segnalato un errore alla fine della scrittura del file '"
+                                       + QDir::toNativeSeparators(QFileInfo(to).absoluteFilePath())
+                                       + "'.\nI dati risultano comunque salvati nel file: è bene controllarlo.");
+            ASSERT_EQ(page(), 3);
+            EXPECT_EQ(items(w->List2[0]), QStringList({"Mortirolo"}));
+            EXPECT_EQ(items(w->List2[1]), QStringList({"Giro"}));
+            EXPECT_EQ(w->Label2->text(), "Salite importate: 1");
+            EXPECT_EQ(w->Label3->text(), "Percorsi importati: 1");
+            QTest::mouseClick(w->cmd4Exit, Qt::LeftButton);
+        } else {
+            EXPECT_EQ(told.prompt, dao::ErrorText(3043, QFileInfo(to).absoluteFilePath()));
+            EXPECT_EQ(page(), 2);
+            EXPECT_EQ(w->Label1->text(), "Attenzione. Operazione fallita!!!");
+            EXPECT_EQ(w->List2[0]->count(), 0);
+            QTest::mouseClick(w->cmd3Exit, Qt::LeftButton);
+        }
+        EXPECT_FALSE(forms::Forms::isLoaded<frmTxtImport>());
+        EXPECT_EQ(dump(to).size(), before.size() + (c.committed ? 2 + 3 + 3 : 0));
+        EXPECT_EQ(samplesOf(to, "CampioniSalite", "Mortirolo"), c.committed ? 3 : 0);
+        EXPECT_EQ(samplesOf(to, "CampioniPercorsi", "Giro"), c.committed ? 3 : 0);
+    }
+}

@@ -1,6 +1,7 @@
 // Opening files (every refusal with its number and nothing changed on disk),
 // exclusive use across processes, transactions, crash safety, cascades,
 // compaction and repair, and what other SQLite tools see.
+#include "support/FailingSync.h"
 #include "support/OtherProcess.h"
 #include "support/SampleDb.h"
 #include "support/testenv.h"
@@ -12,6 +13,7 @@
 #include <QPasswordDigestor>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -252,6 +254,49 @@ TEST(Database, TransactionsNestCommitAndRollBack)
         FAIL();
     } catch (const Error &e) {
         EXPECT_EQ(e.Number(), errNoTransaction);
+    }
+}
+
+// A disk error that SQLite meets after its commit point (the kept journal's
+// sync once its header is zeroed) fails the commit though the rows are in the
+// file; one before it (the database file's sync) rolls them back. Either way
+// SQLite has ended the transaction: the workspace's rollback that follows
+// succeeds, no transaction is left open, and the connection reads what the
+// file holds and takes the next transaction.
+TEST(Database, ACommitThatSqliteEndedOnADiskErrorLeavesNoTransactionOpen)
+{
+    for (const bool afterCommitPoint : {false, true}) {
+        SCOPED_TRACE(afterCommitPoint);
+        SampleDb s;
+        s.close();
+        const QString file = QFileInfo(s.path()).canonicalFilePath();
+        testenv::FailingSqliteSync disk;
+        Workspace ws("Import");
+        auto db = ws.OpenDatabase(s.path(), true, false, SampleDb::connect());
+        const int before = count(*db, "SELECT count(*) FROM [Tempi Salita]");
+        disk.failWhen([&](const QString &p, const QStringList &synced) {
+            return afterCommitPoint ? p.endsWith("-journal") && synced.contains(file) : p == file;
+        });
+        ws.BeginTrans();
+        db->Execute("DELETE FROM [Tempi Salita]");
+        try {
+            ws.CommitTrans();
+            ADD_FAILURE() << "the commit did not fail";
+        } catch (const Error &e) {
+            EXPECT_EQ(e.Number(), 3043);
+        }
+        EXPECT_EQ(disk.failed(), 1);
+        EXPECT_NO_THROW(ws.Rollback());
+        EXPECT_EQ(ws.TransactionLevel(), 0);
+        EXPECT_EQ(count(*db, "SELECT count(*) FROM [Tempi Salita]"), afterCommitPoint ? 0 : before);
+        ws.BeginTrans();
+        db->Execute("DELETE FROM [Tempi Allenamento]");
+        ws.CommitTrans();
+        ws.Close();
+        auto again = OpenDatabase(s.path(), true, false, SampleDb::connect());
+        EXPECT_EQ(count(*again, "SELECT count(*) FROM [Tempi Salita]"), afterCommitPoint ? 0 : before);
+        EXPECT_EQ(count(*again, "SELECT count(*) FROM [Tempi Allenamento]"), 0);
+        again->Close();
     }
 }
 
