@@ -1,4 +1,5 @@
 #include "pulsefetch/HrmWriter.h"
+#include "platform/dao/commit_check.h"
 
 #include "platform/dao/password.h"
 
@@ -143,17 +144,9 @@ QStringList HrmWriter::AthleteCodes()
 
 QVariant HrmWriter::WrittenState()
 {
-    QVariantList state;
-    for (const auto &[table, sums] : {std::pair{HeaderTable, QString()}, std::pair{TimesTable, QString()},
-                                      std::pair{SamplesTable, QStringLiteral(", Sum([DistParz]), Sum([Altezza])")}}) {
-        auto rs = DestDb->OpenRecordset(
-            QStringLiteral("SELECT Count(*), Sum(rowid)") + sums + QStringLiteral(" FROM [") + table + QStringLiteral("]"),
-            dao::dbOpenSnapshot);
-        for (int i = 0; i < rs->FieldCount(); ++i)
-            state << rs->Fields(i).Value();
-        rs->Close();
-    }
-    return state;
+    return dao::TablesState(*DestDb, {{HeaderTable, {}},
+                                      {TimesTable, {}},
+                                      {SamplesTable, {QStringLiteral("DistParz"), QStringLiteral("Altezza")}}});
 }
 
 HrmWriter::ImportResult HrmWriter::Import(const HrmReader &reader, const ImportInput &in,
@@ -265,7 +258,7 @@ HrmWriter::ImportResult HrmWriter::Import(const HrmReader &reader, const ImportI
             bool inFile = false;
             try {
                 DestSpace->Rollback();
-                inFile = reached != began && DestSpace->TransactionLevel() == 0 && WrittenState() == reached;
+                inFile = dao::CommittedAfterAll(*DestSpace, began, reached, [this] { return WrittenState(); });
             } catch (...) {
                 // Nothing can be read back: the import stays failed.
             }

@@ -1,6 +1,7 @@
 #include "pulsefetch/frmPlimport.h"
 #include "pulsefetch/frmPlimport_internal.h"
 
+#include "platform/dao/commit_check.h"
 #include "platform/dao/password.h"
 #include "platform/desktop/desktop.h"
 #include "platform/forms/Accessible.h"
@@ -411,9 +412,7 @@ void frmPlimport::cmdStep5Import_Click()
             return;
         }
         if (result == HrmWriter::ImportResult::CommittedDespiteDiskError)
-            forms::MsgBox(QStringLiteral("Il disco ha segnalato un errore alla fine della scrittura del file '%1'.\n"
-                                         "I dati risultano comunque salvati nel file: è bene controllarlo.")
-                              .arg(QDir::toNativeSeparators(QFileInfo(writer_.DestDbFile).absoluteFilePath())),
+            forms::MsgBox(dao::CommittedDespiteDiskErrorText(QFileInfo(writer_.DestDbFile).absoluteFilePath()),
                           forms::vbExclamation);
         Picture1[4]->hide();
         Label5->setText(App::LegalCopyright());

@@ -1,4 +1,5 @@
 #include "main/tools/ImportCommon.h"
+#include "platform/dao/commit_check.h"
 
 #include "main/shell/DbFile.h"
 #include "main/shell/MDIfrmBike.h"
@@ -173,19 +174,11 @@ int16_t SampleCount(dao::Database &db, const QString &sampleTable, const QString
 
 QVariant ImportedState(dao::Database &db)
 {
-    QVariantList state;
+    QList<std::pair<QString, QStringList>> tables;
     for (const ImportKind *kind : {&ImportKind::Climbs(), &ImportKind::Routes()})
-        for (const auto &[table, sums] :
-             {std::pair{kind->header, QString()},
-              std::pair{kind->samples, QStringLiteral(", Sum([DistParz]), Sum([Altezza])")}}) {
-            auto rs = db.OpenRecordset(QStringLiteral("SELECT Count(*), Sum(rowid)") + sums + QStringLiteral(" FROM [")
-                                           + table + QStringLiteral("]"),
-                                       dao::dbOpenSnapshot);
-            for (int i = 0; i < rs->Fields().Count(); ++i)
-                state << rs->Fields(i).Value();
-            rs->Close();
-        }
-    return state;
+        tables << std::pair{kind->header, QStringList()}
+               << std::pair{kind->samples, QStringList{QStringLiteral("DistParz"), QStringLiteral("Altezza")}};
+    return dao::TablesState(db, tables);
 }
 
 void RethrowAt(const QString &place)

@@ -1,4 +1,5 @@
 #include "main/tools/LongJob.h"
+#include "platform/dao/commit_check.h"
 
 #include "main/shell/bikeroutine_routines.h"
 #include "platform/dao/dao.h"
@@ -7,7 +8,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -129,17 +129,11 @@ LongJob::Outcome LongJob::Run(const std::function<void(LongJob &)> &body, const 
     // A commit whose disk error came after SQLite's commit point: the rows are
     // in the file. Only a state read back out of any transaction, equal to
     // the one the job reached and unlike the one it began from, says so.
-    if (rolledBack && reached.isValid() && reached != began && ws_.TransactionLevel() == 0) {
-        try {
-            if (check.state() == reached) {
-                committedDespiteError_ = true;
-                running_ = false;
-                setControls(false);
-                return Outcome::Committed;
-            }
-        } catch (...) {
-            // Nothing can be read back: the job stays failed.
-        }
+    if (rolledBack && dao::CommittedAfterAll(ws_, began, reached, check.state)) {
+        committedDespiteError_ = true;
+        running_ = false;
+        setControls(false);
+        return Outcome::Committed;
     }
     running_ = false;
     endBar();
@@ -223,10 +217,7 @@ void LongJob::ShowCommitted() const
         ShowSuccess();
         return;
     }
-    forms::MsgBox(QStringLiteral("Il disco ha segnalato un errore alla fine della scrittura del file '%1'.\n"
-                                 "I dati risultano comunque salvati nel file: è bene controllarlo.")
-                      .arg(QDir::toNativeSeparators(file_)),
-                  forms::vbExclamation);
+    forms::MsgBox(dao::CommittedDespiteDiskErrorText(file_), forms::vbExclamation);
 }
 
 } // namespace tools

@@ -147,6 +147,18 @@ QList<QPointer<QAction>> &deferredActions()
     return actions;
 }
 
+// An application-wide filter, installed the first time only. Found by name:
+// the filters are no Q_OBJECT, so a typed lookup would match any child.
+template <class Filter>
+void installAppFilterOnce(const QString &name)
+{
+    if (qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
+        return;
+    auto *filter = new Filter(qApp);
+    filter->setObjectName(name);
+    qApp->installEventFilter(filter);
+}
+
 bool belongsTo(const QObject *object, const QObject *ancestor)
 {
     for (const QObject *o = object; o; o = o->parent())
@@ -190,12 +202,7 @@ void DeferShortcuts(QAction *action)
     auto &actions = deferredActions();
     actions.removeAll(QPointer<QAction>());
     actions << action;
-    static const QString kMenuKeys = QStringLiteral("MenuKeysWin");
-    if (!qApp->findChild<QObject *>(kMenuKeys, Qt::FindDirectChildrenOnly)) {
-        auto *keys = new MenuKeysWin(qApp);
-        keys->setObjectName(kMenuKeys);
-        qApp->installEventFilter(keys);
-    }
+    installAppFilterOnce<MenuKeysWin>(QStringLiteral("MenuKeysWin"));
 }
 
 namespace {
@@ -230,12 +237,7 @@ public:
 
 void EnterClicksButtons()
 {
-    static const QString name = QStringLiteral("ButtonEnter");
-    if (qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto *filter = new ButtonEnter(qApp);
-    filter->setObjectName(name);
-    qApp->installEventFilter(filter);
+    installAppFilterOnce<ButtonEnter>(QStringLiteral("ButtonEnter"));
 }
 
 namespace {
@@ -284,12 +286,7 @@ private:
 
 void KeysActOnce()
 {
-    static const QString name = QStringLiteral("HandedBackKeys");
-    if (qApp->findChild<QObject *>(name, Qt::FindDirectChildrenOnly))
-        return;
-    auto *filter = new HandedBackKeys(qApp);
-    filter->setObjectName(name);
-    qApp->installEventFilter(filter);
+    installAppFilterOnce<HandedBackKeys>(QStringLiteral("HandedBackKeys"));
 }
 
 namespace {
