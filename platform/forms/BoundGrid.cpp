@@ -602,6 +602,14 @@ bool BoundGrid::keepRefusedCell()
     // The press that could not leave a refused cell selects nothing else.
     if (currentIndex().isValid())
         selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+    // The cell's editor closed while the warning held the window, and the
+    // focus went on to the card's next control, where the window system gives
+    // it back: the keys typed after the warning belong to the refused cell.
+    QPointer<BoundGrid> g(this);
+    AfterEvent(this, [g] {
+        if (g && g->isVisible() && !g->hasFocus() && !g->isAncestorOf(QApplication::focusWidget()))
+            g->setFocus(Qt::OtherFocusReason);
+    });
     return true;
 }
 

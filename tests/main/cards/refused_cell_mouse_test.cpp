@@ -243,6 +243,45 @@ TEST_P(RefusedByMouse, AHeightTypedFirstOnTheNewRowStaysWithIt)
     EXPECT_EQ(stored().toStdString(), "0:1205: 7:999: 12:2000: 24.3:2758:");
 }
 
+// The warning as a window system shows it: a window of its own that takes the
+// activation from the card's window while it is up, and gives it back once
+// closed. The cell's editor closes meanwhile; the keys typed after the
+// warning must still reach the refused cell, not the card's next control.
+class WarningWindow : public SamplesByMouse, public ::testing::WithParamInterface<Card>
+{
+protected:
+    void SetUp() override
+    {
+        SamplesByMouse::SetUp();
+        ASSERT_NO_FATAL_FAILURE(openCard(GetParam()));
+    }
+};
+
+TEST_P(WarningWindow, TakingTheActivationLeavesTheKeysWithTheRefusedCell)
+{
+    clickCell(1, 0);
+    dialogs->msgBox([](const forms::ScriptedDialogs::Shown &) {
+        QWidget box;
+        auto *ok = new QPushButton(QStringLiteral("OK"), &box);
+        box.show();
+        QApplication::setActiveWindow(&box);
+        ok->setFocus();
+        return int(forms::vbOK);
+    });
+    typeIn("0");
+    leaveBy(Click::SameRowHeight, 1);
+    // The closed editor is gone before the window is active again.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() != nullptr; }, 10000));
+    EXPECT_TRUE(focusInGrid()) << QApplication::focusWidget()->objectName().toStdString();
+
+    typeIn("7");
+    press(Qt::Key_Tab);
+    press(Qt::Key_Down);
+    EXPECT_EQ(stored().toStdString(), "0:1205: 7:2000: 24.3:2758:");
+}
+
 std::string ParamName(const ::testing::TestParamInfo<std::tuple<Card, Click>> &info)
 {
     static const char *const clicks[] = {"SameRowHeight", "FirstRowNote", "NewRowLine", "RowSelector",
@@ -283,3 +322,8 @@ TEST_F(SamplesByMouse, AClickUnderTheRowsKeepsTheCellOpenAsTyped)
     EXPECT_EQ(grid->currentIndex(), grid->model()->index(1, 0));
     EXPECT_EQ(stored().toStdString(), "0:1205: 12:2000: 24.3:2758:");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothCards, WarningWindow, ::testing::Values(Card::Climb, Card::Route),
+                         [](const ::testing::TestParamInfo<Card> &info) {
+                             return std::string(info.param == Card::Climb ? "Climb" : "Route");
+                         });
